@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+// Runs a piece of work several times and keeps the best time, so that a figure
+// is a property of the code rather than of a busy moment on the machine.
+inline double bestSeconds(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    return *std::min_element(times.begin(), times.end());
+}
+
+// One figure as a ratio against its baseline measured in the same run.
+inline void printRatio(const char* name, double seconds, double baselineSeconds, double target)
+{
+    const double ratio = seconds / baselineSeconds;
+    std::printf("%-40s %8.4f s vs baseline %8.4f s  ratio %.2f (target <= %.2f) %s\n", name, seconds,
+                baselineSeconds, ratio, target, ratio <= target ? "OK" : "OVER");
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The persistent user settings (section "General") and the per-port line settings
+// ("COM%d"). Stored under organisation "Veltrane", application "Brivane".
+struct CAppSettings
+{
+    bool autoConnect = true;
+    bool confirmWrites = false;
+    bool showSecLvl = false;
+    bool suppressUnused = false;
+    bool printSecLvl = false;
+    int suppressBelowLvl = 0; // 0 "Print All" .. 4 "Level 5"
+
+    int hostPort = 7734;
+    int ftpPort = 21;
+    int applicationLook = 210;
+
+    // Reads the General section; a flag is on only when its stored value is exactly 1.
+    static CAppSettings load();
+    // Writes the six General values at once.
+    void saveGeneral() const;
+    void saveApplicationLook() const;
+
+    static QString defaultComSettings() { return QStringLiteral("38400,N,8,1"); }
+    // The mode string of COM port n ("38400,N,8,1" when none is stored).
+    static QString comSettings(int port);
+    static void setComSettings(int port, const QString& mode);
+    // The device path configured for COM port n, empty when the platform default applies.
+    static QString comDevice(int port);
+
+    // The settings store. Tests redirect it to an ini file of their own.
+    static std::unique_ptr<QSettings> store();
+    static void setStoreFileForTesting(const QString& iniPath);
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The program's numbered message texts.
+namespace CStringTable {
+
+enum : int {
+    IDS_SOCKETS_INIT_FAILED = 106,
+};
+
+// The text of a string resource; empty for an unknown number.
+QString text(int id);
+
+} // namespace CStringTable

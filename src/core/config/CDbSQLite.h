@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+class CSqlStatement;
+
+// Thrown when a statement cannot be prepared; the text names SQLite's result code.
+class CSqlPrepareError
+{
+public:
+    CSqlPrepareError(int code, QString detail);
+    const QString& message() const { return m_message; }
+    int code() const { return m_code; }
+    // SQLite's own explanation, for logs and diagnostics.
+    const QString& detail() const { return m_detail; }
+
+private:
+    int m_code;
+    QString m_message;
+    QString m_detail;
+};
+
+// One open SQLite connection. All text crosses the boundary as UTF-16.
+class CDbSQLite
+{
+public:
+    CDbSQLite() = default;
+    virtual ~CDbSQLite();
+    CDbSQLite(const CDbSQLite&) = delete;
+    CDbSQLite& operator=(const CDbSQLite&) = delete;
+
+    // Opens (or creates) the file read-write. False when SQLite refuses.
+    bool Open(const QString& path);
+    // Opens an existing file only, never creating one; readOnly opens it for reading.
+    bool OpenExisting(const QString& path, bool readOnly = false);
+    void Close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString& path() const { return m_path; }
+
+    // Prepares the whole text; throws CSqlPrepareError on failure.
+    std::unique_ptr<CSqlStatement> NewStatement(const QString& sql);
+    // Prepares, binds the values in order (?1, ?2 ...) and runs once.
+    bool DirectStatement(const QString& sql, const QVariantList& values = {});
+
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+    const QString& lastCommand() const { return m_lastCommand; }
+
+    QString lastErrorMessage() const;
+    qint64 lastInsertRowId() const;
+    sqlite3* handle() const { return m_db; }
+
+    // An identifier ready to stand in SQL text, whatever characters it holds.
+    static QString quoteIdentifier(const QString& name);
+    // True when the file's schema has a table of that exact name.
+    bool hasTable(const QString& table);
+    // True when the table has a column of that exact name.
+    bool hasColumn(const QString& table, const QString& column);
+
+private:
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_lastCommand;
+};

@@ -1,0 +1,150 @@
+#include "CSqlStatement.h"
+
+#include "app/CUserInterface.h"
+
+#include <sqlite3.h>
+
+CSqlStatement::CSqlStatement(sqlite3_stmt* stmt)
+    : m_stmt(stmt)
+{
+}
+
+CSqlStatement::~CSqlStatement()
+{
+    if (m_stmt)
+        sqlite3_finalize(m_stmt);
+}
+
+bool CSqlStatement::Execute()
+{
+    m_lastResult = sqlite3_step(m_stmt);
+    switch (m_lastResult) {
+    case SQLITE_DONE:
+        sqlite3_reset(m_stmt);
+        return true;
+    case SQLITE_BUSY:
+        reportMessage(QStringLiteral("SQLITE_BUSY"), QStringLiteral("CSqlStatement::Execute"));
+        return false;
+    case SQLITE_ERROR:
+        reportMessage(QStringLiteral("SQLITE_ERROR"), QStringLiteral("CSqlStatement::Execute"));
+        return false;
+    case SQLITE_MISUSE:
+        reportMessage(QStringLiteral("SQLITE_MISUSE"), QStringLiteral("CSqlStatement::Execute"));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool CSqlStatement::NextRow()
+{
+    m_lastResult = sqlite3_step(m_stmt);
+    switch (m_lastResult) {
+    case SQLITE_ROW:
+        return true;
+    case SQLITE_DONE:
+        sqlite3_reset(m_stmt);
+        return false;
+    case SQLITE_MISUSE:
+        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_MISUSE"));
+        return false;
+    case SQLITE_BUSY:
+        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_BUSY"));
+        return false;
+    case SQLITE_ERROR:
+        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_ERROR"));
+        return false;
+    default:
+        reportMessage(QString());
+        return false;
+    }
+}
+
+int CSqlStatement::ColumnInt(int index) const
+{
+    return sqlite3_column_int(m_stmt, index);
+}
+
+qint64 CSqlStatement::ColumnInt64(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+double CSqlStatement::ColumnReal(int index) const
+{
+    return sqlite3_column_double(m_stmt, index);
+}
+
+QString CSqlStatement::ColumnText(int index) const
+{
+    const void* text = sqlite3_column_text16(m_stmt, index);
+    if (!text)
+        return QStringLiteral("(null)");
+    const int bytes = sqlite3_column_bytes16(m_stmt, index);
+    return QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
+}
+
+QString CSqlStatement::ColumnTextForSql(int index) const
+{
+    QString text = ColumnText(index);
+    text.replace(QLatin1Char('\''), QLatin1String("''"));
+    return text;
+}
+
+bool CSqlStatement::ColumnIsNull(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+int CSqlStatement::ColumnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString CSqlStatement::ColumnName(int index) const
+{
+    const void* name = sqlite3_column_name16(m_stmt, index);
+    return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
+}
+
+void CSqlStatement::Bind(int index, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        sqlite3_bind_null(m_stmt, index);
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(m_stmt, index, value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = value.toString();
+        sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+void CSqlStatement::BindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        Bind(i + 1, values.at(i));
+}
+
+void CSqlStatement::Reset()
+{
+    sqlite3_reset(m_stmt);
+}

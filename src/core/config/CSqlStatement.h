@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+// One prepared statement with a row cursor. Created by CDbSQLite::NewStatement
+// and destroyed before its connection.
+class CSqlStatement
+{
+public:
+    explicit CSqlStatement(sqlite3_stmt* stmt);
+    virtual ~CSqlStatement();
+    CSqlStatement(const CSqlStatement&) = delete;
+    CSqlStatement& operator=(const CSqlStatement&) = delete;
+
+    // Steps once: true only when the statement ran to its end.
+    bool Execute();
+    // Steps once: true while a row is ready.
+    bool NextRow();
+
+    int ColumnInt(int index) const;
+    qint64 ColumnInt64(int index) const;
+    double ColumnReal(int index) const;
+    // A NULL column reads "(null)"; callers that need a missing value test for it.
+    QString ColumnText(int index) const;
+    // The text with single quotes doubled, for a quoted SQL literal.
+    QString ColumnTextForSql(int index) const;
+    bool ColumnIsNull(int index) const;
+    int ColumnCount() const;
+    QString ColumnName(int index) const;
+
+    // Values are bound, never formatted into the text. Index counts from 1.
+    void Bind(int index, const QVariant& value);
+    void BindAll(const QVariantList& values);
+    void Reset();
+
+    int lastResult() const { return m_lastResult; }
+
+private:
+    sqlite3_stmt* m_stmt;
+    int m_lastResult = 0;
+};

@@ -1,0 +1,167 @@
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSqlite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void nullColumns();
+    void emptyResultAndRowsFromExecute();
+    void prepareErrors_data();
+    void prepareErrors();
+    void transactionsRememberTheirWord();
+    void boundValuesAreStoredExactly_data();
+    void boundValuesAreStoredExactly();
+    void quotedIdentifiers();
+    void stepErrorIsShownAndReported();
+    void notADatabase();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CScriptedUserInterface> m_ui;
+    std::unique_ptr<CDbSQLite> m_db;
+};
+
+void TestSqlite::init()
+{
+    m_ui = std::make_unique<CScriptedUserInterface>();
+    m_db = std::make_unique<CDbSQLite>();
+    QFile::remove(m_dir.filePath("t.db"));
+    QVERIFY(m_db->Open(m_dir.filePath("t.db")));
+    QVERIFY(m_db->DirectStatement("CREATE TABLE t (t_id INTEGER PRIMARY KEY, name TEXT, n INTEGER, r REAL)"));
+    QVERIFY(m_db->DirectStatement("INSERT INTO t (name, n, r) VALUES (NULL, NULL, NULL)"));
+}
+
+void TestSqlite::cleanup()
+{
+    m_db.reset();
+    m_ui.reset();
+}
+
+void TestSqlite::nullColumns()
+{
+    auto stmt = m_db->NewStatement("SELECT name, n, r FROM t");
+    QVERIFY(stmt->NextRow());
+    QCOMPARE(stmt->ColumnText(0), QStringLiteral("(null)"));
+    QCOMPARE(stmt->ColumnInt(1), 0);
+    QCOMPARE(stmt->ColumnReal(2), 0.0);
+    QVERIFY(!stmt->NextRow());
+    QVERIFY(m_ui->shown().isEmpty());
+}
+
+void TestSqlite::emptyResultAndRowsFromExecute()
+{
+    auto none = m_db->NewStatement("SELECT name FROM t WHERE t_id = 99");
+    QVERIFY(!none->NextRow());
+    auto rows = m_db->NewStatement("SELECT name FROM t");
+    QVERIFY(!rows->Execute()); // a row is not "done"
+    QVERIFY(m_ui->shown().isEmpty());
+}
+
+void TestSqlite::prepareErrors_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing table") << "SELECT * FROM nowhere" << 1;
+    QTest::newRow("missing column") << "SELECT nothing FROM t" << 1;
+    QTest::newRow("syntax") << "SELEKT 1" << 1;
+}
+
+void TestSqlite::prepareErrors()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, code);
+    try {
+        m_db->NewStatement(sql);
+        QFAIL("no exception");
+    } catch (const CSqlPrepareError& e) {
+        QCOMPARE(e.code(), code);
+        QCOMPARE(e.message(), QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code));
+    }
+}
+
+void TestSqlite::transactionsRememberTheirWord()
+{
+    QVERIFY(m_db->BeginTransaction());
+    QCOMPARE(m_db->lastCommand(), QStringLiteral("begin"));
+    QVERIFY(m_db->DirectStatement("UPDATE t SET n = 5"));
+    QVERIFY(m_db->RollbackTransaction());
+    QCOMPARE(m_db->lastCommand(), QStringLiteral("rollback"));
+    QVERIFY(m_db->BeginTransaction());
+    QVERIFY(m_db->CommitTransaction());
+    QCOMPARE(m_db->lastCommand(), QStringLiteral("commit"));
+    auto stmt = m_db->NewStatement("SELECT n FROM t");
+    QVERIFY(stmt->NextRow());
+    QVERIFY(stmt->ColumnIsNull(0)); // the rolled-back update left nothing
+}
+
+void TestSqlite::boundValuesAreStoredExactly_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("single quote") << "O'Brien's arm";
+    QTest::newRow("double quote") << "12\" flange";
+    QTest::newRow("sql text") << "x'); DROP TABLE t; --";
+    QTest::newRow("non-ascii") << QString::fromUtf8("Dichte kg/m³ — Ölprodukt 油");
+    QTest::newRow("empty") << "";
+}
+
+void TestSqlite::boundValuesAreStoredExactly()
+{
+    QFETCH(QString, value);
+    QVERIFY(m_db->DirectStatement("UPDATE t SET name = ?1 WHERE t_id = ?2", {value, 1}));
+    auto stmt = m_db->NewStatement("SELECT name FROM t WHERE t_id = 1");
+    QVERIFY(stmt->NextRow());
+    QCOMPARE(stmt->ColumnText(0), value);
+    QCOMPARE(stmt->ColumnTextForSql(0), QString(value).replace("'", "''"));
+    QVERIFY(m_db->hasTable("t"));
+}
+
+void TestSqlite::quotedIdentifiers()
+{
+    const QString table = "we\"ird; table";
+    const QString q = CDbSQLite::quoteIdentifier(table);
+    QCOMPARE(q, QStringLiteral("\"we\"\"ird; table\""));
+    QVERIFY(m_db->DirectStatement("CREATE TABLE " + q + " (" + CDbSQLite::quoteIdentifier("col'x") + " TEXT)"));
+    QVERIFY(m_db->hasTable(table));
+    QVERIFY(m_db->hasColumn(table, "col'x"));
+    QVERIFY(!m_db->hasColumn(table, "col"));
+    QVERIFY(m_db->hasTable("t"));
+}
+
+void TestSqlite::stepErrorIsShownAndReported()
+{
+    QVERIFY(m_db->DirectStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
+    QVERIFY(m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    // The legacy interface reports a constraint failure as a plain error.
+    QVERIFY(!m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    QCOMPARE(m_ui->shown().size(), 1);
+    QCOMPARE(m_ui->shown().first().text, QStringLiteral("SQLITE_ERROR"));
+    QCOMPARE(m_ui->shown().first().caption, QStringLiteral("CSqlStatement::Execute"));
+
+    m_ui->clear();
+    auto stmt = m_db->NewStatement("SELECT abs(-9223372036854775807 - 1) FROM t"); // integer overflow at step time
+    QVERIFY(!stmt->NextRow());
+    QCOMPARE(m_ui->texts(), QStringList{"CSqlStatement::NextRow SQLITE_ERROR"});
+}
+
+void TestSqlite::notADatabase()
+{
+    const QString path = m_dir.filePath("text.tk4");
+    QVERIFY(TestSupport::writeFile(path, "this is a text file, not a database\n"));
+    CDbSQLite db;
+    QVERIFY(db.Open(path)); // SQLite opens lazily; the first statement finds out
+    QVERIFY_THROWS_EXCEPTION(CSqlPrepareError, db.NewStatement("SELECT * FROM core_revisions"));
+    QCOMPARE(TestSupport::readFile(path), QByteArray("this is a text file, not a database\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSqlite)
+#include "tst_sqlite.moc"
