@@ -1,11 +1,17 @@
+#include "CliCommand.h"
+
 #include "app/CUserInterface.h"
 #include "BrivaneVersion.h"
 
 #include <QCoreApplication>
-#include <QStringList>
-#include <QTextStream>
 
-#include <cstdio>
+#include <algorithm>
+
+QList<CliCommand>& cliCommands()
+{
+    static QList<CliCommand> commands;
+    return commands;
+}
 
 namespace {
 
@@ -13,9 +19,12 @@ void printUsage(QTextStream& out)
 {
     out << "Usage: brivane-cli COMMAND [ARGUMENTS]\n"
            "Configures Tarnvik IV controllers without windows.\n\n"
-           "Commands:\n"
-           "  --version       print the program version\n"
-           "  --help          print this text\n";
+           "Commands:\n";
+    QList<CliCommand> commands = cliCommands();
+    std::sort(commands.begin(), commands.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    for (const CliCommand& c : commands)
+        out << "  " << c.usage.leftJustified(52) << " " << c.summary << "\n";
+    out << "  " << QStringLiteral("--version").leftJustified(52) << " print the program version\n";
 }
 
 } // namespace
@@ -37,6 +46,13 @@ int main(int argc, char** argv)
     if (args.first() == QLatin1String("--version")) {
         out << BRIVANE_VERSION_STRING << "\n";
         return 0;
+    }
+    for (const CliCommand& c : cliCommands()) {
+        if (c.name == args.first()) {
+            const int rc = c.run(args.mid(1), out);
+            out.flush();
+            return rc;
+        }
     }
     out << "brivane-cli: unknown command \"" << args.first() << "\" (try --help)\n";
     return 2;
