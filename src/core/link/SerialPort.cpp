@@ -1,0 +1,176 @@
+#include "SerialPort.h"
+
+#include "CCommSetup.h"
+#include "LinkClock.h"
+#include "app/CAppSettings.h"
+
+#include <QSerialPort>
+
+namespace {
+
+constexpr int kSliceMs = 20;
+
+QSerialPort::Parity qtParity(char p)
+{
+    switch (p) {
+    case 'O': return QSerialPort::OddParity;
+    case 'E': return QSerialPort::EvenParity;
+    case 'M': return QSerialPort::MarkParity;
+    case 'S': return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+
+QSerialPort::StopBits qtStopBits(int s)
+{
+    switch (s) {
+    case 2: return QSerialPort::TwoStop;
+    case 15: return QSerialPort::OneAndHalfStop;
+    default: return QSerialPort::OneStop;
+    }
+}
+
+} // namespace
+
+QString SerialPort::devicePath(int comNumber)
+{
+    const QString configured = CAppSettings::comDevice(comNumber);
+    if (!configured.isEmpty())
+        return configured;
+#ifdef Q_OS_WIN
+    return QStringLiteral("\\\\.\\COM%1").arg(comNumber);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
+#endif
+}
+
+SerialPort::SerialPort(int comNumber, const SerialLineSettings& settings)
+    : ComStream(comNumber)
+    , m_port(std::make_unique<QSerialPort>())
+    , m_settings(settings)
+{
+    m_status = CannotOpen;
+    if (comNumber < 1)
+        return;
+    m_port->setPortName(devicePath(comNumber));
+    if (!m_port->open(QIODevice::ReadWrite))
+        return;
+    m_port->clear();
+    if (!applySettings()) {
+        m_port->close();
+        return;
+    }
+    m_port->clear();
+    m_status = StatusOk;
+    m_open = true;
+}
+
+SerialPort::~SerialPort() = default;
+
+bool SerialPort::applySettings()
+{
+    // No software flow control: checksums and binary payloads may hold the XON and
+    // XOFF bytes, which the driver would swallow.
+    const bool ok = m_port->setBaudRate(m_settings.baud)
+        && m_port->setDataBits(QSerialPort::DataBits(m_settings.dataBits))
+        && m_port->setParity(qtParity(m_settings.parity))
+        && m_port->setStopBits(qtStopBits(m_settings.stopBits))
+        && m_port->setFlowControl(QSerialPort::NoFlowControl);
+    // Not every device has modem lines (a pseudo-terminal has none).
+    m_port->setDataTerminalReady(true);
+    m_port->setRequestToSend(true);
+    m_port->clearError();
+    return ok;
+}
+
+bool SerialPort::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    if (PortWaitGuard::busy() || m_port->write(bytes) != bytes.size()) {
+        m_status = TransmitError;
+        return false;
+    }
+    const qint64 deadline = LinkClock::nowMs() + m_byteTimeoutMs;
+    PortWaitGuard guard;
+    while (m_port->bytesToWrite() > 0) {
+        if (LinkClock::nowMs() > deadline || m_port->error() == QSerialPort::WriteError
+            || m_port->error() == QSerialPort::ResourceError) {
+            m_status = TransmitError;
+            return false;
+        }
+        m_port->waitForBytesWritten(kSliceMs);
+        CUserInterface::current().pumpEvents();
+    }
+    return true;
+}
+
+// 1 for a byte, 0 on a time-out, -1 on a device error.
+int SerialPort::readByte(char& byte)
+{
+    const qint64 deadline = LinkClock::nowMs() + m_byteTimeoutMs;
+    PortWaitGuard guard;
+    for (;;) {
+        if (m_port->bytesAvailable() > 0)
+            return m_port->getChar(&byte) ? 1 : -1;
+        if (m_port->error() == QSerialPort::ReadError || m_port->error() == QSerialPort::ResourceError)
+            return -1;
+        if (LinkClock::nowMs() > deadline)
+            return 0;
+        m_port->waitForReadyRead(kSliceMs);
+        CUserInterface::current().pumpEvents();
+    }
+}
+
+int SerialPort::read(QByteArray& out, int max, int end)
+{
+    out.clear();
+    if (!m_open)
+        return 0;
+    if (PortWaitGuard::busy()) {
+        m_status = ReceiveError;
+        return 0;
+    }
+    const bool delimited = end >= 0 && end <= 255;
+    while (out.size() < max) {
+        char byte = 0;
+        const int got = readByte(byte);
+        if (got <= 0) {
+            m_status = got < 0 ? ReceiveError : Timeout;
+            out.clear();
+            return 0;
+        }
+        out += byte;
+        if (delimited && quint8(byte) == end)
+            return int(out.size());
+    }
+    if (delimited) {
+        m_status = ProtocolError;
+        out.clear();
+        return 0;
+    }
+    return int(out.size());
+}
+
+QString SerialPort::describe(quint8 address) const
+{
+    if (!m_open)
+        return QStringLiteral("Comm Not Enabled");
+    return QStringLiteral("Com%1:%2 Address:%3")
+        .arg(m_portNumber)
+        .arg(CCommSetup::modeText(m_settings))
+        .arg(address);
+}
+
+void SerialPort::runSettingsDialog()
+{
+    SerialLineSettings edited = m_settings;
+    if (!CCommSetup::runDialog(m_portNumber, edited))
+        return;
+    m_settings = edited;
+    if (m_open) {
+        applySettings();
+        m_port->clear();
+    }
+    m_byteTimeoutMs = kDialogByteTimeoutMs;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ComStream.h"
+#include "SerialLineSettings.h"
+
+#include <memory>
+
+class QSerialPort;
+
+// A serial link to the controller on COM port n (1 to 256).
+class SerialPort : public ComStream
+{
+public:
+    // Opens the port; isOpen() tells whether it worked.
+    SerialPort(int comNumber, const SerialLineSettings& settings);
+    ~SerialPort() override;
+
+    bool write(const QByteArray& bytes) override;
+    int read(QByteArray& out, int max, int end) override;
+    QString describe(quint8 address) const override;
+    int dataBits() const override { return m_settings.dataBits; }
+    void runSettingsDialog() override;
+    void setTimeout(int) override {}
+
+    int comNumber() const { return m_portNumber; }
+    const SerialLineSettings& settings() const { return m_settings; }
+    int byteTimeoutMs() const { return m_byteTimeoutMs; }
+
+    // The device behind COMn: the "Device" value of section "COM%d" when set, else
+    // the platform's n-th serial device.
+    static QString devicePath(int comNumber);
+
+    // How long one byte may take, as opening and the settings dialog leave it.
+    static constexpr int kOpenByteTimeoutMs = 600 + 3600;
+    static constexpr int kDialogByteTimeoutMs = 400 + 2400;
+
+private:
+    bool applySettings();
+    int readByte(char& byte);
+
+    std::unique_ptr<QSerialPort> m_port;
+    SerialLineSettings m_settings;
+    int m_byteTimeoutMs = kOpenByteTimeoutMs;
+};

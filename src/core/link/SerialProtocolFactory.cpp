@@ -1,0 +1,22 @@
+#include "SerialProtocolFactory.h"
+
+#include "MiniProtocol.h"
+#include "SerialPort.h"
+#include "TerminalProtocol.h"
+#include "app/CSerialPortTable.h"
+
+#include <QFileInfo>
+
+std::unique_ptr<ComProtocol> SerialProtocolFactory::create(int comNumber, bool mini, const SerialLineSettings& line)
+{
+    if (comNumber < 1 || !QFileInfo::exists(SerialPort::devicePath(comNumber)))
+        return nullptr;
+    if (mini)
+        return std::make_unique<MiniProtocol>(comNumber, line);
+    return std::make_unique<TerminalProtocol>(comNumber, line);
+}
+
+void SerialProtocolFactory::install(CSerialPortTable* table)
+{
+    (table ? *table : CSerialPortTable::instance()).setFactory(&SerialProtocolFactory::create);
+}

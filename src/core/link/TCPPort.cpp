@@ -1,0 +1,69 @@
+#include "TCPPort.h"
+
+TCPPort::TCPPort(const QString& host, int port)
+    : ComStream(port)
+    , m_host(host)
+{
+    if (port <= 0 || port > 65535 || !m_socket.connectTo(host, quint16(port))) {
+        m_status = CannotOpen;
+        return;
+    }
+    m_socket.setIoTimeout(kIoTimeoutSeconds);
+    m_open = true;
+}
+
+TCPPort::~TCPPort() = default;
+
+bool TCPPort::write(const QByteArray& bytes)
+{
+    if (!m_open)
+        return false;
+    if (!m_socket.isConnected()) {
+        m_status = ConnectionDropped;
+        m_open = false;
+        return false;
+    }
+    if (!m_socket.send(bytes)) {
+        m_status = ReceiveError;
+        return false;
+    }
+    return true;
+}
+
+int TCPPort::read(QByteArray& out, int max, int end)
+{
+    out.clear();
+    if (!m_open)
+        return 0;
+    if (end == kNoEnd && max == 0)
+        end = '\n';
+    if (end < 0 || end > 255) {
+        if (m_socket.receive(out, max) <= 0) {
+            m_status = Timeout;
+            return 0;
+        }
+        return int(out.size());
+    }
+    // One byte at a time so that the bytes after the end character stay for the next read.
+    QByteArray one;
+    while (out.size() < max) {
+        if (m_socket.receive(one, 1) != 1) {
+            m_status = Timeout;
+            out.clear();
+            return 0;
+        }
+        out += one;
+        if (quint8(one.at(0)) == end)
+            return int(out.size());
+    }
+    m_status = ProtocolError;
+    out.clear();
+    return 0;
+}
+
+QString TCPPort::describe(quint8) const
+{
+    if (!m_open)
+        return QStringLiteral("Comm Not Enabled");
+    return QStringLiteral("TCP/IP: %1:%2").arg(m_host).arg(m_portNumber);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CTimeoutSocket.h"
+#include "ComStream.h"
+
+// A network link to the controller's host-protocol port.
+class TCPPort : public ComStream
+{
+public:
+    // Connects at once; isOpen() tells whether it worked.
+    TCPPort(const QString& host, int port);
+    ~TCPPort() override;
+
+    bool write(const QByteArray& bytes) override;
+    int read(QByteArray& out, int max, int end) override;
+    QString describe(quint8 address) const override;
+    bool skipsChecksum() const override { return true; }
+    int dataBits() const override { return 8; }
+    void runSettingsDialog() override {}
+    void setTimeout(int seconds) override { m_socket.setIoTimeout(seconds); }
+
+    QString host() const { return m_host; }
+
+    // After connecting, reads and writes wait this long.
+    static constexpr int kIoTimeoutSeconds = 3;
+
+private:
+    CTimeoutSocket m_socket;
+    QString m_host;
+};

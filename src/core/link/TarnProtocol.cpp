@@ -1,0 +1,72 @@
+#include "TarnProtocol.h"
+
+#include "HostFraming.h"
+#include "app/CCommLog.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> port, bool mini)
+    : ComProtocol(std::move(port))
+    , m_mini(mini)
+{
+    if (!CCommLog::debugMode())
+        return;
+    const QString separator(52, QLatin1Char('-'));
+    CCommLog::writeLine(QString());
+    CCommLog::writeLine(separator);
+    CCommLog::writeLine(QLocale::c().toString(QDateTime::currentDateTime(),
+                                              QStringLiteral("dddd MMMM dd, yyyy - HH:mm:ss")));
+    CCommLog::writeLine(separator);
+}
+
+int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer)
+{
+    answer.clear();
+    if (sendCommand(command).isEmpty())
+        return status();
+    return receiveAnswer(answer);
+}
+
+int TarnProtocol::reportError(const QString& text, MsgButtons buttons, MsgIcon icon) const
+{
+    if (status() == ComStream::Rejected) {
+        const QString head = text.isEmpty() ? QStringLiteral("Command Rejected") : text;
+        return reportMessage(QStringLiteral("%1 - %2").arg(head, rejectionText()), QString(), buttons, icon);
+    }
+    if (m_port)
+        return m_port->reportError(QString(), buttons, icon);
+    return reportMessage(QStringLiteral("Comm Not Enabled - %1").arg(ComStream::statusText(ComStream::CannotOpen)),
+                         QString(), buttons, icon);
+}
+
+QString TarnProtocol::rejectionText() const
+{
+    return HostFraming::rejectionText(m_lastRejection);
+}
+
+void TarnProtocol::setStatus(int status)
+{
+    if (m_port)
+        m_port->setStatus(status);
+}
+
+bool TarnProtocol::skipToStart(char start)
+{
+    // A peer that sends nothing but noise must not hold the link for ever.
+    QByteArray one;
+    for (int skipped = 0; skipped <= HostFraming::kMaxAnswer; ++skipped) {
+        if (m_port->read(one, 1, ComStream::kNoEnd) != 1)
+            return false;
+        if (one.at(0) == start)
+            return true;
+    }
+    setStatus(ComStream::ProtocolError);
+    return false;
+}
+
+void TarnProtocol::logLine(const char* what, QByteArrayView text)
+{
+    if (CCommLog::debugMode())
+        CCommLog::writeLine(QLatin1String(what) + HostFraming::printable(text));
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ComProtocol.h"
+
+#include <QByteArrayView>
+
+// The controller's host protocol: send a command, receive its answer, and tell a
+// rejection ("NO" and a code) from a missing or damaged answer by the status code.
+class TarnProtocol : public ComProtocol
+{
+public:
+    // Sends one command to the current address; the frame as sent, empty on failure.
+    virtual QByteArray sendCommand(QByteArrayView command) = 0;
+    // Reads one answer; 0 with the answer text, else the status (8 for a rejection).
+    virtual int receiveAnswer(QByteArray& answer) = 0;
+
+    // Sends and receives; the status of the exchange.
+    int exchange(QByteArrayView command, QByteArray& answer);
+
+    // A rejection shows the text (or "Command Rejected") and the rejection's text;
+    // any other failure shows the port's error.
+    int reportError(const QString& text = QString(), MsgButtons buttons = MsgButtons::Ok,
+                    MsgIcon icon = MsgIcon::Error) const;
+
+    int lastRejection() const { return m_lastRejection; }
+    QString rejectionText() const;
+    // True for the minicomputer framing.
+    bool isMini() const { return m_mini; }
+
+protected:
+    TarnProtocol(std::unique_ptr<ComStream> port, bool mini);
+
+    void setStatus(int status);
+    // Skips bytes up to the start byte; false (with the port's status) when it never comes.
+    bool skipToStart(char start);
+    static void logLine(const char* what, QByteArrayView text);
+
+    int m_lastRejection = 0;
+    bool m_mini = false;
+};
