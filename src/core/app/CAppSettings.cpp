@@ -20,6 +20,12 @@ QString comSection(int port)
 
 } // namespace
 
+CAppSettings& CAppSettings::active()
+{
+    static CAppSettings settings;
+    return settings;
+}
+
 std::unique_ptr<QSettings> CAppSettings::store()
 {
     if (!g_testStore.isEmpty())

@@ -34,6 +34,9 @@ struct CAppSettings
     // The device path configured for COM port n, empty when the platform default applies.
     static QString comDevice(int port);
 
+    // The settings in force for this process (the main frame's copies).
+    static CAppSettings& active();
+
     // The settings store. Tests redirect it to an ini file of their own.
     static std::unique_ptr<QSettings> store();
     static void setStoreFileForTesting(const QString& iniPath);

@@ -15,6 +15,7 @@ CAppStartup::CAppStartup(const QStringList& arguments)
 bool CAppStartup::run()
 {
     m_settings = CAppSettings::load();
+    CAppSettings::active() = m_settings;
     const CDataFolder::Result found = CDataFolder::locateForThisMachine();
     if (!found.ok) {
         reportMessage(found.error);

@@ -64,6 +64,17 @@ QString CDataFolder::installedShareFolder()
 
 CDataFolder::Result CDataFolder::locateForThisMachine()
 {
+    // A folder named in the environment wins: scripts and tests point it at a
+    // known set of default files.
+    const QString forced = qEnvironmentVariable("BRIVANE_DATA_DIR");
+    if (!forced.isEmpty()) {
+        Result r;
+        r.folder = withSlash(forced);
+        r.ok = QFileInfo::exists(r.folder + defaultConfigName());
+        if (!r.ok)
+            r.error = QStringLiteral("Unable to find DefaultTK4.dat. Brivane cannot start.");
+        return r;
+    }
     return locate(QDir::currentPath(),
                   QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
                   installedShareFolder(), versionSubfolder());

@@ -1,0 +1,457 @@
+// Commands that work on configuration files: new, dump, get, set, print, diff, meta.
+#include "CliCommand.h"
+
+#include "app/CAppSettings.h"
+#include "app/CCoreSession.h"
+#include "config/CBrivaneDoc.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+#include "editing/CMetadata.h"
+#include "transfer/CModelPrinter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+namespace {
+
+const QString kSep = QStringLiteral("%%");
+
+// Starts the core and opens a configuration; a migrated file is opened in its place.
+struct Session
+{
+    CCoreSession core;
+    bool ok = false;
+    Session()
+    {
+        CBrivaneDoc::setAutoConnectAllowed(false);
+        ok = core.start();
+    }
+};
+
+std::unique_ptr<CBrivaneDoc> openDoc(const QString& path)
+{
+    auto doc = std::make_unique<CBrivaneDoc>();
+    if (doc->OnOpenDocument(path))
+        return doc;
+    if (!doc->migratedPath().isEmpty()) {
+        auto migrated = std::make_unique<CBrivaneDoc>();
+        if (migrated->OnOpenDocument(doc->migratedPath()))
+            return migrated;
+    }
+    return nullptr;
+}
+
+QString kindName(const CParam& p)
+{
+    if (p.hasChoices())
+        return QStringLiteral("choice");
+    switch (p.kind) {
+    case CParam::KindInteger: return QStringLiteral("integer");
+    case CParam::KindReal:
+    case CParam::KindReal4: return QStringLiteral("real");
+    case CParam::KindIPv4: return QStringLiteral("ipv4");
+    default: return QStringLiteral("text");
+    }
+}
+
+// The rows a directory stands for: every row of a table shown by rows, else its instance.
+QList<int> meaningfulRows(const CDirectory& dir, const CParam& p)
+{
+    QList<int> rows;
+    if (dir.rowCount() == dir.subdirCount()) {
+        for (int r = 0; r < p.rowCount(); ++r) {
+            if (dir.tableName() != QLatin1String("bay_config") || r == dir.instance())
+                rows << r;
+        }
+    } else if (dir.instance() < p.rowCount()) {
+        rows << dir.instance();
+    }
+    return rows;
+}
+
+template<typename F>
+void forEachParam(const CBrivaneDoc& doc, F f)
+{
+    for (const auto& dir : doc.directories()) {
+        for (const auto& sub : dir->subdirs()) {
+            if (!sub->ownsParams())
+                continue;
+            for (const auto& p : sub->params())
+                f(*dir, *sub, *p);
+        }
+    }
+}
+
+bool parseRow(const QString& text, int& row, QTextStream& out)
+{
+    bool ok = false;
+    row = text.toInt(&ok);
+    if (!ok || row < 1) {
+        out << "brivane-cli: ROW must be a number from 1\n";
+        return false;
+    }
+    return true;
+}
+
+int cmdNew(const QStringList& args, QTextStream& out)
+{
+    if (args.size() != 1) {
+        out << "usage: brivane-cli new OUT.tk4\n";
+        return 2;
+    }
+    Session s;
+    if (!s.ok)
+        return 1;
+    CBrivaneDoc doc;
+    if (!doc.OnNewDocument() || !doc.OnSaveDocument(args.at(0)))
+        return 1;
+    out << "Created " << args.at(0) << "\n";
+    return 0;
+}
+
+int cmdDump(const QStringList& args, QTextStream& out)
+{
+    const bool json = args.contains(QLatin1String("--json"));
+    QStringList files = args;
+    files.removeAll(QStringLiteral("--json"));
+    if (files.size() != 1) {
+        out << "usage: brivane-cli dump FILE.tk4 [--json]\n";
+        return 2;
+    }
+    Session s;
+    if (!s.ok)
+        return 1;
+    auto doc = openDoc(files.at(0));
+    if (!doc)
+        return 1;
+
+    QJsonArray dirs;
+    for (const auto& dir : doc->directories()) {
+        QJsonObject d;
+        d[QStringLiteral("number")] = dir->number();
+        d[QStringLiteral("table")] = dir->tableName();
+        d[QStringLiteral("name")] = dir->name();
+        d[QStringLiteral("instance")] = dir->instance();
+        d[QStringLiteral("rows")] = dir->rowCount();
+        QJsonArray subs;
+        for (const auto& sub : dir->subdirs()) {
+            QJsonObject so;
+            so[QStringLiteral("index")] = sub->index();
+            so[QStringLiteral("name")] = sub->name();
+            QJsonArray params;
+            if (sub->ownsParams()) {
+                for (const auto& p : sub->params()) {
+                    QJsonObject po;
+                    po[QStringLiteral("id")] = int(p->id);
+                    po[QStringLiteral("table")] = p->tableName;
+                    po[QStringLiteral("column")] = p->columnName;
+                    po[QStringLiteral("description")] = p->description;
+                    po[QStringLiteral("kind")] = kindName(*p);
+                    po[QStringLiteral("security_level")] = p->securityLevel() + 1;
+                    po[QStringLiteral("values")] = QJsonArray::fromStringList(p->values);
+                    params.append(po);
+                }
+            }
+            so[QStringLiteral("parameters")] = params;
+            subs.append(so);
+        }
+        d[QStringLiteral("subdirectories")] = subs;
+        dirs.append(d);
+    }
+    if (json) {
+        QJsonObject root;
+        root[QStringLiteral("file")] = files.at(0);
+        root[QStringLiteral("parameter_total")] = doc->parameterTotal();
+        root[QStringLiteral("directories")] = dirs;
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    for (const auto& dv : std::as_const(dirs)) {
+        const QJsonObject d = dv.toObject();
+        out << "Directory " << d[QStringLiteral("number")].toInt() << " " << d[QStringLiteral("table")].toString() << " \""
+            << d[QStringLiteral("name")].toString() << "\" instance " << d[QStringLiteral("instance")].toInt() << " rows "
+            << d[QStringLiteral("rows")].toInt() << "\n";
+        for (const auto& sv : d[QStringLiteral("subdirectories")].toArray()) {
+            const QJsonObject so = sv.toObject();
+            out << "  [" << so[QStringLiteral("index")].toInt() << "] " << so[QStringLiteral("name")].toString() << "\n";
+            for (const auto& pv : so[QStringLiteral("parameters")].toArray()) {
+                const QJsonObject po = pv.toObject();
+                QStringList values;
+                for (const auto& v : po[QStringLiteral("values")].toArray())
+                    values << v.toString();
+                out << "    " << po[QStringLiteral("id")].toInt() << " " << po[QStringLiteral("table")].toString() << "."
+                    << po[QStringLiteral("column")].toString() << " \"" << po[QStringLiteral("description")].toString() << "\" "
+                    << po[QStringLiteral("kind")].toString() << " level " << po[QStringLiteral("security_level")].toInt()
+                    << " = " << values.join(QStringLiteral(" | ")) << "\n";
+            }
+        }
+    }
+    out << "Parameter total: " << doc->parameterTotal() << "\n";
+    return 0;
+}
+
+int cmdGet(const QStringList& args, QTextStream& out)
+{
+    if (args.size() < 3 || args.size() > 4) {
+        out << "usage: brivane-cli get FILE.tk4 TABLE COLUMN [ROW]\n";
+        return 2;
+    }
+    int row = 0;
+    if (args.size() == 4 && !parseRow(args.at(3), row, out))
+        return 2;
+    Session s;
+    if (!s.ok)
+        return 1;
+    auto doc = openDoc(args.at(0));
+    if (!doc)
+        return 1;
+    const CParam* p = doc->findParam(args.at(1), args.at(2));
+    if (!p) {
+        out << "No parameter " << args.at(1) << "." << args.at(2) << " in " << args.at(0) << "\n";
+        return 1;
+    }
+    if (row == 0) {
+        for (int r = 0; r < p->rowCount(); ++r)
+            out << (r + 1) << "\t" << p->value(r) << "\n";
+        return 0;
+    }
+    if (row > p->rowCount()) {
+        out << args.at(1) << "." << args.at(2) << " has " << p->rowCount() << " rows\n";
+        return 1;
+    }
+    out << p->value(row - 1) << "\n";
+    return 0;
+}
+
+int cmdSet(const QStringList& args, QTextStream& out)
+{
+    QStringList rest = args;
+    int level = -1;
+    const qsizetype at = rest.indexOf(QStringLiteral("--level"));
+    if (at >= 0) {
+        bool ok = false;
+        level = at + 1 < rest.size() ? rest.at(at + 1).toInt(&ok) : 0;
+        if (!ok || level < 1 || level > 5) {
+            out << "brivane-cli: --level takes a security level from 1 to 5\n";
+            return 2;
+        }
+        rest.remove(at, 2);
+    }
+    if (rest.size() != 5) {
+        out << "usage: brivane-cli set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]\n";
+        return 2;
+    }
+    int row = 0;
+    if (!parseRow(rest.at(3), row, out))
+        return 2;
+    Session s;
+    if (!s.ok)
+        return 1;
+    auto doc = openDoc(rest.at(0));
+    if (!doc)
+        return 1;
+    const QString table = rest.at(1);
+    const QString column = rest.at(2);
+    int changed = 0;
+    int rows = 0;
+    forEachParam(*doc, [&](const CDirectory&, const CSubdirectory&, CParam& p) {
+        if (p.tableName != table || p.columnName != column)
+            return;
+        rows = p.rowCount();
+        if (p.isReadOnly())
+            return;
+        if (p.setValue(rest.at(4), row - 1)) {
+            ++changed;
+            if (level > 0)
+                p.setSecurityLevel(level - 1);
+        }
+    });
+    if (rows == 0) {
+        out << "No parameter " << table << "." << column << " in " << rest.at(0) << "\n";
+        return 1;
+    }
+    if (changed == 0) {
+        out << table << "." << column << (row > rows ? QStringLiteral(" has %1 rows").arg(rows) : QStringLiteral(" is read only")) << "\n";
+        return 1;
+    }
+    doc->SetModifiedFlag(true);
+    const QString target = doc->pathName();
+    return doc->OnSaveDocument(target) ? 0 : 1;
+}
+
+int cmdPrint(const QStringList& args, QTextStream& out)
+{
+    if (args.size() != 1) {
+        out << "usage: brivane-cli print FILE.tk4\n";
+        return 2;
+    }
+    Session s;
+    if (!s.ok)
+        return 1;
+    auto doc = openDoc(args.at(0));
+    if (!doc)
+        return 1;
+    CModelPrinter printer(doc.get(), CModelPrinter::Options::fromSettings());
+    printer.printDocument();
+    out << printer.text(doc->title());
+    return 0;
+}
+
+int cmdDiff(const QStringList& args, QTextStream& out)
+{
+    if (args.size() != 2) {
+        out << "usage: brivane-cli diff A.tk4 B.tk4\n";
+        return 2;
+    }
+    Session s;
+    if (!s.ok)
+        return 1;
+    auto a = openDoc(args.at(0));
+    if (!a)
+        return 2;
+    auto b = openDoc(args.at(1));
+    if (!b)
+        return 2;
+
+    struct Entry { const CDirectory* dir; const CSubdirectory* sub; const CParam* p; };
+    QHash<QString, Entry> right;
+    auto key = [](const CDirectory& d, const CSubdirectory& s, const CParam& p) {
+        return QStringLiteral("%1/%2/%3/%4/%5").arg(d.tableName()).arg(d.instance()).arg(s.index()).arg(p.tableName, p.columnName);
+    };
+    forEachParam(*b, [&](const CDirectory& d, const CSubdirectory& s, const CParam& p) { right.insert(key(d, s, p), Entry{&d, &s, &p}); });
+
+    int differences = 0;
+    QSet<int> levelsReported;
+    forEachParam(*a, [&](const CDirectory& d, const CSubdirectory& s, const CParam& p) {
+        const QString k = key(d, s, p);
+        const auto it = right.constFind(k);
+        const QString where = QStringLiteral("%1 / %2 / %3 (%4.%5)").arg(d.displayName(-1), s.name(), p.description, p.tableName, p.columnName);
+        if (it == right.constEnd()) {
+            out << where << ": only in " << args.at(0) << "\n";
+            ++differences;
+            return;
+        }
+        const CParam& q = *it->p;
+        for (int r : meaningfulRows(d, p)) {
+            if (p.value(r) != q.value(r)) {
+                out << where << " row " << (r + 1) << ": \"" << p.value(r) << "\" -> \"" << q.value(r) << "\"\n";
+                ++differences;
+            }
+        }
+        if (p.securityLevel() != q.securityLevel() && !levelsReported.contains(p.id)) {
+            levelsReported.insert(p.id);
+            out << where << " security level: " << (p.securityLevel() + 1) << " -> " << (q.securityLevel() + 1) << "\n";
+            ++differences;
+        }
+        right.remove(k);
+    });
+    for (const Entry& e : std::as_const(right)) {
+        out << QStringLiteral("%1 / %2 / %3 (%4.%5)").arg(e.dir->displayName(-1), e.sub->name(), e.p->description, e.p->tableName, e.p->columnName)
+            << ": only in " << args.at(1) << "\n";
+        ++differences;
+    }
+    if (differences == 0)
+        out << "No differences.\n";
+    return differences == 0 ? 0 : 1;
+}
+
+int countOf(CDbSQLite& db, const QString& sql)
+{
+    try {
+        auto stmt = db.NewStatement(sql);
+        return stmt->NextRow() ? stmt->ColumnInt(0) : 0;
+    } catch (const CSqlPrepareError&) {
+        return -1;
+    }
+}
+
+int cmdMeta(const QStringList& args, QTextStream& out)
+{
+    const bool json = args.contains(QLatin1String("--json"));
+    Session s;
+    if (!s.ok)
+        return 1;
+    const CMetadata& meta = CMetadata::instance();
+    CDbSQLite& db = *s.core.defaultDb();
+
+    QJsonObject counts;
+    counts[QStringLiteral("tables")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_tables"));
+    counts[QStringLiteral("parameter_tables")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_tables WHERE table_type='parameters'"));
+    counts[QStringLiteral("editable_parameters")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM var_columns WHERE editor_mask != 0"));
+    counts[QStringLiteral("loaded_parameters")] = meta.editableParameterCount();
+    counts[QStringLiteral("enumeration_groups")] = countOf(db, QStringLiteral("SELECT COUNT(DISTINCT enum_group) FROM var_enumerations"));
+    counts[QStringLiteral("screens")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM var_screens"));
+    counts[QStringLiteral("literals")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_literals"));
+    counts[QStringLiteral("help_topics")] = int(meta.helpTopics().size());
+
+    QList<QPair<int, QString>> tables;
+    for (auto it = meta.tableNumbers().constBegin(); it != meta.tableNumbers().constEnd(); ++it)
+        tables << qMakePair(it.value(), it.key());
+    std::sort(tables.begin(), tables.end());
+
+    QJsonArray tableArray;
+    for (const auto& [number, name] : std::as_const(tables)) {
+        QJsonObject t;
+        t[QStringLiteral("number")] = number;
+        t[QStringLiteral("name")] = name;
+        if (const tarn4_table_info* info = meta.tableInfo(name)) {
+            t[QStringLiteral("row_literal")] = info->rowLiteral;
+            t[QStringLiteral("offset_columns")] = QJsonArray::fromStringList(info->offsetColumns);
+        }
+        QJsonArray params;
+        for (int pos = 0; pos < 256; ++pos) {
+            const int key = number * 256 + pos;
+            if (!meta.hasHelpTopic(key))
+                break;
+            QJsonObject p;
+            p[QStringLiteral("key")] = key;
+            p[QStringLiteral("topic")] = meta.helpTopic(key);
+            params.append(p);
+        }
+        t[QStringLiteral("parameters")] = params;
+        tableArray.append(t);
+    }
+    if (json) {
+        QJsonObject root;
+        root[QStringLiteral("counts")] = counts;
+        root[QStringLiteral("tables")] = tableArray;
+        out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    for (const auto& tv : std::as_const(tableArray)) {
+        const QJsonObject t = tv.toObject();
+        out << QString::number(t[QStringLiteral("number")].toInt()).rightJustified(4) << "  " << t[QStringLiteral("name")].toString();
+        if (t.contains(QStringLiteral("row_literal")))
+            out << "  \"" << t[QStringLiteral("row_literal")].toString() << "\"";
+        const QJsonArray offsets = t[QStringLiteral("offset_columns")].toArray();
+        if (!offsets.isEmpty()) {
+            QStringList o;
+            for (const auto& v : offsets)
+                o << v.toString();
+            out << "  offsets: " << o.join(QStringLiteral(", "));
+        }
+        out << "\n";
+        for (const auto& pv : t[QStringLiteral("parameters")].toArray()) {
+            const QJsonObject p = pv.toObject();
+            out << "        " << QString::number(p[QStringLiteral("key")].toInt()).rightJustified(6) << "  "
+                << p[QStringLiteral("topic")].toString().replace(kSep, QStringLiteral("-")) << "\n";
+        }
+    }
+    out << "\n";
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        out << it.key() << ": " << it.value().toInt() << "\n";
+    return 0;
+}
+
+CliRegistrar r1({QStringLiteral("new"), QStringLiteral("new OUT.tk4"), QStringLiteral("create a configuration from the default one"), cmdNew});
+CliRegistrar r2({QStringLiteral("dump"), QStringLiteral("dump FILE.tk4 [--json]"), QStringLiteral("list directories, parameters and values"), cmdDump});
+CliRegistrar r3({QStringLiteral("get"), QStringLiteral("get FILE.tk4 TABLE COLUMN [ROW]"), QStringLiteral("print a parameter's value (rows count from 1)"), cmdGet});
+CliRegistrar r4({QStringLiteral("set"), QStringLiteral("set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]"), QStringLiteral("change a value (and security level) and save"), cmdSet});
+CliRegistrar r5({QStringLiteral("print"), QStringLiteral("print FILE.tk4"), QStringLiteral("the printed parameter list of a configuration"), cmdPrint});
+CliRegistrar r6({QStringLiteral("diff"), QStringLiteral("diff A.tk4 B.tk4"), QStringLiteral("list values and levels that differ (exit 1 if any)"), cmdDiff});
+CliRegistrar r7({QStringLiteral("meta"), QStringLiteral("meta [--json]"), QStringLiteral("the metadata of the default configuration"), cmdMeta});
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "CCoreSession.h"
+
+#include "CAppSettings.h"
+#include "CDataFolder.h"
+#include "CUserInterface.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+#include "editing/CMetadata.h"
+
+#include <QFileInfo>
+
+namespace {
+CCoreSession* g_session = nullptr;
+}
+
+CCoreSession::CCoreSession()
+{
+    g_session = this;
+}
+
+CCoreSession::~CCoreSession()
+{
+    if (g_session == this)
+        g_session = nullptr;
+}
+
+CCoreSession* CCoreSession::instance()
+{
+    return g_session;
+}
+
+bool CCoreSession::start()
+{
+    CAppSettings::active() = CAppSettings::load();
+    const CDataFolder::Result found = CDataFolder::locateForThisMachine();
+    if (!found.ok) {
+        reportMessage(found.error);
+        return false;
+    }
+    CDataFolder::setCurrent(found.folder);
+    if (!openDefaultDatabase())
+        return false;
+    loadMetadata();
+    return true;
+}
+
+bool CCoreSession::openDefaultDatabase()
+{
+    const QString path = CDataFolder::pathOf(CDataFolder::defaultConfigName());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!m_db) {
+            m_db = std::make_unique<CDbSQLite>();
+            if (!QFileInfo::exists(path) || !m_db->OpenExisting(path, true)) {
+                m_db.reset();
+                continue;
+            }
+        }
+        // The default file must answer before anything is built on it.
+        try {
+            auto stmt = m_db->NewStatement(QStringLiteral("SELECT tarn4_revision FROM core_revisions;"));
+            if (stmt->NextRow())
+                return true;
+        } catch (const CSqlPrepareError&) {
+            m_db.reset();
+        }
+    }
+    m_db.reset();
+    reportMessage(QStringLiteral("Brivane is unable to communicate with its default files and will shutdown now."));
+    return false;
+}
+
+void CCoreSession::loadMetadata()
+{
+    if (m_db)
+        CMetadata::instance().load(*m_db);
+}

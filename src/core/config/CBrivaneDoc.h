@@ -1,0 +1,125 @@
+#pragma once
+
+#include "transfer/CDirectory.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDbSQLite;
+class ComProtocol;
+
+// One controller configuration in memory: the directory model built from a .tk4
+// file, the document's communication settings and its connection state. While
+// the document is open no database is held.
+class CBrivaneDoc : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum ConnectionState { StateReleased = -1, StateUnknown = 0, StateOffline = 1, StateReadOnly = 2, StateLimited = 3, StateOnline = 4 };
+
+    struct Settings
+    {
+        int comPort = -1;          // 1..256 serial, 0 network, -1 not loaded
+        int comAddress = -1;
+        std::array<int, 6> armAddress = {-1, -1, -1, -1, -1, -1};
+        uint32_t ipAddress = 0;
+        bool ipKnown = false;
+        int protocol = -1;
+        QString portSettings;
+    };
+
+    explicit CBrivaneDoc(QObject* parent = nullptr);
+    ~CBrivaneDoc() override;
+
+    // New: the default configuration, modified and untitled.
+    bool OnNewDocument();
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Asks whether to save a modified document; false keeps it open.
+    bool SaveModified();
+
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+    const QString& pathName() const { return m_path; }
+    void setPathName(const QString& path) { m_path = path; }
+    QString title() const;
+    void setTitle(const QString& title) { m_title = title; }
+
+    // The model.
+    const std::vector<std::unique_ptr<CDirectory>>& directories() const { return m_dirs; }
+    CDirectory* root() const { return m_root; }
+    CDirectory* commDirectory() const { return m_comm; }
+    CDirectory* systemDirectory() const { return m_system; }
+    CDirectory* armDirectory(int arm) const { return arm >= 0 && arm < 6 ? m_arms[size_t(arm)] : nullptr; }
+    CDirectory* bayDirectory(int bay) const { return bay >= 0 && bay < 2 ? m_bays[size_t(bay)] : nullptr; }
+    // The remembered directory of a table (load_arm_layout, recipe_config, ...).
+    CDirectory* specialDirectory(const QString& table) const { return m_special.value(table); }
+    const QString& securityScreenName() const { return m_securityScreenName; }
+    int securityScreenNumber() const { return m_securityScreenNumber; }
+    int parameterTotal() const { return m_paramTotal; }
+    // The directory that holds a table's column, and the parameter itself.
+    CParam* findParam(const QString& table, const QString& column, CDirectory** dir = nullptr, int instance = -1) const;
+
+    // Settings and link.
+    Settings& settings() { return m_settings; }
+    const Settings& settings() const { return m_settings; }
+    QString hostText() const;
+    int connectionState() const { return m_state; }
+    void setConnectionState(int state);
+    static QString stateText(int state);
+    QString fontText() const { return m_fontText; }
+    void setFontText(const QString& text) { m_fontText = text; }
+
+    // Whether opening a file may connect when the user setting asks for it (the
+    // command-line tools never do).
+    static void setAutoConnectAllowed(bool allowed);
+    // How a migrated copy is opened: the program's document manager in the
+    // windowed program. Without a handler the copy is left for the caller.
+    static void setOpenDocumentHandler(std::function<void(const QString&)> handler);
+    // Hands "save" (false) or "save as" (true) to whoever owns the file commands.
+    void setSaveRequestHandler(std::function<bool(CBrivaneDoc&, bool saveAs)> handler) { m_saveRequest = std::move(handler); }
+    // The path of the migrated copy made by the last Open, if any.
+    const QString& migratedPath() const { return m_migratedPath; }
+
+signals:
+    void modifiedChanged(bool modified);
+    void updateAllViews();
+    void connectionStateChanged(int state);
+
+private:
+    bool openDatabase(const QString& path);
+    bool buildModel(CDbSQLite& db);
+    void readSettings(CDbSQLite& db);
+    void applyDefaultSettings();
+    bool writeValues(CDbSQLite& db, QStringList& unsaved);
+    void writeSettings(CDbSQLite& db);
+    void clearModel();
+
+    QString m_path;
+    QString m_title;
+    bool m_modified = false;
+    Settings m_settings;
+    QString m_fontText;
+    int m_state = StateUnknown;
+    int m_paramTotal = 0;
+    QString m_migratedPath;
+
+    std::vector<std::unique_ptr<CDirectory>> m_dirs;
+    CDirectory* m_root = nullptr;
+    CDirectory* m_comm = nullptr;
+    CDirectory* m_system = nullptr;
+    std::array<CDirectory*, 6> m_arms = {};
+    std::array<CDirectory*, 2> m_bays = {};
+    QHash<QString, CDirectory*> m_special;
+    QString m_securityScreenName;
+    int m_securityScreenNumber = 0;
+
+    std::function<bool(CBrivaneDoc&, bool)> m_saveRequest;
+};

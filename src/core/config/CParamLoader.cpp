@@ -1,0 +1,220 @@
+#include "CParamLoader.h"
+
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+#include "editing/CMetadata.h"
+
+#include <algorithm>
+
+namespace {
+
+const QStringList kRenamedInstanceTables = {
+    QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
+    QStringLiteral("inj_fc_config"), QStringLiteral("recipe_inj_config")};
+
+} // namespace
+
+QString CParamLoader::selectList()
+{
+    return QStringLiteral(
+        "var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
+        "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
+        "table_name, max_rows, var_columns.table_id, var_security, code, comment");
+}
+
+QString CParamLoader::tableQuery(int tableNumber, bool excludeKey, bool excludeScreenless)
+{
+    QString sql = QStringLiteral("Select ") + selectList()
+        + QStringLiteral(" FROM var_columns, core_columns, core_tables, core_literals WHERE core_tables.table_type='parameters' "
+                         "AND core_tables.core_tables_id=%1 AND var_columns.table_id = core_tables.core_tables_id "
+                         "AND var_columns.description_literal_id=core_literals.core_literals_id "
+                         "AND var_columns.column_id=core_columns.core_columns_id ")
+              .arg(tableNumber);
+    if (excludeKey)
+        sql += QStringLiteral("AND core_columns.column_name NOT LIKE core_tables.table_name ||  '%_id' ");
+    if (excludeScreenless)
+        sql += QStringLiteral("AND var_columns.screen_id != 0 ");
+    return sql;
+}
+
+QString CParamLoader::screenQuery(int screenId, bool withFormatClause, bool withPasscodeClause, int tableNumber)
+{
+    QString sql = QStringLiteral("Select ") + selectList()
+        + QStringLiteral(" FROM var_columns, core_columns, core_tables, core_literals, var_screens "
+                         "WHERE var_screens.var_screens_id=%1 AND var_columns.screen_id = var_screens.var_screens_id "
+                         "AND var_columns.table_id = core_tables.core_tables_id "
+                         "AND var_columns.description_literal_id=core_literals.core_literals_id "
+                         "AND var_columns.column_id=core_columns.core_columns_id ")
+              .arg(screenId);
+    if (tableNumber >= 0)
+        sql += QStringLiteral("AND core_tables.table_type='parameters' AND core_tables.core_tables_id=%1 ").arg(tableNumber);
+    if (withPasscodeClause)
+        sql += QStringLiteral("AND column_name NOT LIKE '%passcode%' AND column_name NOT LIKE 'set_param_sec_levels' ");
+    if (withFormatClause)
+        sql += QStringLiteral("AND column_name NOT LIKE '%_format' ORDER BY core_tables.core_tables_id DESC ");
+    else
+        sql += QStringLiteral("ORDER BY var_columns.var_columns_id ");
+    return sql;
+}
+
+QString CParamLoader::commQuery()
+{
+    return QStringLiteral("Select ") + selectList()
+        + QStringLiteral(" FROM var_columns LEFT JOIN core_columns ON var_columns.column_id = core_columns.core_columns_id "
+                         "LEFT JOIN core_tables ON var_columns.table_id = core_tables.core_tables_id "
+                         "LEFT JOIN core_literals ON var_columns.description_literal_id = core_literals.core_literals_id "
+                         "WHERE (core_tables.table_name = 'comm_config' OR core_tables.table_name = 'prompt_config') "
+                         "AND core_columns.column_name NOT LIKE core_tables.table_name || '_id' "
+                         "ORDER BY core_tables.core_tables_id, var_columns.var_columns_id");
+}
+
+CParamLoader::CParamLoader(CDbSQLite& db, const CMetadata& metadata)
+    : m_db(db)
+    , m_metadata(metadata)
+{
+}
+
+std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool communications)
+{
+    std::vector<std::unique_ptr<CParam>> params;
+    auto stmt = m_db.NewStatement(sql);
+    while (stmt->NextRow()) {
+        const int descLiteral = stmt->ColumnInt(4);
+        const QString table = stmt->ColumnText(13);
+        const QString column = stmt->ColumnText(12);
+        QString name = stmt->ColumnText(2);
+        if (kRenamedInstanceTables.contains(table)) {
+            if (name == QLatin1String("Recipe"))
+                name.clear();
+            else if (name == QLatin1String("Inj"))
+                name = QStringLiteral("Injector");
+        }
+        if (descLiteral == 0 && !communications)
+            continue;
+        if (name == QLatin1String("-") || name.isEmpty() || name == QLatin1String("Meter Type")
+            || name == QLatin1String("Language Selection"))
+            continue;
+        if (table == QLatin1String("alarm_config") && column == QLatin1String("bayB_excess_arms"))
+            continue;
+        if (table == QLatin1String("split_arch") && column.contains(QLatin1String("board_")) && column.contains(QLatin1String("_address")))
+            continue;
+
+        auto p = std::make_unique<CParam>();
+        p->id = uint16_t(stmt->ColumnInt(0));
+        const int key = m_metadata.parameterKey(table + QStringLiteral("%%") + column);
+        if (key >= 0) {
+            p->tableNumber = uint8_t(key / 256);
+            p->position = uint16_t(key % 256);
+        }
+        p->description = name;
+        p->columnName = column;
+        p->tableName = table;
+        p->comment = stmt->ColumnText(18);
+        if (p->comment == QLatin1String("(null)"))
+            p->comment.clear();
+        p->descriptionLiteralId = descLiteral;
+        p->code = stmt->ColumnInt(17);
+        p->minimum = float(stmt->ColumnReal(10));
+        p->maximum = float(stmt->ColumnReal(9));
+
+        const QString type = stmt->ColumnText(11);
+        const int digits = stmt->ColumnInt(7);
+        const int radix = stmt->ColumnInt(8);
+        int width;
+        if (type == QLatin1String("FLOAT")) {
+            p->kind = CParam::KindReal;
+            int decimals = digits - radix - 1;
+            width = digits + 2;
+            if (radix < 0)
+                width += decimals;
+            p->decimals = uint8_t(std::clamp(decimals, 0, 255));
+            p->printFormat = QStringLiteral("%f");
+        } else if (type == QLatin1String("INTEGER")) {
+            p->kind = CParam::KindInteger;
+            width = 1;
+            p->printFormat = QStringLiteral("%01d");
+        } else {
+            p->kind = type == QLatin1String("IPv4") ? CParam::KindIPv4 : CParam::KindText;
+            width = int(p->maximum);
+            p->printFormat = QStringLiteral("%s");
+        }
+        p->width = uint8_t(std::clamp(width, 0, 255));
+        p->securityLevelIndex = int8_t(stmt->ColumnInt(16) - 1);
+
+        const int group = stmt->ColumnInt(3);
+        if (group >= 1) {
+            p->choices = choicesOf(group);
+            if (p->maximum < float(p->choices.size()))
+                p->maximum = float(p->choices.size());
+        }
+        p->helpText = helpOf(stmt->ColumnInt(5));
+        p->values = valuesOf(table, column);
+        if (column == QLatin1String("date_entry") || column == QLatin1String("clock_entry"))
+            p->flags |= CParam::FlagReadOnly;
+        params.push_back(std::move(p));
+    }
+    return params;
+}
+
+QStringList CParamLoader::choicesOf(int group)
+{
+    auto it = m_choices.constFind(group);
+    if (it != m_choices.constEnd())
+        return *it;
+    QStringList list;
+    auto stmt = m_db.NewStatement(QStringLiteral(
+        "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
+        "core_literals.core_literals_id = var_enumerations.enum_literal_id AND var_enumerations.enum_group=?1"));
+    stmt->Bind(1, group);
+    while (stmt->NextRow())
+        list << stmt->ColumnText(0);
+    m_choices.insert(group, list);
+    return list;
+}
+
+QString CParamLoader::helpOf(int literalId)
+{
+    auto it = m_help.constFind(literalId);
+    if (it != m_help.constEnd())
+        return *it;
+    QString text;
+    auto stmt = m_db.NewStatement(QStringLiteral("SELECT english FROM core_literals WHERE core_literals_id=?1"));
+    stmt->Bind(1, literalId);
+    if (stmt->NextRow())
+        text = stmt->ColumnText(0);
+    m_help.insert(literalId, text);
+    return text;
+}
+
+bool CParamLoader::columnExists(const QString& table, const QString& column)
+{
+    auto it = m_columns.find(table);
+    if (it == m_columns.end()) {
+        QStringList cols;
+        auto stmt = m_db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        stmt->Bind(1, table);
+        while (stmt->NextRow())
+            cols << stmt->ColumnText(0);
+        it = m_columns.insert(table, cols);
+    }
+    return it->contains(column);
+}
+
+QStringList CParamLoader::valuesOf(const QString& table, const QString& column)
+{
+    const QString key = table + QStringLiteral("%%") + column;
+    auto it = m_values.constFind(key);
+    if (it != m_values.constEnd())
+        return *it;
+    QStringList values;
+    // Names come from the file's own metadata: only a column that really exists is
+    // read, and its name is quoted, so no name can change what the query does.
+    if (columnExists(table, column)) {
+        auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2")
+                                          .arg(CDbSQLite::quoteIdentifier(column), CDbSQLite::quoteIdentifier(table)));
+        while (stmt->NextRow())
+            values << stmt->ColumnText(0);
+    }
+    m_values.insert(key, values);
+    return values;
+}

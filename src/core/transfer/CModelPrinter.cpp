@@ -1,0 +1,150 @@
+#include "CModelPrinter.h"
+
+#include "app/CAppSettings.h"
+#include "config/CBrivaneDoc.h"
+#include "editing/CDeviceCodes.h"
+#include "transfer/CDirectory.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QString fit(const QString& text, int width, bool left = true)
+{
+    QString t = text.left(width);
+    return left ? t.leftJustified(width, QLatin1Char(' ')) : t.rightJustified(width, QLatin1Char(' '));
+}
+
+} // namespace
+
+CModelPrinter::Options CModelPrinter::Options::fromSettings()
+{
+    const CAppSettings& s = CAppSettings::active();
+    return Options{s.suppressUnused, s.printSecLvl, s.suppressBelowLvl};
+}
+
+CModelPrinter::CModelPrinter(const CBrivaneDoc* doc, Options options)
+    : m_doc(doc)
+    , m_options(options)
+{
+}
+
+void CModelPrinter::printDocument()
+{
+    if (!m_doc)
+        return;
+    for (const auto& dir : m_doc->directories())
+        printDirectory(*dir);
+}
+
+void CModelPrinter::printDirectory(const CDirectory& dir)
+{
+    m_lines << QStringLiteral("***** %1 Directory *****").arg(dir.displayName(-1)) << QString();
+    const bool bay = dir.tableName() == QLatin1String("bay_config");
+    for (const auto& p : dir.ownParams()) {
+        if (printable(*p))
+            m_lines << paramLine(*p, dir.instance());
+    }
+    for (const auto& sub : dir.subdirs()) {
+        if (bay && sub->index() != dir.instance())
+            continue;
+        if (sub->paramCount(m_options.suppressBelowLvl) > 0)
+            printSubdirectory(*sub);
+    }
+}
+
+bool CModelPrinter::isUnusedRecipe(const CSubdirectory& sub) const
+{
+    const CDirectory* dir = sub.owner();
+    if (!dir || !m_doc)
+        return false;
+    int recipe;
+    if (dir->tableName() == QLatin1String("recipe_config"))
+        recipe = sub.valueRow();
+    else if (dir->tableName() == QLatin1String("recipe_inj_config"))
+        recipe = sub.valueRow() / 24;
+    else
+        return false;
+    const CParam* used = m_doc->findParam(QStringLiteral("recipe_config"), QStringLiteral("recipe_used"));
+    return used && used->value(recipe) == QLatin1String("0");
+}
+
+void CModelPrinter::printSubdirectory(const CSubdirectory& sub)
+{
+    if (m_options.suppressUnused && isUnusedRecipe(sub))
+        return;
+    m_lines << sub.name();
+    const int row = sub.valueRow();
+    for (const auto& p : sub.params()) {
+        if (printable(*p))
+            m_lines << paramLine(*p, row);
+    }
+}
+
+bool CModelPrinter::printable(const CParam& p) const
+{
+    if (m_options.suppressBelowLvl != 0
+        && (p.securityLevelIndex < m_options.suppressBelowLvl || p.securityLevelIndex == 5))
+        return false;
+    return true;
+}
+
+QString CModelPrinter::paramLine(const CParam& p, int row) const
+{
+    QString table = p.tableName;
+    if (p.columnName == QLatin1String("prompt_mode"))
+        table = QStringLiteral("prompt_config");
+    else if (p.columnName == QLatin1String("sec_input_1"))
+        table = QStringLiteral("security_config");
+    else if (p.columnName == QLatin1String("max_arms"))
+        table = QStringLiteral("feature_config");
+    const QString code = CDeviceCodes::instance().codeText(table, p.columnName);
+
+    QString line = fit(code, 4) + QLatin1Char(' ') + fit(p.description, 40) + QLatin1Char(' ');
+    if (p.hasChoices()) {
+        const QString raw = p.value(row);
+        const QString number = raw == QLatin1String("(null)") ? QString() : raw;
+        line += fit(number, 4) + fit(raw == QLatin1String("(null)") ? QString() : p.choiceText(CParam::leadingInt(raw)), 28);
+    } else {
+        QString value = p.displayFormat(row);
+        if (value == QLatin1String("(null)"))
+            value.clear();
+        line += fit(value, 32);
+    }
+    if (m_options.printSecLvl) {
+        const int level = p.securityLevelIndex;
+        line += (level < 0 || level > 4) ? QStringLiteral("    N/A") : QStringLiteral("    %1").arg(level + 1);
+    }
+    return line.trimmed().isEmpty() ? QString() : QString(line).remove(QRegularExpression(QStringLiteral("\\s+$")));
+}
+
+QList<QStringList> CModelPrinter::pages(const QString& heading) const
+{
+    QList<QStringList> result;
+    QStringList page;
+    auto startPage = [&]() {
+        page.clear();
+        for (int i = 0; i < kFirstLine; ++i)
+            page << QString();
+        if (!heading.isEmpty())
+            page[1] = heading;
+    };
+    startPage();
+    for (const QString& line : m_lines) {
+        if (page.size() >= kLinesPerPage) {
+            result << page;
+            startPage();
+        }
+        page << line;
+    }
+    result << page;
+    return result;
+}
+
+QString CModelPrinter::text(const QString& heading) const
+{
+    QStringList out;
+    for (const QStringList& page : pages(heading))
+        out << page.join(QLatin1Char('\n'));
+    return out.join(QStringLiteral("\n\f")) + QLatin1Char('\n');
+}
