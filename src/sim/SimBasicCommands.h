@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SimCommandHandler.h"
+
+#include <QMap>
+
+// Identification, leaving program mode, and the two status values the program polls
+// around them.
+class SimBasicCommands : public SimCommandHandler
+{
+public:
+    SimBasicCommands(int verifyPolls, QByteArray linkProgramming)
+        : m_verifyPolls(verifyPolls)
+        , m_linkProgramming(std::move(linkProgramming))
+    {
+    }
+
+    bool handle(int address, const QByteArray& command, QByteArray& answer) override;
+
+private:
+    int m_verifyPolls;
+    QByteArray m_linkProgramming;
+    QMap<int, int> m_checking; // address -> polls still reporting "checking entries"
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+// One group of commands a simulated controller understands. The controller asks its
+// handlers in turn; the first that knows the command answers it.
+class SimCommandHandler
+{
+public:
+    virtual ~SimCommandHandler() = default;
+    // False when the command is not this handler's; otherwise the answer text
+    // (a rejection is "NO" and two digits).
+    virtual bool handle(int address, const QByteArray& command, QByteArray& answer) = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SimCommandHandler.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <memory>
+#include <vector>
+
+// The controller behind every link: which addresses answer and what they answer.
+class SimController
+{
+public:
+    explicit SimController(QSet<int> addresses) : m_addresses(std::move(addresses)) {}
+
+    void addHandler(std::unique_ptr<SimCommandHandler> handler) { m_handlers.push_back(std::move(handler)); }
+    void setRejection(const QByteArray& code, int rejection) { m_rejections.insert(code, rejection); }
+
+    bool answers(int address) const { return m_addresses.contains(address); }
+    // The answer text; "NO00" for a command nobody knows.
+    QByteArray respond(int address, const QByteArray& command);
+
+private:
+    QSet<int> m_addresses;
+    QMap<QByteArray, int> m_rejections;
+    std::vector<std::unique_ptr<SimCommandHandler>> m_handlers;
+};

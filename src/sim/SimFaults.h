@@ -1,0 +1,12 @@
+#pragma once
+
+// How a link misbehaves.
+struct SimFaults
+{
+    bool echo = false;
+    bool silent = false;
+    int noiseBytes = 0;
+    bool badLrc = false;
+    int dropAfter = -1;
+    int delayMs = 0;
+};

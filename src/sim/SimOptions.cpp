@@ -1,0 +1,159 @@
+#include "SimOptions.h"
+
+namespace {
+
+bool toInt(const QString& text, int min, int max, int& out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+bool SimOptions::parseAddresses(const QString& text, QSet<int>& out)
+{
+    QSet<int> set;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList range = part.split(QLatin1Char('-'));
+        int from = 0;
+        int to = 0;
+        if (range.size() > 2 || !toInt(range.first(), 1, 99, from) || !toInt(range.last(), 1, 99, to) || to < from)
+            return false;
+        for (int a = from; a <= to; ++a)
+            set.insert(a);
+    }
+    if (set.isEmpty())
+        return false;
+    out = set;
+    return true;
+}
+
+bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
+{
+    o = SimOptions();
+    parseAddresses(QStringLiteral("1-6"), o.addresses);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        auto value = [&](QString& v) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("%1 needs a value").arg(a);
+                return false;
+            }
+            v = args.at(++i);
+            return true;
+        };
+        auto number = [&](int min, int max, int& out) {
+            QString v;
+            if (!value(v))
+                return false;
+            if (!toInt(v, min, max, out)) {
+                error = QStringLiteral("%1: \"%2\" is not a number from %3 to %4").arg(a, v).arg(min).arg(max);
+                return false;
+            }
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--port")) {
+            if (!number(0, 65535, o.port))
+                return false;
+        } else if (a == QLatin1String("--pty-link")) {
+            if (!value(o.ptyLink))
+                return false;
+        } else if (a == QLatin1String("--addresses")) {
+            if (!value(v))
+                return false;
+            if (!parseAddresses(v, o.addresses)) {
+                error = QStringLiteral("--addresses: \"%1\" is not a list of addresses from 1 to 99").arg(v);
+                return false;
+            }
+        } else if (a == QLatin1String("--echo")) {
+            o.echo = true;
+        } else if (a == QLatin1String("--silent")) {
+            o.silent = true;
+        } else if (a == QLatin1String("--noise")) {
+            if (!number(1, 4096, o.noiseBytes))
+                return false;
+        } else if (a == QLatin1String("--bad-lrc")) {
+            o.badLrc = true;
+        } else if (a == QLatin1String("--drop-after")) {
+            if (!number(0, 1000000, o.dropAfter))
+                return false;
+        } else if (a == QLatin1String("--delay")) {
+            if (!number(0, 600000, o.delayMs))
+                return false;
+        } else if (a == QLatin1String("--reject")) {
+            if (!value(v))
+                return false;
+            const QStringList parts = v.split(QLatin1Char('='));
+            int code = 0;
+            if (parts.size() > 2 || parts.first().size() != 2 || (parts.size() == 2 && !toInt(parts.last(), 0, 99, code))) {
+                error = QStringLiteral("--reject: \"%1\" is not CODE or CODE=NN").arg(v);
+                return false;
+            }
+            o.rejections.insert(parts.first().toLatin1(), code);
+        } else if (a == QLatin1String("--verify-polls")) {
+            if (!number(0, 1000, o.verifyPolls))
+                return false;
+        } else if (a == QLatin1String("--link-prog")) {
+            if (!value(v))
+                return false;
+            if (v.size() != 1) {
+                error = QStringLiteral("--link-prog takes one character");
+                return false;
+            }
+            o.linkProgramming = v.toLatin1();
+        } else {
+            error = QStringLiteral("unknown option \"%1\"").arg(a);
+            return false;
+        }
+    }
+    if (o.port < 0) {
+        error = QStringLiteral("--port is required");
+        return false;
+    }
+    return true;
+}
+
+QString SimOptions::helpText()
+{
+    return QStringLiteral(
+        "Usage: brivane-sim --port P [OPTIONS]\n"
+        "A Tarnvik IV controller simulator for tests, demonstrations and training.\n"
+        "It answers the host protocol in both framings (terminal \"*\" ... CR LF and\n"
+        "minicomputer STX ... ETX), chosen per frame by its first byte.\n"
+        "\n"
+        "Links:\n"
+        "  --port P             listen on TCP port P of 127.0.0.1 (0: any free port)\n"
+        "  --pty-link PATH      also serve a pseudo-terminal whose slave device is\n"
+        "                       linked at PATH; minicomputer frames there carry LRC,\n"
+        "                       DEL and NUL, and a frame with a wrong LRC is ignored\n"
+        "\n"
+        "Controller:\n"
+        "  --addresses LIST     addresses that answer, e.g. 1-6 or 1,3,5 (default 1-6);\n"
+        "                       frames to other addresses get no answer\n"
+        "  --reject CODE[=NN]   reject the two-letter command CODE with NO<NN> (default 00)\n"
+        "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
+        "                       DV system_config flow_rate_units (default 2)\n"
+        "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"
+        "                       0 forbids programming over the link)\n"
+        "  Commands answered: HI, LO, DV system_config flow_rate_units,\n"
+        "  DV comm_config com_lnk_prog; every other command is rejected with NO00.\n"
+        "\n"
+        "Faults:\n"
+        "  --echo               send every frame back unchanged, like a loop-back cable\n"
+        "  --silent             never answer\n"
+        "  --noise N            send N bytes of noise before every answer\n"
+        "  --bad-lrc            spoil the LRC of every minicomputer answer\n"
+        "  --drop-after N       answer N frames, then drop the TCP connection on the\n"
+        "                       next one (the serial line falls silent instead)\n"
+        "  --delay MS           wait MS milliseconds before every answer\n"
+        "\n"
+        "  --version            print the version\n"
+        "  --help               print this help\n"
+        "\n"
+        "Once listening it prints \"brivane-sim: ready\" on standard output.\n");
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// What the simulator was asked to be: where it listens, which addresses answer,
+// and which faults it shows.
+struct SimOptions
+{
+    int port = -1;
+    QString ptyLink;
+    QSet<int> addresses;
+
+    bool echo = false;
+    bool silent = false;
+    int noiseBytes = 0;
+    bool badLrc = false;
+    int dropAfter = -1; // frames answered before the connection is dropped
+    int delayMs = 0;
+
+    QMap<QByteArray, int> rejections; // command code -> rejection code
+    int verifyPolls = 2;
+    QByteArray linkProgramming = "2";
+
+    // False with a message in error for options that make no sense.
+    static bool parse(const QStringList& args, SimOptions& out, QString& error);
+    static QString helpText();
+    // "1-6", "1,3,5" or both mixed.
+    static bool parseAddresses(const QString& text, QSet<int>& out);
+};

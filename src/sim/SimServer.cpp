@@ -1,0 +1,64 @@
+#include "SimServer.h"
+
+#include "SimBasicCommands.h"
+#include "SimLink.h"
+#include "SimPtyTransport.h"
+#include "SimTcpTransport.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+SimServer::SimServer(const SimOptions& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_controller(options.addresses)
+{
+    m_faults.echo = options.echo;
+    m_faults.silent = options.silent;
+    m_faults.noiseBytes = options.noiseBytes;
+    m_faults.badLrc = options.badLrc;
+    m_faults.dropAfter = options.dropAfter;
+    m_faults.delayMs = options.delayMs;
+    for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
+        m_controller.setRejection(it.key(), it.value());
+    m_controller.addHandler(std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming));
+}
+
+bool SimServer::start(QString& error)
+{
+    m_server = new QTcpServer(this);
+    if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {
+        error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_server->errorString());
+        return false;
+    }
+    connect(m_server, &QTcpServer::newConnection, this, &SimServer::acceptConnections);
+    if (!m_options.ptyLink.isEmpty()) {
+        auto* pty = new SimPtyTransport;
+        if (!pty->open(m_options.ptyLink, error)) {
+            delete pty;
+            return false;
+        }
+        m_pty = pty;
+        new SimLink(pty, m_controller, m_faults, this);
+    }
+    return true;
+}
+
+void SimServer::acceptConnections()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        auto* transport = new SimTcpTransport(socket);
+        auto* link = new SimLink(transport, m_controller, m_faults, this);
+        connect(transport, &SimTransport::closed, link, &QObject::deleteLater);
+    }
+}
+
+quint16 SimServer::tcpPort() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+QString SimServer::ptySlave() const
+{
+    return m_pty ? m_pty->slaveName() : QString();
+}

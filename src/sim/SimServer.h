@@ -1,0 +1,32 @@
+#pragma once
+
+#include "SimController.h"
+#include "SimFaults.h"
+#include "SimOptions.h"
+
+#include <QObject>
+
+class QTcpServer;
+class SimPtyTransport;
+
+// Listens on the loopback TCP port and, when asked, on a pseudo-terminal, and gives
+// every connection its own link to the one controller.
+class SimServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SimServer(const SimOptions& options, QObject* parent = nullptr);
+    bool start(QString& error);
+    quint16 tcpPort() const;
+    QString ptySlave() const;
+
+private:
+    void acceptConnections();
+
+    SimOptions m_options;
+    SimFaults m_faults;
+    SimController m_controller;
+    QTcpServer* m_server = nullptr;
+    SimPtyTransport* m_pty = nullptr;
+};
