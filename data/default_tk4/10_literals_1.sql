@@ -350,7 +350,7 @@ INSERT INTO core_literals (core_literals_id, context, english, user, german, spa
   (345, 'choice', 'Pump Speed Control', '', '', ''),
   (346, 'choice', 'Positive Displacement', '', 'Verdrängerzähler', 'Desplazamiento positivo'),
   (347, 'choice', 'Turbine', '', 'Turbine', 'Turbina'),
-  (348, 'choice', 'Coriolis Mass', '', 'Coriolis-Massemessung', 'Másico Coriolis'),
+  (348, 'choice', 'Direct Mass Flow', '', 'Direkte Massemessung', 'Másico directo'),
   (349, 'choice', 'Ultrasonic', '', 'Ultraschall', 'Ultrasónico'),
   (350, 'choice', 'Not Assigned', '', 'Nicht zugeordnet', 'No asignado'),
   (351, 'choice', 'Pulse Input 1', '', '', ''),

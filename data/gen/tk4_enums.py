@@ -109,7 +109,7 @@ bits('additive_mask', *['Additive %d' % i for i in range(1, 25)])
 # --- meters --------------------------------------------------------------
 enum('valve_type', 'Digital Two Solenoid (Normally Closed)', 'Digital Two Solenoid (Normally Open)',
      'Analog 4-20 mA Valve', 'Single Solenoid On/Off', 'Pump Speed Control')
-enum('meter_tech', 'Positive Displacement', 'Turbine', 'Coriolis Mass', 'Ultrasonic')
+enum('meter_tech', 'Positive Displacement', 'Turbine', 'Direct Mass Flow', 'Ultrasonic')
 enum('pulse_input', *(['Not Assigned'] + ['Pulse Input %d' % i for i in range(1, 13)]))
 enum('dens_source', 'Product Reference Density', 'Densitometer on This Meter',
      'Densitometer on Another Meter', 'Host Supplied Density')

@@ -107,7 +107,7 @@ Preset Volume|Vorwahlmenge|Volumen preestablecido
 Preset Mass|Vorwahlmasse|Masa preestablecida
 Positive Displacement|Verdrängerzähler|Desplazamiento positivo
 Turbine|Turbine|Turbina
-Coriolis Mass|Coriolis-Massemessung|Másico Coriolis
+Direct Mass Flow|Direkte Massemessung|Másico directo
 Ultrasonic|Ultraschall|Ultrasónico
 Gasoline|Ottokraftstoff|Gasolina
 Diesel|Diesel|Diésel

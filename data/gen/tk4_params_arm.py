@@ -87,7 +87,7 @@ TABLES.append(Table(11, 'meter_config', 36, 'Meter Configuration', [
     T('meter_tag', 'Meter Tag', 'Tag of the meter, printed on proving reports.', 12, lambda r: 'FQ-%d%02d' % (r // 6 + 1, r % 6 + 1), sec=3),
     T('meter_serial', 'Meter Serial Number', 'Serial number of the meter, printed on proving reports.', 16, '', sec=3),
     E('meter_tech', 'Measuring Principle', 'Measuring principle of the meter, which decides how its pulses are checked.', 'meter_tech', d=0, sec=4),
-    E('pulse_input', 'Meter Pulse Input', 'Pulse input to which the meter transmitter is wired.', 'pulse_input', d=lambda r: (r // 6) * 2 + 1 if r % 6 == 0 and r < 36 else 0, sec=4),
+    E('pulse_input', 'Meter Pulse Input', 'Pulse input to which the meter transmitter is wired.', 'pulse_input', d=lambda r: {0: 1, 6: 3}.get(r, 0), sec=4),
     E('pulse_input_b', 'Channel B Pulse Input', 'Pulse input of the second pulse channel that dual pulse security compares with the first.', 'pulse_input', d=0, sec=5),
     T('meter_size', 'Meter Size', 'Nominal size of the meter, printed on proving reports.', 8, '100 MM', sec=3),
     F('k_factor', 'K-Factor', 'Number of meter pulses per unit of volume.', 0, 99999, 3, d=100.0, sec=5, units='p/unit'),
@@ -96,7 +96,7 @@ TABLES.append(Table(11, 'meter_config', 36, 'Meter Configuration', [
     I('min_flow_rate', 'Minimum Flow Rate', 'Lowest flow rate of the meter within its accuracy.', 0, 99999, d=250, sec=4),
     I('low_flow_rate', 'Low Flow Rate', 'Flow rate used at the start and at the end of a batch.', 0, 99999, d=400, sec=4),
     E('temp_probe', 'Temperature Probe', 'Kind of temperature probe at the meter.', 'temp_probe', d=1, sec=4),
-    E('temp_input', 'Temperature Input', 'Analog input that reads the temperature at the meter.', 'ana_input', d=lambda r: 1 if r % 6 == 0 else 0, sec=4),
+    E('temp_input', 'Temperature Input', 'Analog input that reads the temperature at the meter.', 'ana_input', d=lambda r: {0: 1, 6: 2}.get(r, 0), sec=4),
     F('temp_offset', 'Temperature Offset', 'Correction added to the measured temperature, found by checking the probe against a reference thermometer.', -10, 10, 2, d=0.0, sec=5),
     F('press_offset', 'Pressure Offset', 'Correction added to the measured line pressure, found by checking the transmitter against a reference gauge.', -99, 99, 2, d=0.0, sec=5),
     E('press_input', 'Pressure Input', 'Analog input that reads the line pressure at the meter.', 'ana_input', d=0, sec=4),
@@ -135,20 +135,20 @@ TABLES.append(Table(11, 'meter_config', 36, 'Meter Configuration', [
     sol('sol1_k21b', 'Coefficient K21B', -1, 1, 8, 0.0),
     F('sol1_cal_temp', 'Calibration Temperature', 'Temperature at which the densitometer was calibrated.', -50, 150, 1, d=20.0, sec=4),
     Screen(25, 430, 'Sarasota Densitometer'),
-    F('sar_d0', 'Calibration Density D0', 'Calibration density constant of the densitometer, from its certificate.', 0, 9999, 3, d=812.5, sec=4),
-    F('sar_t0', 'Calibration Period T0', 'Calibration period constant of the densitometer in microseconds, from its certificate.', 0, 9999, 3, d=575.0, sec=4, units='us'),
-    F('sar_k', 'Spool Constant K', 'Spool constant of the densitometer, from its certificate.', 0, 9, 6, d=0.42, sec=4),
-    F('sar_tcoef', 'Temperature Coefficient', 'Temperature coefficient of the densitometer, from its certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('sar_pcoef', 'Pressure Coefficient', 'Pressure coefficient of the densitometer, from its certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('sar_cal_temp', 'Calibration Temperature', 'Temperature at which the densitometer was calibrated.', -50, 150, 1, d=20.0, sec=4),
+    F('spool_d0', 'Calibration Density D0', 'Calibration density constant of the densitometer, from its certificate.', 0, 9999, 3, d=812.5, sec=4),
+    F('spool_t0', 'Calibration Period T0', 'Calibration period constant of the densitometer in microseconds, from its certificate.', 0, 9999, 3, d=575.0, sec=4, units='us'),
+    F('spool_k', 'Spool Constant K', 'Spool constant of the densitometer, from its certificate.', 0, 9, 6, d=0.42, sec=4),
+    F('spool_tcoef', 'Temperature Coefficient', 'Temperature coefficient of the densitometer, from its certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('spool_pcoef', 'Pressure Coefficient', 'Pressure coefficient of the densitometer, from its certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('spool_cal_temp', 'Calibration Temperature', 'Temperature at which the densitometer was calibrated.', -50, 150, 1, d=20.0, sec=4),
     Screen(27, 450, 'UGC Densitometer'),
-    F('ugc_k0', 'Constant K0', 'Constant K0 of the densitometer equation, from the calibration certificate.', -99999, 99999, 3, d=0.0, sec=4),
-    F('ugc_k1', 'Constant K1', 'Constant K1 of the densitometer equation, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('ugc_k2', 'Constant K2', 'Constant K2 of the densitometer equation, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('ugc_kt1', 'Temperature Constant KT1', 'First temperature correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('ugc_kt2', 'Temperature Constant KT2', 'Second temperature correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('ugc_kp1', 'Pressure Constant KP1', 'First pressure correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
-    F('ugc_kp2', 'Pressure Constant KP2', 'Second pressure correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_k0', 'Constant K0', 'Constant K0 of the densitometer equation, from the calibration certificate.', -99999, 99999, 3, d=0.0, sec=4),
+    F('tube_k1', 'Constant K1', 'Constant K1 of the densitometer equation, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_k2', 'Constant K2', 'Constant K2 of the densitometer equation, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_kt1', 'Temperature Constant KT1', 'First temperature correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_kt2', 'Temperature Constant KT2', 'Second temperature correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_kp1', 'Pressure Constant KP1', 'First pressure correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
+    F('tube_kp2', 'Pressure Constant KP2', 'Second pressure correction constant, from the calibration certificate.', -1, 1, 8, d=0.0, sec=4),
     Screen(28, 470, 'Other Densitometer'),
     F('oth_a', 'Equation Constant A', 'Constant A of the density equation A + B x T + C x T x T, where T is the period of the densitometer signal.', -99999, 99999, 4, d=0.0, sec=4),
     F('oth_b', 'Equation Constant B', 'Constant B of the density equation A + B x T + C x T x T, where T is the period of the densitometer signal.', -99999, 99999, 4, d=0.0, sec=4),
@@ -173,6 +173,8 @@ PRODUCT_GROUP = [0, 0, 1, 3, 4, 2]
 PRODUCT_DENS = [745.0, 750.0, 835.0, 794.0, 880.0, 800.0]
 PRODUCT_TABLE = [6, 6, 6, 14, 13, 6]
 PRD_NO = ('prd_no', lambda r: r % 6 + 1)
+# product row -> additive bits: detergent into ULP 91, lubricity into diesel, on arms 1 and 2
+ADDITIVES = {0: 1, 2: 2, 6: 4, 8: 8}
 
 
 def pr(lst):
@@ -199,8 +201,8 @@ TABLES.append(Table(12, 'product_config', 36, 'Product Configuration', [
     I('prd_flush_vol', 'Flush Volume', 'Volume of this product delivered last in a blend to flush the arm.', 0, 9999, d=0, sec=4),
     I('prd_max_batch', 'Maximum Batch of Product', 'Largest batch of this product; 0 uses the maximum preset of the arm.', 0, 99999, d=0, sec=4),
     Screen(32, 300, 'Product Additives'),
-    E('prd_add_enable', 'Additive Injection', 'Whether additives are injected into this product.', 'dis_en', d=0, sec=3),
-    E('prd_add_mask', 'Additives Injected', 'Additive injectors that inject into this product.', 'additive_mask', d=0, sec=3),
+    E('prd_add_enable', 'Additive Injection', 'Whether additives are injected into this product.', 'dis_en', d=lambda r: 1 if r in ADDITIVES else 0, sec=3),
+    E('prd_add_mask', 'Additives Injected', 'Additive injectors that inject into this product.', 'additive_mask', d=lambda r: ADDITIVES.get(r, 0), sec=3),
     F('prd_add_rate', 'Default Additive Rate', 'Additive volume per 1000 units of this product when it is loaded without a recipe.', 0, 9999, 2, d=0.0, sec=3),
     I('prd_add_min_vol', 'Minimum Volume for Injection', 'Smallest batch of this product that receives additive.', 0, 9999, d=100, sec=3),
     E('prd_add_check', 'Additive Verification', 'Whether the batch stops when the additive of this product cannot be verified.', 'dis_en', d=1, sec=4),
@@ -253,11 +255,11 @@ RECIPES = [
 
 
 def recipe_val(r, what, k=0):
-    if r >= len(RECIPES):
+    if r >= 2 * len(RECIPES):
         return {'used': 0, 'name': '', 'comp': 0, 'pct': 0.0, 'type': 0, 'hm': 0}[what]
-    name, comps = RECIPES[r]
+    name, comps = RECIPES[r % len(RECIPES)]
     if what == 'used':
-        return 1 if len(comps) == 1 and r < 3 else 2
+        return r // len(RECIPES) + 1
     if what == 'name':
         return name
     if what == 'type':

@@ -3,8 +3,9 @@ from tk4_core import Screen, Table, I, F, T, E
 
 TABLES = []
 
-# Recipe 4 (E10) and 5 (B5) of the default recipes inject additive 1 and 2.
-INJ_DEFAULT = {(3, 0): (1, 250.0), (4, 1): (1, 200.0)}
+# E10 (recipes 4 and 10) gets detergent, B5 (recipes 5 and 11) lubricity:
+# injectors 1 and 2 on arm 1, 3 and 4 on arm 2.
+INJ_DEFAULT = {(3, 0): (1, 250.0), (4, 1): (1, 200.0), (9, 2): (1, 250.0), (10, 3): (1, 200.0)}
 
 
 def ri(r, what):
@@ -27,7 +28,7 @@ TABLES.append(Table(15, 'recipe_inj_config', 50 * 24, 'Recipe Injectors', [
 
 TABLES.append(Table(16, 'inj_sys_config', 1, 'Injector System', [
     Screen(39, 1100, 'Injector System'),
-    I('num_inj_used', 'Number of Injectors', 'Number of additive injectors connected to the controller.', 0, 24, d=2, sec=4),
+    I('num_inj_used', 'Number of Injectors', 'Number of additive injectors connected to the controller.', 0, 24, d=4, sec=4),
     E('inj_pulse_mode_type', 'Injector Pulse Mode', 'How the pulses of the injector meters reach the controller.', 'inj_pulse_mode', d=0, sec=4),
     I('inj_error_count', 'Injector Error Count', 'Number of consecutive injection errors that raise the additive volume alarm.', 1, 99, d=3, sec=4),
     E('inj_error_reset', 'Injector Error Reset', 'When the injection error counter is reset.', 'inj_err_reset', d=1, sec=4),
@@ -42,17 +43,17 @@ TABLES.append(Table(16, 'inj_sys_config', 1, 'Injector System', [
 
 TABLES.append(Table(17, 'injector_config', 24, 'Injectors', [
     Screen(40, 1200, 'Injectors'),
-    E('inj_type', 'Injector Type', 'Kind of additive injector.', 'inj_type', d=lambda r: 2 if r < 2 else 0, sec=4),
-    T('inj_tag', 'Additive Name', 'Name of the additive, shown on the display and printed on tickets.', 12, lambda r: ['DETERGENT', 'LUBRICITY'][r] if r < 2 else '', sec=2),
-    E('inj_arm', 'Injector Arm', 'Arm whose product this injector doses.', 'pulse_arm', d=lambda r: 1 if r < 2 else 0, sec=4),
-    E('inj_plumbing', 'Injector Plumbing', 'Meters whose product lines the injector is plumbed into, and whether it is downstream of the meters.', 'meter_mask', d=lambda r: 1 if r < 2 else 0, sec=4),
-    E('inj_prods', 'Injected Products', 'Products of the arm that this injector may dose.', 'product_mask', d=lambda r: [1, 4][r] if r < 2 else 0, sec=4),
+    E('inj_type', 'Injector Type', 'Kind of additive injector.', 'inj_type', d=lambda r: 2 if r < 4 else 0, sec=4),
+    T('inj_tag', 'Additive Name', 'Name of the additive, shown on the display and printed on tickets.', 12, lambda r: ['DETERGENT', 'LUBRICITY'][r % 2] if r < 4 else '', sec=2),
+    E('inj_arm', 'Injector Arm', 'Arm whose product this injector doses.', 'pulse_arm', d=lambda r: r // 2 + 1 if r < 4 else 0, sec=4),
+    E('inj_plumbing', 'Injector Plumbing', 'Meters whose product lines the injector is plumbed into, and whether it is downstream of the meters.', 'meter_mask', d=lambda r: 1 if r < 4 else 0, sec=4),
+    E('inj_prods', 'Injected Products', 'Products of the arm that this injector may dose.', 'product_mask', d=lambda r: [1, 4][r % 2] if r < 4 else 0, sec=4),
     E('inj_point', 'Injection Point', 'Where the additive enters the product line.', 'inj_point', d=0, sec=4),
     F('inj_k_factor', 'Injector K-Factor', 'Number of injector meter pulses per unit of additive volume.', 0, 9999, 3, d=50.0, sec=5),
     F('inj_meter_factor', 'Injector Meter Factor', 'Correction factor of the injector meter found by calibration.', 0.5, 1.5, 4, d=1.0, sec=5),
     F('inj_vol_per_cycle', 'Volume per Injection', 'Additive volume of one injection cycle.', 0, 999, 2, d=30.0, sec=4),
-    E('inj_pulse_input', 'Injector Pulse Input', 'Pulse input that counts the injector meter.', 'pulse_input', d=0, sec=4),
-    I('inj_sol_output', 'Solenoid Output', 'Digital output that drives the injector solenoid; 0 when none.', 0, 78, d=lambda r: 5 + r if r < 2 else 0, sec=4),
+    E('inj_pulse_input', 'Injector Pulse Input', 'Pulse input that counts the injector meter.', 'pulse_input', d=lambda r: r + 5 if r < 4 else 0, sec=4),
+    I('inj_sol_output', 'Solenoid Output', 'Digital output that drives the injector solenoid; 0 when none.', 0, 78, d=lambda r: 6 + r if r < 4 else 0, sec=4),
     I('inj_feedback_input', 'Feedback Input', 'Digital input that confirms each injection; 0 when none.', 0, 43, d=0, sec=4),
     F('inj_max_rate', 'Maximum Injection Rate', 'Largest additive flow rate of the injector.', 0, 9999, 1, d=200.0, sec=4),
     F('inj_min_rate', 'Minimum Injection Rate', 'Smallest additive flow rate of the injector within its accuracy.', 0, 9999, 1, d=5.0, sec=4),
@@ -81,10 +82,13 @@ TABLES.append(Table(18, 'inj_fc_config', 4, 'Injector Flow Control', [
     F('fc_flow_alarm', 'Flow Deviation Alarm', 'Deviation from the set point that raises the additive volume alarm, in per cent.', 0, 100, 1, d=20.0, sec=4, units='%'),
     ], rowdesc='Injector Flow Control', category='SY', key_param='Inj Flow Control'))
 
+# input -> (function, arm): product meters of arms 1 and 2, then the four injector meters
+PULSE_IN = {0: (1, 1), 2: (1, 2), 4: (2, 1), 5: (2, 1), 6: (2, 2), 7: (2, 2)}
+
 TABLES.append(Table(19, 'pulse_in_config', 12, 'Pulse Inputs', [
     Screen(2, 100, 'Pulse Inputs'),
-    E('pulse_in_func', 'Input Function', 'Use of this pulse input.', 'pulse_in_func', d=lambda r: 1 if r in (0, 2) else 0, sec=4),
-    E('pulse_in_arm', 'Input Arm', 'Arm whose meter this pulse input counts.', 'pulse_arm', d=lambda r: {0: 1, 2: 2}.get(r, 0), sec=4),
+    E('pulse_in_func', 'Input Function', 'Use of this pulse input.', 'pulse_in_func', d=lambda r: PULSE_IN.get(r, (0, 0))[0], sec=4),
+    E('pulse_in_arm', 'Input Arm', 'Arm whose meter this pulse input counts.', 'pulse_arm', d=lambda r: PULSE_IN.get(r, (0, 0))[1], sec=4),
     E('pulse_in_mtr', 'Input Meter', 'Meter of the arm that this pulse input counts.', 'pulse_mtr', d=lambda r: 1 if r in (0, 2) else 0, sec=4),
     E('pulse_in_edge', 'Counting Edge', 'Signal edges of the pulse train that are counted.', 'edge', d=0, sec=4),
     I('pulse_in_filter', 'Input Filter Frequency', 'Highest frequency the input filter lets through; faster noise is suppressed.', 0, 20000, d=5000, sec=4, units='Hz'),
@@ -112,7 +116,8 @@ TABLES.append(Table(21, 'dig_in_config', 43, 'Digital Inputs', [
     T('dig_in_tag', 'Input Tag', 'Wiring tag of this digital input.', 12, lambda r: 'DI-%02d' % (r + 1), sec=3),
     ], rowdesc='Digital Input', category='CF'))
 
-DIG_OUT_DEFAULT = {0: (1, 1), 1: (2, 1), 2: (3, 1), 3: (1, 2), 4: (2, 2), 5: (9, 1), 6: (9, 1), 7: (4, 0)}
+# outputs 1-5 valves and pump, 6-9 injector solenoids, 10 alarm relay
+DIG_OUT_DEFAULT = {0: (1, 1), 1: (2, 1), 2: (3, 1), 3: (1, 2), 4: (2, 2), 5: (9, 1), 6: (9, 1), 7: (9, 2), 8: (9, 2), 9: (4, 0)}
 
 TABLES.append(Table(22, 'dig_out_config', 78, 'Digital Outputs', [
     Screen(5, 400, 'Digital Outputs'),

@@ -8,8 +8,9 @@ def arm_layout_cols():
     cols = [E('num_physical_arms', 'Number of Load Arms',
               'Number of load arms that this controller meters; a value of 0 is treated as one arm.',
               'arm_count', d=2, sec=4)]
-    arm_codes = {1: 0, 2: 1}
-    arm_prds = {1: 1, 2: 2}
+    # two sequential blending arms with five products each
+    arm_codes = {1: 1, 2: 1}
+    arm_prds = {1: 5, 2: 5}
     for a in range(1, 7):
         cols += [
             E('arm%d_config' % a, 'Arm %d Configuration' % a,
@@ -104,7 +105,7 @@ TABLES.append(Table(3, 'security_config', 1, 'Security Configuration', [
     E('sec2_in_acc_lev', 'Security Input 2 Access Level', 'Access level granted while security input 2 is active.', 'sec_level', d=4, sec=5),
     E('diag_sec_level', 'Diagnostics Access Level', 'Access level needed to use the diagnostic screens of the controller.', 'sec_level', d=2, sec=4),
     E('keypad_sec_level', 'Keypad Program Mode Level', 'Lowest access level that may enter program mode from the keypad.', 'sec_level', d=1, sec=4),
-    I('passcode_retries', 'Passcode Attempts Before Lockout', 'Number of wrong passcodes accepted before the keypad is locked.', 1, 10, d=3, sec=4),
+    I('wrong_code_limit', 'Passcode Attempts Before Lockout', 'Number of wrong passcodes accepted before the keypad is locked.', 1, 10, d=3, sec=4),
     I('lockout_time', 'Keypad Lockout Time', 'Time the keypad stays locked after too many wrong passcodes.', 0, 999, d=15, sec=4, units='min'),
     E('set_param_sec_levels', 'Apply Parameter Security Levels', 'Whether the security level stored with each parameter is sent to the controller.', 'no_yes', d=1, sec=5),
     PASS('level1_passcode', 'Level 1 Passcode', 'Hashed passcode of access level 1.'),
