@@ -17,7 +17,7 @@ import tk4_params_system                                 # noqa: E402
 import tk4_params_arm                                    # noqa: E402
 import tk4_params_io                                     # noqa: E402
 import tk4_params_data                                   # noqa: E402
-from tk4_lang import LANGUAGES, TRANSLATIONS            # noqa: E402
+from tk4_lang import LANGUAGES, translate               # noqa: E402
 
 BRIVANE_REVISION = 0x010400
 TARN4_REVISION = 0x020500          # controller firmware the defaults describe
@@ -70,6 +70,26 @@ def all_tables():
     for t in tables:
         assert 'core' not in t.name and 'var' not in t.name, t.name
     return tables
+
+
+# Sealed measurement settings: a change needs the weights and measures seal broken.
+SEALED_TABLES = {'meter_config', 'product_config', 'injector_config', 'inj_fc_config', 'analog_io_config'}
+SEALED_SCREENS = {7, 8}
+COMMENTS = {'date_entry': 'Set with the SD command', 'clock_entry': 'Set with the SD command',
+            'mac_address': 'Reported by the controller', 'firmware_revision': 'Reported by the controller'}
+
+
+def comment_of(t, c):
+    if c.comment:
+        return c.comment
+    if c.name in COMMENTS:
+        return COMMENTS[c.name]
+    if t.name == 'feature_config':
+        return 'Set by the feature licence'
+    if c.sec == 5 and t.ttype == 'parameters' and (t.name in SEALED_TABLES or
+                                                   (c.screen and c.screen.sid in SEALED_SCREENS)):
+        return 'Sealed'
+    return ''
 
 
 def check_column(t, c):
@@ -156,7 +176,7 @@ def build():
                     code = s.var_num + n
                 row = dict(column_id=colids[c.name], desc=desc, help=helpid, units=units,
                            enum=group_ids[c.enum] if c.enum else 0, sig=c.sig, radix=c.radix,
-                           hi=c.hi, lo=c.lo, sec=c.sec, code=code, comment=c.comment,
+                           hi=c.hi, lo=c.lo, sec=c.sec, code=code, comment=comment_of(t, c),
                            sid=s.sid if s else 0, mask=c.mask)
                 if code and t.ttype == 'parameters' and c.mask:
                     if t.name in BLOCK_TABLES:
@@ -166,7 +186,7 @@ def build():
                     else:
                         n = 1
                     for i in range(1, n + 1):
-                        codes.append((t.name, c.name, t.category, code, i))
+                        codes.append((t.name, c.name, c.cat or t.category, code, i))
             if row['sid']:
                 idx = screen_pos.get(row['sid'], 1)
                 screen_pos[row['sid']] = idx + 1
@@ -355,7 +375,7 @@ def emit():
     # 10 literals, in files of 1000 rows
     lrows = []
     for lid, ctx, text in lits.rows:
-        de, es = TRANSLATIONS.get(text, ('', ''))
+        de, es = translate(text)
         lrows.append((lid, ctx, text, '', de, es))
     for n, i in enumerate(range(0, len(lrows), 1000), start=1):
         write(os.path.join(OUT_TK4, '10_literals_%d.sql' % n),

@@ -14,12 +14,14 @@ class Screen:
 
 class Col:
     def __init__(self, name, dtype, disp, help, lo=0, hi=0, dec=0, enum=None, sec=3,
-                 default=None, units=None, comment='', mask=3, vc=True, code=None, noscreen=False):
+                 default=None, units=None, comment='', mask=3, vc=True, code=None, noscreen=False,
+                 cat=None):
         assert dtype in ('INTEGER', 'FLOAT', 'TEXT', 'IPv4', 'SHA256'), dtype
         self.name, self.dtype, self.disp, self.help = name, dtype, disp, help
         self.lo, self.hi, self.dec, self.enum, self.sec = lo, hi, dec, enum, sec
         self.default, self.units, self.comment, self.mask = default, units, comment, mask
         self.vc, self.code, self.noscreen = vc, code, noscreen
+        self.cat = cat            # controller directory when it differs from the table's
         self.screen = None
         if dtype == 'FLOAT':
             intd = len(str(int(max(abs(lo), abs(hi)))))

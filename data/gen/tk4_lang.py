@@ -4,6 +4,8 @@ Longer texts (help) are left empty in the language columns; a site translates
 them with the translation tool into the user column.
 """
 
+import re
+
 # English first: the report editor shows descriptions in the first listed column.
 LANGUAGES = [('english', 'English'), ('german', 'Deutsch'), ('spanish', 'Español')]
 
@@ -226,7 +228,192 @@ Default Gateway|Standardgateway|Puerta de enlace
 Baud Rate|Baudrate|Velocidad en baudios
 """
 
+_T2 = """
+Other Densitometer|Anderer Dichtemesser|Otro densímetro
+Batch Data|Chargendaten|Datos del lote
+Batch Setup|Chargenvorgabe|Preparación del lote
+Batch Product Data|Chargen-Produktdaten|Datos de producto del lote
+Arm Live Data|Arm-Istwerte|Datos en vivo del brazo
+Transaction Data|Transaktionsdaten|Datos de la transacción
+Bay Totals|Ladestraßensummen|Totales de la isla
+Product Live Data|Produkt-Istwerte|Datos en vivo del producto
+Product Totals|Produktsummen|Totales del producto
+Recipe Profile|Rezeptprofil|Perfil de receta
+Recipe Totals|Rezeptsummen|Totales de la receta
+Additive Totals|Additivsummen|Totales de aditivo
+Product Alarm Flags|Produkt-Alarmmerker|Indicadores de alarma del producto
+Digital Input Status|Status der Digitaleingänge|Estado de entradas digitales
+Digital Output Status|Status der Digitalausgänge|Estado de salidas digitales
+Prove Report|Kalibrierbericht|Informe de calibración
+Prove Runs|Kalibrierläufe|Pasadas de calibración
+Prove Run|Kalibrierlauf|Pasada de calibración
+Prove|Kalibrierung|Calibración
+Injector Calibration|Injektorkalibrierung|Calibración del inyector
+General Purpose Registers|Allzweckregister|Registros de uso general
+General Purpose|Allzweck|Uso general
+User Boolean Registers|Boolesche Benutzerregister|Registros booleanos de usuario
+User Float Registers|Gleitkomma-Benutzerregister|Registros flotantes de usuario
+User Boolean|Boolesches Benutzerregister|Booleano de usuario
+User Float|Gleitkomma-Benutzerregister|Flotante de usuario
+Analog I/O Data|Analog-E/A-Daten|Datos de E/S analógicas
+System|System|Sistema
+Security Configuration|Sicherheitskonfiguration|Configuración de seguridad
+Security|Sicherheit|Seguridad
+Feature Configuration|Funktionskonfiguration|Configuración de funciones
+Features|Funktionen|Funciones
+Alarms|Alarme|Alarmas
+Prompts|Abfragen|Preguntas
+Recipe Injector|Rezeptinjektor|Inyector de receta
+Analog Inputs and Outputs|Analoge Ein- und Ausgänge|Entradas y salidas analógicas
+Batch Product|Chargenprodukt|Producto del lote
+Transaction Arm Data|Transaktionsdaten Arm|Datos de transacción del brazo
+Transaction Bay Data|Transaktionsdaten Ladestraße|Datos de transacción de la isla
+Product Non-Resettable Totals|Nicht rücksetzbare Produktsummen|Totales no reiniciables del producto
+Recipe Non-Resettable Totals|Nicht rücksetzbare Rezeptsummen|Totales no reiniciables de la receta
+Additive Non-Resettable Totals|Nicht rücksetzbare Additivsummen|Totales no reiniciables de aditivo
+Additive|Additiv|Aditivo
+Injector Flow Control|Injektor-Durchflussregelung|Control de caudal del inyector
+Decimal Point (1234.5)|Dezimalpunkt (1234.5)|Punto decimal (1234.5)
+Decimal Comma (1234,5)|Dezimalkomma (1234,5)|Coma decimal (1234,5)
+24 Hour (HH:MM:SS)|24 Stunden (HH:MM:SS)|24 horas (HH:MM:SS)
+12 Hour (HH:MM:SS AM/PM)|12 Stunden (HH:MM:SS AM/PM)|12 horas (HH:MM:SS AM/PM)
+Dual Pulse - Monitor Only|Doppelimpuls - nur Überwachung|Pulso doble - solo supervisión
+Dual Pulse - Alarm on Error|Doppelimpuls - Alarm bei Fehler|Pulso doble - alarma en error
+Dual Pulse - Correcting|Doppelimpuls - korrigierend|Pulso doble - con corrección
+Check Transmitter Loop|Messumformerkreis prüfen|Verificar lazo del transmisor
+Check Loop and Range|Kreis und Bereich prüfen|Verificar lazo y rango
+Indicated Volume (IV)|Angezeigtes Volumen (IV)|Volumen indicado (IV)
+Gross Volume (GV)|Bruttovolumen (GV)|Volumen bruto (GV)
+Print at End of Batch|Druck am Chargenende|Imprimir al final del lote
+Print at End of Transaction|Druck am Transaktionsende|Imprimir al final de la transacción
+Print Batch and Transaction|Charge und Transaktion drucken|Imprimir lote y transacción
+Card and Host Authorisation|Freigabe per Karte und Leitrechner|Autorización por tarjeta y host
+Program Mode Key Switch|Schlüsselschalter Programmiermodus|Llave de modo de programación
+Weights & Measures Seal Switch|Eichplombenschalter|Interruptor de precinto metrológico
+Access Level Input|Eingang Zugriffsstufe|Entrada de nivel de acceso
+Wild Stream Blending|Mischen mit freiem Hauptstrom|Mezcla con corriente libre
+Sequential Blending with Flush|Sequenzielles Mischen mit Spülung|Mezcla secuencial con barrido
+Ratio and Sequential Blending|Verhältnis- und sequenzielles Mischen|Mezcla proporcional y secuencial
+Allow Clearing in Run or Ready Mode|Quittieren im Betrieb erlauben|Permitir borrar en marcha o listo
+Energize Alarm Relay 1|Alarmrelais 1 ansteuern|Activar relé de alarma 1
+Energize Alarm Relay 2|Alarmrelais 2 ansteuern|Activar relé de alarma 2
+Send Notification Email|Benachrichtigung per E-Mail|Enviar correo de aviso
+Allow Flow to Continue|Durchfluss fortsetzen|Permitir que continúe el flujo
+Clear Only in Program Mode|Nur im Programmiermodus quittieren|Borrar solo en modo de programación
+Clear from Keypad|Über Tastatur quittieren|Borrar desde el teclado
+Clear from Keypad or Host|Über Tastatur oder Leitrechner quittieren|Borrar desde teclado u host
+Alarm Not Raised|Kein Alarm|Sin alarma
+Raise Alarm|Alarm auslösen|Generar alarma
+Raise Alarm and Stop Loading|Alarm auslösen und Beladung stoppen|Generar alarma y detener la carga
+Report Printer|Berichtsdrucker|Impresora de informes
+Card Reader|Kartenleser|Lector de tarjetas
+Remote Display|Fernanzeige|Pantalla remota
+Alarm Clear Only|Nur Alarm quittieren|Solo borrar alarmas
+Read Parameters Only|Nur Parameter lesen|Solo leer parámetros
+Program Parameters|Parameter programmieren|Programar parámetros
+Program Parameters and Security|Parameter und Sicherheit programmieren|Programar parámetros y seguridad
+Local Control|Lokale Steuerung|Control local
+Host Control|Steuerung durch Leitrechner|Control por host
+Static Address|Feste Adresse|Dirección fija
+No Printer|Kein Drucker|Sin impresora
+Serial Printer|Serieller Drucker|Impresora serie
+Network Printer|Netzwerkdrucker|Impresora de red
+Read Only|Nur lesen|Solo lectura
+Read and Write|Lesen und Schreiben|Lectura y escritura
+No Prompts|Keine Abfragen|Sin preguntas
+Numeric|Numerisch|Numérico
+Alphanumeric|Alphanumerisch|Alfanumérico
+Not Validated|Nicht geprüft|No validado
+Validated Locally|Lokal geprüft|Validado localmente
+Validated by Host|Vom Leitrechner geprüft|Validado por el host
+Check Before Start Only|Nur vor dem Start prüfen|Verificar solo antes del inicio
+Check Continuously During Flow|Während des Durchflusses ständig prüfen|Verificar continuamente durante el flujo
+Pump Only|Nur Pumpe|Solo bomba
+Fill to Maximum|Bis zum Maximum füllen|Llenar hasta el máximo
+No Pump Control|Keine Pumpensteuerung|Sin control de bomba
+Vibrating Tube|Schwingrohr|Tubo vibrante
+Vibrating Spool|Schwingzylinder|Carrete vibrante
+Vibrating Fork|Schwinggabel|Horquilla vibrante
+No Probe|Kein Fühler|Sin sonda
+Single Meter Factor|Einzelner Zählerfaktor|Factor único del medidor
+Linearised by Flow Rate|Nach Durchfluss linearisiert|Linealizado por caudal
+No Deviation Check|Keine Abweichungsprüfung|Sin control de desviación
+Alarm on Deviation|Alarm bei Abweichung|Alarma por desviación
+No Temperature Compensation|Keine Temperaturkompensation|Sin compensación de temperatura
+Compensate to Reference Temperature|Auf Bezugstemperatur kompensieren|Compensar a temperatura de referencia
+No Pressure Compensation|Keine Druckkompensation|Sin compensación de presión
+Compensate for Line Pressure|Leitungsdruck kompensieren|Compensar la presión de línea
+Sequential Blend|Sequenzielle Mischung|Mezcla secuencial
+Ratio Blend|Verhältnismischung|Mezcla proporcional
+Side Stream Blend|Seitenstrommischung|Mezcla por corriente lateral
+Not Injected|Nicht dosiert|No inyectado
+Piston Injector|Kolbeninjektor|Inyector de pistón
+Manual Reset|Manuelle Rücksetzung|Reinicio manual
+Reset at Next Batch|Rücksetzen bei nächster Charge|Reiniciar en el próximo lote
+Reset at Next Transaction|Rücksetzen bei nächster Transaktion|Reiniciar en la próxima transacción
+Product Meter|Produktzähler|Medidor de producto
+Injector Meter|Injektorzähler|Medidor del inyector
+Upstream Solenoid|Magnetventil stromaufwärts|Solenoide aguas arriba
+Downstream Solenoid|Magnetventil stromabwärts|Solenoide aguas abajo
+Pump Start|Pumpenstart|Arranque de bomba
+Batch Active|Charge aktiv|Lote activo
+Transaction Active|Transaktion aktiv|Transacción activa
+Injector Solenoid|Injektor-Magnetventil|Solenoide del inyector
+Flush Valve|Spülventil|Válvula de barrido
+Block Valve|Absperrventil|Válvula de bloqueo
+Green Traffic Light|Grüne Ampel|Semáforo verde
+Red Traffic Light|Rote Ampel|Semáforo rojo
+Horn|Hupe|Bocina
+Not Fitted|Nicht bestückt|No instalado
+Never Reset|Nie zurücksetzen|Nunca reiniciar
+Reset After Printing|Nach dem Druck zurücksetzen|Reiniciar tras imprimir
+Not Started|Nicht gestartet|No iniciado
+Authorised|Freigegeben|Autorizado
+Batch Complete|Charge abgeschlossen|Lote completo
+Deadman Switch|Totmannschalter|Interruptor de hombre muerto
+Door Open|Tür offen|Puerta abierta
+Power Supply Fault|Netzteilfehler|Fallo de alimentación
+Temperature Probe Fault|Temperaturfühlerfehler|Fallo de sonda de temperatura
+Tank Low Level|Tank Minimum|Nivel bajo del tanque
+Tank High Level|Tank Maximum|Nivel alto del tanque
+Stop Batch and End Transaction|Charge stoppen und Transaktion beenden|Detener lote y terminar transacción
+"""
+
+_NUMBERED = [
+    (r'Additive (\d+)', 'Additiv {}', 'Aditivo {}'),
+    (r'Pulse Input (\d+)', 'Impulseingang {}', 'Entrada de pulsos {}'),
+    (r'Analog Input (\d+)', 'Analogeingang {}', 'Entrada analógica {}'),
+    (r'Arm Permissive (\d+)', 'Armfreigabe {}', 'Permisivo del brazo {}'),
+    (r'Bay Permissive (\d+)', 'Ladestraßenfreigabe {}', 'Permisivo de la isla {}'),
+    (r'Alarm Relay (\d+)', 'Alarmrelais {}', 'Relé de alarma {}'),
+    (r'Prover Detector (\d+)', 'Prüfer-Detektor {}', 'Detector del probador {}'),
+    (r'Swing Arm Side (\d+)', 'Schwenkarm Seite {}', 'Brazo giratorio lado {}'),
+    (r'(\d+) Products?', '{} Produkt(e)', '{} producto(s)'),
+    (r'(\d+) Arms?', '{} Arm(e)', '{} brazo(s)'),
+]
+
+
+def _neutral(text):
+    # numbers, units, patterns and acronyms read the same in every language
+    words = re.findall(r'[A-Za-z]+', text)
+    return all(w.isupper() or w in ('mA', 'V', 'kPa', 'bar', 'psi', 'min', 'ms', 'us', 'h', 's', 'd', 'deg', 'unit',
+                                    'kg', 'lb', 'ft', 'm', 'dal', 'p', 'Hz', 'L', 'Bits') for w in words)
+
+
 TRANSLATIONS = {}
-for line in _T.strip().splitlines():
-    en, de, es = line.split('|')
-    TRANSLATIONS[en] = (de, es)
+for line in (_T + _T2).strip().splitlines():
+    if line.strip():
+        en, de, es = line.split('|')
+        TRANSLATIONS[en] = (de, es)
+
+
+def translate(text):
+    if text in TRANSLATIONS:
+        return TRANSLATIONS[text]
+    for pattern, de, es in _NUMBERED:
+        m = re.fullmatch(pattern, text)
+        if m:
+            return de.format(m.group(1)), es.format(m.group(1))
+    if text and _neutral(text):
+        return text, text
+    return '', ''

@@ -28,18 +28,18 @@ TABLES.append(Table(15, 'recipe_inj_config', 50 * 24, 'Recipe Injectors', [
 
 TABLES.append(Table(16, 'inj_sys_config', 1, 'Injector System', [
     Screen(39, 1100, 'Injector System'),
-    I('num_inj_used', 'Number of Injectors', 'Number of additive injectors connected to the controller.', 0, 24, d=4, sec=4),
-    E('inj_pulse_mode_type', 'Injector Pulse Mode', 'How the pulses of the injector meters reach the controller.', 'inj_pulse_mode', d=0, sec=4),
-    I('inj_error_count', 'Injector Error Count', 'Number of consecutive injection errors that raise the additive volume alarm.', 1, 99, d=3, sec=4),
-    E('inj_error_reset', 'Injector Error Reset', 'When the injection error counter is reset.', 'inj_err_reset', d=1, sec=4),
-    F('inj_error_amt', 'Injector Error Tolerance', 'Deviation of an injected volume from its target that counts as an injection error, in per cent.', 0, 99, 1, d=10.0, sec=4, units='%'),
+    I('num_inj_used', 'Number of Injectors', 'Number of additive injectors connected to the controller.', 0, 24, d=4, sec=4, code=20, cat='CF'),
+    E('inj_pulse_mode_type', 'Injector Pulse Mode', 'How the pulses of the injector meters reach the controller.', 'inj_pulse_mode', d=0, sec=4, code=21, cat='CF'),
+    I('inj_error_count', 'Injector Error Count', 'Number of consecutive injection errors that raise the additive volume alarm.', 1, 99, d=3, sec=4, code=22, cat='CF'),
+    E('inj_error_reset', 'Injector Error Reset', 'When the injection error counter is reset.', 'inj_err_reset', d=1, sec=4, code=23, cat='CF'),
+    F('inj_error_amt', 'Injector Error Tolerance', 'Deviation of an injected volume from its target that counts as an injection error, in per cent.', 0, 99, 1, d=10.0, sec=4, units='%', code=24, cat='CF'),
     E('inj_units', 'Injector Volume Units', 'Unit of the additive volumes entered for recipes and printed on tickets.', 'inj_units', d=0, sec=4),
     E('inj_stop_on_error', 'Stop Flow on Injector Error', 'Whether product flow stops when the injector error count is reached.', 'no_yes', d=1, sec=4),
     I('inj_link_port', 'Injector Link Serial Port', 'Serial port that talks to smart injectors; 0 when no link is used.', 0, 4, d=0, sec=4),
     I('inj_poll_time', 'Injector Poll Interval', 'Interval at which smart injectors are polled.', 50, 9999, d=500, sec=4, units='ms'),
     I('inj_feedback_time', 'Injector Feedback Time', 'Time within which an injector must confirm a cycle.', 1, 99, d=5, sec=4, units='s'),
     I('inj_flush_vol', 'Injector Flush Volume', 'Product volume delivered after the last injection to flush the additive line.', 0, 999, d=50, sec=4),
-    ], rowdesc='Injector System', category='CF'))
+    ], rowdesc='Injector System', category='SY'))
 
 TABLES.append(Table(17, 'injector_config', 24, 'Injectors', [
     Screen(40, 1200, 'Injectors'),

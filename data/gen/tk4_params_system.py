@@ -7,7 +7,9 @@ TABLES = []
 def arm_layout_cols():
     cols = [E('num_physical_arms', 'Number of Load Arms',
               'Number of load arms that this controller meters; a value of 0 is treated as one arm.',
-              'arm_count', d=2, sec=4)]
+              'arm_count', d=2, sec=4, code=1)]
+    # The controller numbers the layout in pairs (configuration, products) from 2,
+    # then the ratio product counts from 14.
     # two sequential blending arms with five products each
     arm_codes = {1: 1, 2: 1}
     arm_prds = {1: 5, 2: 5}
@@ -15,13 +17,13 @@ def arm_layout_cols():
         cols += [
             E('arm%d_config' % a, 'Arm %d Configuration' % a,
               'Blending configuration of arm %d, which decides how many meters the arm has and how products are delivered through them.' % a,
-              'arm_code', d=arm_codes.get(a, 0), sec=4),
+              'arm_code', d=arm_codes.get(a, 0), sec=4, code=2 * a),
             E('arm%d_num_prds' % a, 'Arm %d Number of Products' % a,
               'Number of products that can be delivered on arm %d.' % a,
-              'prd_count', d=arm_prds.get(a, 1), sec=4),
+              'prd_count', d=arm_prds.get(a, 1), sec=4, code=2 * a + 1),
             E('arm%d_ratio_prds' % a, 'Arm %d Ratio Blended Products' % a,
               'Number of products of arm %d that are ratio blended; the remaining products are delivered sequentially through the last meter.' % a,
-              'prd_count', d=0, sec=4),
+              'prd_count', d=0, sec=4, code=13 + a),
         ]
     return cols
 

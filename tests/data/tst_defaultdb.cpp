@@ -131,6 +131,21 @@ const Fact kFacts[] = {
      "arm1_config,arm1_num_prds,arm1_ratio_prds,arm2_config,arm2_num_prds,arm2_ratio_prds,"
      "arm3_config,arm3_num_prds,arm3_ratio_prds,arm4_config,arm4_num_prds,arm4_ratio_prds,"
      "arm5_config,arm5_num_prds,arm5_ratio_prds,arm6_config,arm6_num_prds,arm6_ratio_prds"},
+    {"layout codes as the controller numbers them", Db::Config,
+     "SELECT group_concat(code) FROM (SELECT v.code FROM" PARAMS "WHERE t.table_name = 'load_arm_layout'"
+     " AND c.column_name IN ('num_physical_arms', 'arm1_config', 'arm1_num_prds', 'arm2_config', 'arm6_num_prds',"
+     " 'arm1_ratio_prds', 'arm6_ratio_prds') ORDER BY v.var_columns_id)",
+     "1,2,3,14,4,13,19"},
+    {"injector count is configuration code 20", Db::Config,
+     "SELECT category || code FROM var_param_codes WHERE table_name = 'inj_sys_config'"
+     " AND column_name = 'num_inj_used'",
+     "CF20"},
+    {"recipe arm and name are codes 1 and 2", Db::Config,
+     "SELECT group_concat(code) FROM (SELECT v.code FROM" PARAMS "WHERE t.table_name = 'recipe_config'"
+     " AND c.column_name IN ('recipe_used', 'recipe_name') ORDER BY v.var_columns_id)",
+     "1,2"},
+    {"product label is code 101", Db::Config,
+     "SELECT v.code FROM" PARAMS "WHERE t.table_name = 'product_config' AND c.column_name = 'product_id'", "101"},
     {"prompt id range holds only prompt columns", Db::Config,
      "SELECT COUNT(*) FROM var_columns WHERE var_columns_id BETWEEN " VCID("prompt_config", "prompt_mode")
      " AND " VCID("prompt_config", "prompt_length_5") " AND table_id <> " TABLE("prompt_config"),
