@@ -2,556 +2,556 @@
 -- Choice i of a group is stored as i; bit set groups store 1 << i.
 BEGIN;
 INSERT INTO var_enumerations (var_enumerations_id, enum_group, enum_value, enum_literal_id) VALUES
-  (1, 1, 0, 105),
-  (2, 1, 1, 106),
-  (3, 2, 0, 107),
-  (4, 2, 1, 108),
-  (5, 3, 0, 109),
-  (6, 3, 1, 110),
-  (7, 4, 0, 111),
-  (8, 4, 1, 112),
-  (9, 5, 0, 113),
-  (10, 5, 1, 114),
-  (11, 5, 2, 115),
-  (12, 5, 3, 116),
-  (13, 6, 0, 117),
-  (14, 6, 1, 118),
-  (15, 6, 2, 119),
-  (16, 6, 3, 120),
-  (17, 6, 4, 121),
-  (18, 7, 0, 122),
-  (19, 7, 1, 123),
-  (20, 8, 0, 124),
-  (21, 8, 1, 125),
-  (22, 9, 0, 126),
-  (23, 9, 1, 127),
-  (24, 9, 2, 128),
-  (25, 9, 3, 129),
-  (26, 9, 4, 130),
-  (27, 9, 5, 131),
-  (28, 10, 0, 132),
-  (29, 10, 1, 133),
-  (30, 11, 0, 134),
-  (31, 11, 1, 135),
-  (32, 11, 2, 136),
-  (33, 11, 3, 137),
-  (34, 11, 4, 138),
-  (35, 11, 5, 139),
-  (36, 12, 0, 140),
-  (37, 12, 1, 141),
-  (38, 13, 0, 142),
-  (39, 13, 1, 143),
-  (40, 13, 2, 144),
-  (41, 13, 3, 145),
-  (42, 14, 0, 146),
-  (43, 14, 1, 147),
-  (44, 14, 2, 148),
-  (45, 15, 0, 149),
-  (46, 15, 1, 150),
-  (47, 15, 2, 151),
-  (48, 15, 3, 152),
-  (49, 16, 0, 153),
-  (50, 16, 1, 154),
-  (51, 16, 2, 155),
-  (52, 17, 0, 156),
-  (53, 17, 1, 157),
-  (54, 17, 2, 158),
-  (55, 17, 3, 159),
-  (56, 18, 0, 160),
-  (57, 18, 1, 161),
-  (58, 18, 2, 162),
-  (59, 19, 0, 163),
-  (60, 19, 1, 164),
-  (61, 19, 2, 165),
-  (62, 20, 0, 166),
-  (63, 20, 1, 167),
-  (64, 20, 2, 168),
-  (65, 20, 3, 169),
-  (66, 20, 4, 170),
-  (67, 21, 0, 171),
-  (68, 21, 1, 172),
-  (69, 21, 2, 173),
-  (70, 21, 3, 174),
-  (71, 22, 0, 175),
-  (72, 22, 1, 176),
-  (73, 23, 0, 177),
-  (74, 23, 1, 178),
-  (75, 23, 2, 179),
-  (76, 23, 3, 180),
-  (77, 24, 0, 111),
-  (78, 24, 1, 181),
-  (79, 24, 2, 182),
-  (80, 24, 3, 183),
-  (81, 25, 0, 184),
-  (82, 25, 1, 185),
-  (83, 25, 2, 186),
-  (84, 25, 3, 187),
-  (85, 25, 4, 188),
-  (86, 26, 0, 189),
-  (87, 26, 1, 190),
-  (88, 26, 2, 191),
-  (89, 26, 3, 192),
-  (90, 26, 4, 193),
-  (91, 26, 5, 194),
-  (92, 27, 0, 195),
-  (93, 27, 1, 196),
-  (94, 27, 2, 197),
-  (95, 27, 3, 198),
-  (96, 27, 4, 199),
-  (97, 27, 5, 200),
-  (98, 27, 6, 201),
-  (99, 28, 0, 202),
-  (100, 28, 1, 203),
-  (101, 28, 2, 204),
-  (102, 28, 3, 205),
-  (103, 28, 4, 206),
-  (104, 28, 5, 207),
-  (105, 28, 6, 208),
-  (106, 29, 0, 209),
-  (107, 29, 1, 210),
-  (108, 29, 2, 211),
-  (109, 29, 3, 212),
-  (110, 29, 4, 213),
-  (111, 29, 5, 214),
-  (112, 29, 6, 215),
-  (113, 30, 1, 216),
-  (114, 30, 2, 217),
-  (115, 30, 4, 218),
-  (116, 30, 8, 219),
-  (117, 30, 16, 220),
-  (118, 31, 0, 221),
-  (119, 31, 1, 222),
-  (120, 31, 2, 223),
-  (121, 32, 0, 224),
-  (122, 32, 1, 225),
-  (123, 32, 2, 226),
-  (124, 33, 0, 111),
-  (125, 33, 1, 227),
-  (126, 33, 2, 228),
-  (127, 33, 3, 229),
-  (128, 33, 4, 230),
-  (129, 33, 5, 231),
-  (130, 33, 6, 232),
-  (131, 33, 7, 233),
-  (132, 33, 8, 234),
-  (133, 33, 9, 235),
-  (134, 33, 10, 236),
-  (135, 34, 0, 237),
-  (136, 34, 1, 238),
-  (137, 34, 2, 239),
-  (138, 34, 3, 240),
-  (139, 34, 4, 241),
-  (140, 34, 5, 242),
-  (141, 34, 6, 243),
-  (142, 34, 7, 244),
-  (143, 35, 0, 245),
-  (144, 35, 1, 246),
-  (145, 35, 2, 247),
-  (146, 35, 3, 248),
-  (147, 35, 4, 249),
-  (148, 35, 5, 250),
-  (149, 35, 6, 251),
-  (150, 36, 0, 252),
-  (151, 36, 1, 253),
-  (152, 36, 2, 254),
-  (153, 37, 0, 255),
-  (154, 37, 1, 256),
-  (155, 37, 2, 257),
-  (156, 38, 0, 258),
-  (157, 38, 1, 259),
-  (158, 38, 2, 260),
-  (159, 38, 3, 261),
-  (160, 39, 0, 262),
-  (161, 39, 1, 263),
-  (162, 39, 2, 264),
-  (163, 40, 0, 265),
-  (164, 40, 1, 266),
-  (165, 41, 0, 267),
-  (166, 41, 1, 268),
-  (167, 41, 2, 269),
-  (168, 42, 0, 270),
-  (169, 42, 1, 271),
-  (170, 42, 2, 272),
-  (171, 43, 0, 273),
-  (172, 43, 1, 274),
-  (173, 43, 2, 275),
-  (174, 43, 3, 276),
-  (175, 44, 0, 277),
-  (176, 44, 1, 278),
-  (177, 44, 2, 279),
-  (178, 44, 3, 280),
-  (179, 45, 0, 281),
-  (180, 45, 1, 282),
-  (181, 45, 2, 283),
-  (182, 45, 3, 284),
-  (183, 46, 0, 111),
-  (184, 46, 1, 285),
-  (185, 46, 2, 286),
-  (186, 46, 3, 287),
-  (187, 46, 4, 288),
-  (188, 46, 5, 289),
-  (189, 47, 0, 290),
-  (190, 47, 1, 291),
-  (191, 47, 2, 292),
-  (192, 48, 0, 293),
-  (193, 48, 1, 294),
-  (194, 48, 2, 295),
-  (195, 48, 3, 296),
-  (196, 49, 0, 111),
-  (197, 49, 1, 297),
-  (198, 49, 2, 298),
-  (199, 49, 3, 299),
-  (200, 50, 0, 300);
+  (1, 1, 0, 105),  -- no_yes: No
+  (2, 1, 1, 106),  -- no_yes: Yes
+  (3, 2, 0, 107),  -- dis_en: Disabled
+  (4, 2, 1, 108),  -- dis_en: Enabled
+  (5, 3, 0, 109),  -- off_on: Off
+  (6, 3, 1, 110),  -- off_on: On
+  (7, 4, 0, 111),  -- in_use: Not Used
+  (8, 4, 1, 112),  -- in_use: Used
+  (9, 5, 0, 113),  -- lang: English
+  (10, 5, 1, 114),  -- lang: German
+  (11, 5, 2, 115),  -- lang: Spanish
+  (12, 5, 3, 116),  -- lang: User Language
+  (13, 6, 0, 117),  -- date_style: MM/DD/YY
+  (14, 6, 1, 118),  -- date_style: DD/MM/YY
+  (15, 6, 2, 119),  -- date_style: YY/MM/DD
+  (16, 6, 3, 120),  -- date_style: DD.MM.YYYY
+  (17, 6, 4, 121),  -- date_style: YYYY-MM-DD
+  (18, 7, 0, 122),  -- time_style: 24 Hour (HH:MM:SS)
+  (19, 7, 1, 123),  -- time_style: 12 Hour (HH:MM:SS AM/PM)
+  (20, 8, 0, 124),  -- dec_sep: Decimal Point (1234.5)
+  (21, 8, 1, 125),  -- dec_sep: Decimal Comma (1234,5)
+  (22, 9, 0, 126),  -- vol_units: Litres
+  (23, 9, 1, 127),  -- vol_units: Cubic Metres
+  (24, 9, 2, 128),  -- vol_units: US Gallons
+  (25, 9, 3, 129),  -- vol_units: Imperial Gallons
+  (26, 9, 4, 130),  -- vol_units: Barrels
+  (27, 9, 5, 131),  -- vol_units: Decalitres
+  (28, 10, 0, 132),  -- flow_units: Units per Minute
+  (29, 10, 1, 133),  -- flow_units: Units per Hour
+  (30, 11, 0, 134),  -- flow_desc: L/min
+  (31, 11, 1, 135),  -- flow_desc: m3/h
+  (32, 11, 2, 136),  -- flow_desc: GPM
+  (33, 11, 3, 137),  -- flow_desc: IGPM
+  (34, 11, 4, 138),  -- flow_desc: BPH
+  (35, 11, 5, 139),  -- flow_desc: dal/min
+  (36, 12, 0, 140),  -- temp_units: Degrees Celsius
+  (37, 12, 1, 141),  -- temp_units: Degrees Fahrenheit
+  (38, 13, 0, 142),  -- dens_units: API Gravity
+  (39, 13, 1, 143),  -- dens_units: Relative Density
+  (40, 13, 2, 144),  -- dens_units: kg/m3
+  (41, 13, 3, 145),  -- dens_units: lb/ft3
+  (42, 14, 0, 146),  -- press_units: kPa
+  (43, 14, 1, 147),  -- press_units: bar
+  (44, 14, 2, 148),  -- press_units: psi
+  (45, 15, 0, 149),  -- mass_units: Kilograms
+  (46, 15, 1, 150),  -- mass_units: Metric Tonnes
+  (47, 15, 2, 151),  -- mass_units: Pounds
+  (48, 15, 3, 152),  -- mass_units: Short Tons
+  (49, 16, 0, 153),  -- vol_resolution: Whole Units
+  (50, 16, 1, 154),  -- vol_resolution: Tenths
+  (51, 16, 2, 155),  -- vol_resolution: Hundredths
+  (52, 17, 0, 156),  -- pulse_mode: Single Pulse
+  (53, 17, 1, 157),  -- pulse_mode: Dual Pulse - Monitor Only
+  (54, 17, 2, 158),  -- pulse_mode: Dual Pulse - Alarm on Error
+  (55, 17, 3, 159),  -- pulse_mode: Dual Pulse - Correcting
+  (56, 18, 0, 160),  -- xmit_integrity: Not Checked
+  (57, 18, 1, 161),  -- xmit_integrity: Check Transmitter Loop
+  (58, 18, 2, 162),  -- xmit_integrity: Check Loop and Range
+  (59, 19, 0, 163),  -- backlight: Always On
+  (60, 19, 1, 164),  -- backlight: Off After Timeout
+  (61, 19, 2, 165),  -- backlight: Dim After Timeout
+  (62, 20, 0, 166),  -- batch_vol_type: Indicated Volume (IV)
+  (63, 20, 1, 167),  -- batch_vol_type: Gross Volume (GV)
+  (64, 20, 2, 168),  -- batch_vol_type: Gross at Standard Temp (GST)
+  (65, 20, 3, 169),  -- batch_vol_type: Gross at Standard Temp & Pressure (GSV)
+  (66, 20, 4, 170),  -- batch_vol_type: Mass
+  (67, 21, 0, 171),  -- ticket_mode: No Ticket
+  (68, 21, 1, 172),  -- ticket_mode: Print at End of Batch
+  (69, 21, 2, 173),  -- ticket_mode: Print at End of Transaction
+  (70, 21, 3, 174),  -- ticket_mode: Print Batch and Transaction
+  (71, 22, 0, 175),  -- archive_mode: Overwrite Oldest
+  (72, 22, 1, 176),  -- archive_mode: Stop When Full
+  (73, 23, 0, 177),  -- load_auth: Local Authorisation
+  (74, 23, 1, 178),  -- load_auth: Host Authorisation
+  (75, 23, 2, 179),  -- load_auth: Card Authorisation
+  (76, 23, 3, 180),  -- load_auth: Card and Host Authorisation
+  (77, 24, 0, 111),  -- sec_input_func: Not Used
+  (78, 24, 1, 181),  -- sec_input_func: Program Mode Key Switch
+  (79, 24, 2, 182),  -- sec_input_func: Weights & Measures Seal Switch
+  (80, 24, 3, 183),  -- sec_input_func: Access Level Input
+  (81, 25, 0, 184),  -- sec_level: Level 1
+  (82, 25, 1, 185),  -- sec_level: Level 2
+  (83, 25, 2, 186),  -- sec_level: Level 3
+  (84, 25, 3, 187),  -- sec_level: Level 4
+  (85, 25, 4, 188),  -- sec_level: Level 5
+  (86, 26, 0, 189),  -- max_arms: One Arm
+  (87, 26, 1, 190),  -- max_arms: Two Arms
+  (88, 26, 2, 191),  -- max_arms: Three Arms
+  (89, 26, 3, 192),  -- max_arms: Four Arms
+  (90, 26, 4, 193),  -- max_arms: Five Arms
+  (91, 26, 5, 194),  -- max_arms: Six Arms
+  (92, 27, 0, 195),  -- arm_code: Straight Product
+  (93, 27, 1, 196),  -- arm_code: Sequential Blending
+  (94, 27, 2, 197),  -- arm_code: Inline Ratio Blending
+  (95, 27, 3, 198),  -- arm_code: Wild Stream Blending
+  (96, 27, 4, 199),  -- arm_code: Sequential Blending with Flush
+  (97, 27, 5, 200),  -- arm_code: Ratio and Sequential Blending
+  (98, 27, 6, 201),  -- arm_code: Side Stream Blending
+  (99, 28, 0, 202),  -- prd_count: 0 Products
+  (100, 28, 1, 203),  -- prd_count: 1 Product
+  (101, 28, 2, 204),  -- prd_count: 2 Products
+  (102, 28, 3, 205),  -- prd_count: 3 Products
+  (103, 28, 4, 206),  -- prd_count: 4 Products
+  (104, 28, 5, 207),  -- prd_count: 5 Products
+  (105, 28, 6, 208),  -- prd_count: 6 Products
+  (106, 29, 0, 209),  -- arm_count: No Arms
+  (107, 29, 1, 210),  -- arm_count: 1 Arm
+  (108, 29, 2, 211),  -- arm_count: 2 Arms
+  (109, 29, 3, 212),  -- arm_count: 3 Arms
+  (110, 29, 4, 213),  -- arm_count: 4 Arms
+  (111, 29, 5, 214),  -- arm_count: 5 Arms
+  (112, 29, 6, 215),  -- arm_count: 6 Arms
+  (113, 30, 1, 216),  -- alarm_action: Allow Clearing in Run or Ready Mode
+  (114, 30, 2, 217),  -- alarm_action: Energize Alarm Relay 1
+  (115, 30, 4, 218),  -- alarm_action: Energize Alarm Relay 2
+  (116, 30, 8, 219),  -- alarm_action: Send Notification Email
+  (117, 30, 16, 220),  -- alarm_action: Allow Flow to Continue
+  (118, 31, 0, 221),  -- alarm_clear: Clear Only in Program Mode
+  (119, 31, 1, 222),  -- alarm_clear: Clear from Keypad
+  (120, 31, 2, 223),  -- alarm_clear: Clear from Keypad or Host
+  (121, 32, 0, 224),  -- powerfail_act: Alarm Not Raised
+  (122, 32, 1, 225),  -- powerfail_act: Raise Alarm
+  (123, 32, 2, 226),  -- powerfail_act: Raise Alarm and Stop Loading
+  (124, 33, 0, 111),  -- comm_protocol: Not Used
+  (125, 33, 1, 227),  -- comm_protocol: Host - Terminal Framing
+  (126, 33, 2, 228),  -- comm_protocol: Host - Minicomputer Framing
+  (127, 33, 3, 229),  -- comm_protocol: Report Printer
+  (128, 33, 4, 230),  -- comm_protocol: Card Reader
+  (129, 33, 5, 231),  -- comm_protocol: Additive Injector Link
+  (130, 33, 6, 232),  -- comm_protocol: Remote Display
+  (131, 33, 7, 233),  -- comm_protocol: Register Map Slave (ASCII)
+  (132, 33, 8, 234),  -- comm_protocol: Register Map Slave (RTU)
+  (133, 33, 9, 235),  -- comm_protocol: Shared Ticket Printer
+  (134, 33, 10, 236),  -- comm_protocol: Vapour Recovery Unit
+  (135, 34, 0, 237),  -- baud: 1200
+  (136, 34, 1, 238),  -- baud: 2400
+  (137, 34, 2, 239),  -- baud: 4800
+  (138, 34, 3, 240),  -- baud: 9600
+  (139, 34, 4, 241),  -- baud: 19200
+  (140, 34, 5, 242),  -- baud: 38400
+  (141, 34, 6, 243),  -- baud: 57600
+  (142, 34, 7, 244),  -- baud: 115200
+  (143, 35, 0, 245),  -- data_parity: 7 Bits None
+  (144, 35, 1, 246),  -- data_parity: 7 Bits Odd
+  (145, 35, 2, 247),  -- data_parity: 7 Bits Even
+  (146, 35, 3, 248),  -- data_parity: 8 Bits None
+  (147, 35, 4, 249),  -- data_parity: 8 Bits Odd
+  (148, 35, 5, 250),  -- data_parity: 8 Bits Even
+  (149, 35, 6, 251),  -- data_parity: 8 Bits None (2 stop bits)
+  (150, 36, 0, 252),  -- port_mode: RS-232
+  (151, 36, 1, 253),  -- port_mode: RS-485 Two Wire
+  (152, 36, 2, 254),  -- port_mode: RS-485 Four Wire
+  (153, 37, 0, 255),  -- handshake: None
+  (154, 37, 1, 256),  -- handshake: RTS/CTS
+  (155, 37, 2, 257),  -- handshake: XON/XOFF
+  (156, 38, 0, 258),  -- com_lnk_prog: Alarm Clear Only
+  (157, 38, 1, 259),  -- com_lnk_prog: Read Parameters Only
+  (158, 38, 2, 260),  -- com_lnk_prog: Program Parameters
+  (159, 38, 3, 261),  -- com_lnk_prog: Program Parameters and Security
+  (160, 39, 0, 262),  -- host_ctrl: Local Control
+  (161, 39, 1, 263),  -- host_ctrl: Host Control
+  (162, 39, 2, 264),  -- host_ctrl: Host Control with Local Fallback
+  (163, 40, 0, 265),  -- ip_mode: Static Address
+  (164, 40, 1, 266),  -- ip_mode: Address from DHCP Server
+  (165, 41, 0, 267),  -- printer_type: No Printer
+  (166, 41, 1, 268),  -- printer_type: Serial Printer
+  (167, 41, 2, 269),  -- printer_type: Network Printer
+  (168, 42, 0, 270),  -- ftp_access: No File Server
+  (169, 42, 1, 271),  -- ftp_access: Read Only
+  (170, 42, 2, 272),  -- ftp_access: Read and Write
+  (171, 43, 0, 273),  -- prompt_mode: No Prompts
+  (172, 43, 1, 274),  -- prompt_mode: Prompt Before Card
+  (173, 43, 2, 275),  -- prompt_mode: Prompt After Card
+  (174, 43, 3, 276),  -- prompt_mode: Prompt Before Each Batch
+  (175, 44, 0, 277),  -- prompt_input: Numeric
+  (176, 44, 1, 278),  -- prompt_input: Alphanumeric
+  (177, 44, 2, 279),  -- prompt_input: Numeric Hidden (PIN)
+  (178, 44, 3, 280),  -- prompt_input: Yes/No Answer
+  (179, 45, 0, 281),  -- prompt_valid: Not Validated
+  (180, 45, 1, 282),  -- prompt_valid: Validated Locally
+  (181, 45, 2, 283),  -- prompt_valid: Validated by Host
+  (182, 45, 3, 284),  -- prompt_valid: Validated by Card Data
+  (183, 46, 0, 111),  -- permissive_type: Not Used
+  (184, 46, 1, 285),  -- permissive_type: Contact Closed = OK
+  (185, 46, 2, 286),  -- permissive_type: Contact Open = OK
+  (186, 46, 3, 287),  -- permissive_type: Pulsed Signal = OK
+  (187, 46, 4, 288),  -- permissive_type: Ground Verification Unit
+  (188, 46, 5, 289),  -- permissive_type: Overfill Detection Unit
+  (189, 47, 0, 290),  -- permissive_start: Check Before Start Only
+  (190, 47, 1, 291),  -- permissive_start: Check Continuously During Flow
+  (191, 47, 2, 292),  -- permissive_start: Check Before Start and Stop Flow on Loss
+  (192, 48, 0, 293),  -- bay_assign: No Bay
+  (193, 48, 1, 294),  -- bay_assign: Bay A
+  (194, 48, 2, 295),  -- bay_assign: Bay B
+  (195, 48, 3, 296),  -- bay_assign: Bay A and Bay B
+  (196, 49, 0, 111),  -- swing_mode: Not Used
+  (197, 49, 1, 297),  -- swing_mode: Swing Arm - Side 1 Only
+  (198, 49, 2, 298),  -- swing_mode: Swing Arm - Side 2 Only
+  (199, 49, 3, 299),  -- swing_mode: Swing Arm - Both Sides
+  (200, 50, 0, 300);  -- arm_type: Top Loading
 INSERT INTO var_enumerations (var_enumerations_id, enum_group, enum_value, enum_literal_id) VALUES
-  (201, 50, 1, 301),
-  (202, 50, 2, 302),
-  (203, 50, 3, 303),
-  (204, 50, 4, 304),
-  (205, 51, 0, 305),
-  (206, 51, 1, 306),
-  (207, 51, 2, 307),
-  (208, 51, 3, 308),
-  (209, 52, 0, 111),
-  (210, 52, 1, 309),
-  (211, 52, 2, 310),
-  (212, 53, 0, 311),
-  (213, 53, 1, 312),
-  (214, 53, 2, 313),
-  (215, 54, 0, 314),
-  (216, 54, 1, 315),
-  (217, 54, 2, 316),
-  (218, 55, 1, 317),
-  (219, 55, 2, 318),
-  (220, 55, 4, 319),
-  (221, 55, 8, 320),
-  (222, 55, 16, 321),
-  (223, 55, 32, 322),
-  (224, 55, 64, 323),
-  (225, 55, 128, 324),
-  (226, 55, 256, 325),
-  (227, 55, 512, 326),
-  (228, 55, 1024, 327),
-  (229, 55, 2048, 328),
-  (230, 55, 4096, 329),
-  (231, 55, 8192, 330),
-  (232, 55, 16384, 331),
-  (233, 55, 32768, 332),
-  (234, 55, 65536, 333),
-  (235, 55, 131072, 334),
-  (236, 55, 262144, 335),
-  (237, 55, 524288, 336),
-  (238, 55, 1048576, 337),
-  (239, 55, 2097152, 338),
-  (240, 55, 4194304, 339),
-  (241, 55, 8388608, 340),
-  (242, 56, 0, 341),
-  (243, 56, 1, 342),
-  (244, 56, 2, 343),
-  (245, 56, 3, 344),
-  (246, 56, 4, 345),
-  (247, 57, 0, 346),
-  (248, 57, 1, 347),
-  (249, 57, 2, 348),
-  (250, 57, 3, 349),
-  (251, 58, 0, 350),
-  (252, 58, 1, 351),
-  (253, 58, 2, 352),
-  (254, 58, 3, 353),
-  (255, 58, 4, 354),
-  (256, 58, 5, 355),
-  (257, 58, 6, 356),
-  (258, 58, 7, 357),
-  (259, 58, 8, 358),
-  (260, 58, 9, 359),
-  (261, 58, 10, 360),
-  (262, 58, 11, 361),
-  (263, 58, 12, 362),
-  (264, 59, 0, 363),
-  (265, 59, 1, 364),
-  (266, 59, 2, 365),
-  (267, 59, 3, 366),
-  (268, 60, 0, 255),
-  (269, 60, 1, 367),
-  (270, 60, 2, 368),
-  (271, 60, 3, 369),
-  (272, 60, 4, 370),
-  (273, 61, 0, 371),
-  (274, 61, 1, 372),
-  (275, 61, 2, 373),
-  (276, 61, 3, 374),
-  (277, 62, 0, 375),
-  (278, 62, 1, 376),
-  (279, 63, 0, 377),
-  (280, 63, 1, 378),
-  (281, 63, 2, 379),
-  (282, 64, 0, 350),
-  (283, 64, 1, 380),
-  (284, 64, 2, 381),
-  (285, 64, 3, 382),
-  (286, 64, 4, 383),
-  (287, 64, 5, 384),
-  (288, 64, 6, 385),
-  (289, 65, 0, 386),
-  (290, 65, 1, 387),
-  (291, 65, 2, 388),
-  (292, 65, 3, 389),
-  (293, 65, 4, 390),
-  (294, 65, 5, 391),
-  (295, 65, 6, 392),
-  (296, 65, 7, 393),
-  (297, 65, 8, 394),
-  (298, 65, 9, 395),
-  (299, 65, 10, 396),
-  (300, 65, 11, 397),
-  (301, 65, 12, 398),
-  (302, 65, 13, 399),
-  (303, 65, 14, 400),
-  (304, 65, 15, 401),
-  (305, 65, 16, 402),
-  (306, 65, 17, 403),
-  (307, 65, 18, 404),
-  (308, 65, 19, 405),
-  (309, 66, 0, 406),
-  (310, 66, 1, 407),
-  (311, 66, 2, 408),
-  (312, 66, 3, 409),
-  (313, 66, 4, 410),
-  (314, 66, 5, 411),
-  (315, 66, 6, 412),
-  (316, 66, 7, 413),
-  (317, 66, 8, 414),
-  (318, 66, 9, 415),
-  (319, 67, 0, 416),
-  (320, 67, 1, 417),
-  (321, 67, 2, 418),
-  (322, 67, 3, 419),
-  (323, 67, 4, 420),
-  (324, 67, 5, 99),
-  (325, 67, 6, 421),
-  (326, 67, 7, 422),
-  (327, 67, 8, 423),
-  (328, 67, 9, 424),
-  (329, 68, 0, 425),
-  (330, 68, 1, 426),
-  (331, 69, 0, 427),
-  (332, 69, 1, 428),
-  (333, 70, 0, 429),
-  (334, 70, 1, 430),
-  (335, 70, 2, 431),
-  (336, 71, 0, 111),
-  (337, 71, 1, 432),
-  (338, 71, 2, 433),
-  (339, 71, 3, 434),
-  (340, 71, 4, 435),
-  (341, 71, 5, 436),
-  (342, 71, 6, 437),
-  (343, 72, 0, 195),
-  (344, 72, 1, 438),
-  (345, 72, 2, 439),
-  (346, 72, 3, 440),
-  (347, 73, 0, 441),
-  (348, 73, 1, 442),
-  (349, 73, 2, 443),
-  (350, 73, 3, 444),
-  (351, 74, 0, 111),
-  (352, 74, 1, 445),
-  (353, 74, 2, 446),
-  (354, 74, 3, 447),
-  (355, 74, 4, 448),
-  (356, 75, 0, 449),
-  (357, 75, 1, 450),
-  (358, 75, 2, 451),
-  (359, 76, 0, 452),
-  (360, 76, 1, 126),
-  (361, 76, 2, 453),
-  (362, 76, 3, 454),
-  (363, 77, 0, 455),
-  (364, 77, 1, 456),
-  (365, 77, 2, 457),
-  (366, 78, 1, 458),
-  (367, 78, 2, 459),
-  (368, 78, 4, 460),
-  (369, 78, 8, 461),
-  (370, 78, 16, 462),
-  (371, 78, 32, 463),
-  (372, 78, 64, 464),
-  (373, 79, 1, 432),
-  (374, 79, 2, 433),
-  (375, 79, 4, 434),
-  (376, 79, 8, 435),
-  (377, 79, 16, 436),
-  (378, 79, 32, 437),
-  (379, 80, 0, 465),
-  (380, 80, 1, 466),
-  (381, 80, 2, 467),
-  (382, 81, 0, 468),
-  (383, 81, 1, 469),
-  (384, 81, 2, 470),
-  (385, 82, 0, 111),
-  (386, 82, 1, 471),
-  (387, 82, 2, 472),
-  (388, 82, 3, 473),
-  (389, 82, 4, 474),
-  (390, 82, 5, 475),
-  (391, 83, 0, 350),
-  (392, 83, 1, 476),
-  (393, 83, 2, 477),
-  (394, 83, 3, 478),
-  (395, 83, 4, 479),
-  (396, 83, 5, 480),
-  (397, 83, 6, 481),
-  (398, 84, 0, 350),
-  (399, 84, 1, 458),
-  (400, 84, 2, 459);
+  (201, 50, 1, 301),  -- arm_type: Bottom Loading
+  (202, 50, 2, 302),  -- arm_type: Rail Loading
+  (203, 50, 3, 303),  -- arm_type: Marine Loading
+  (204, 50, 4, 304),  -- arm_type: Unloading
+  (205, 51, 0, 305),  -- flow_ctrl: Two Stage On/Off Valve
+  (206, 51, 1, 306),  -- flow_ctrl: Digital Control Valve
+  (207, 51, 2, 307),  -- flow_ctrl: Analog Control Valve
+  (208, 51, 3, 308),  -- flow_ctrl: Pump Only
+  (209, 52, 0, 111),  -- vapour: Not Used
+  (210, 52, 1, 309),  -- vapour: Vapour Recovery Permissive
+  (211, 52, 2, 310),  -- vapour: Vapour Recovery with Pressure Check
+  (212, 53, 0, 311),  -- preset_mode: Preset Volume
+  (213, 53, 1, 312),  -- preset_mode: Preset Mass
+  (214, 53, 2, 313),  -- preset_mode: Fill to Maximum
+  (215, 54, 0, 314),  -- pump_ctrl: No Pump Control
+  (216, 54, 1, 315),  -- pump_ctrl: Pump Start at Batch Start
+  (217, 54, 2, 316),  -- pump_ctrl: Pump Start at Flow Request
+  (218, 55, 1, 317),  -- additive_mask: Additive 1
+  (219, 55, 2, 318),  -- additive_mask: Additive 2
+  (220, 55, 4, 319),  -- additive_mask: Additive 3
+  (221, 55, 8, 320),  -- additive_mask: Additive 4
+  (222, 55, 16, 321),  -- additive_mask: Additive 5
+  (223, 55, 32, 322),  -- additive_mask: Additive 6
+  (224, 55, 64, 323),  -- additive_mask: Additive 7
+  (225, 55, 128, 324),  -- additive_mask: Additive 8
+  (226, 55, 256, 325),  -- additive_mask: Additive 9
+  (227, 55, 512, 326),  -- additive_mask: Additive 10
+  (228, 55, 1024, 327),  -- additive_mask: Additive 11
+  (229, 55, 2048, 328),  -- additive_mask: Additive 12
+  (230, 55, 4096, 329),  -- additive_mask: Additive 13
+  (231, 55, 8192, 330),  -- additive_mask: Additive 14
+  (232, 55, 16384, 331),  -- additive_mask: Additive 15
+  (233, 55, 32768, 332),  -- additive_mask: Additive 16
+  (234, 55, 65536, 333),  -- additive_mask: Additive 17
+  (235, 55, 131072, 334),  -- additive_mask: Additive 18
+  (236, 55, 262144, 335),  -- additive_mask: Additive 19
+  (237, 55, 524288, 336),  -- additive_mask: Additive 20
+  (238, 55, 1048576, 337),  -- additive_mask: Additive 21
+  (239, 55, 2097152, 338),  -- additive_mask: Additive 22
+  (240, 55, 4194304, 339),  -- additive_mask: Additive 23
+  (241, 55, 8388608, 340),  -- additive_mask: Additive 24
+  (242, 56, 0, 341),  -- valve_type: Digital Two Solenoid (Normally Closed)
+  (243, 56, 1, 342),  -- valve_type: Digital Two Solenoid (Normally Open)
+  (244, 56, 2, 343),  -- valve_type: Analog 4-20 mA Valve
+  (245, 56, 3, 344),  -- valve_type: Single Solenoid On/Off
+  (246, 56, 4, 345),  -- valve_type: Pump Speed Control
+  (247, 57, 0, 346),  -- meter_tech: Positive Displacement
+  (248, 57, 1, 347),  -- meter_tech: Turbine
+  (249, 57, 2, 348),  -- meter_tech: Direct Mass Flow
+  (250, 57, 3, 349),  -- meter_tech: Ultrasonic
+  (251, 58, 0, 350),  -- pulse_input: Not Assigned
+  (252, 58, 1, 351),  -- pulse_input: Pulse Input 1
+  (253, 58, 2, 352),  -- pulse_input: Pulse Input 2
+  (254, 58, 3, 353),  -- pulse_input: Pulse Input 3
+  (255, 58, 4, 354),  -- pulse_input: Pulse Input 4
+  (256, 58, 5, 355),  -- pulse_input: Pulse Input 5
+  (257, 58, 6, 356),  -- pulse_input: Pulse Input 6
+  (258, 58, 7, 357),  -- pulse_input: Pulse Input 7
+  (259, 58, 8, 358),  -- pulse_input: Pulse Input 8
+  (260, 58, 9, 359),  -- pulse_input: Pulse Input 9
+  (261, 58, 10, 360),  -- pulse_input: Pulse Input 10
+  (262, 58, 11, 361),  -- pulse_input: Pulse Input 11
+  (263, 58, 12, 362),  -- pulse_input: Pulse Input 12
+  (264, 59, 0, 363),  -- dens_source: Product Reference Density
+  (265, 59, 1, 364),  -- dens_source: Densitometer on This Meter
+  (266, 59, 2, 365),  -- dens_source: Densitometer on Another Meter
+  (267, 59, 3, 366),  -- dens_source: Host Supplied Density
+  (268, 60, 0, 255),  -- densitometer: None
+  (269, 60, 1, 367),  -- densitometer: Vibrating Tube
+  (270, 60, 2, 368),  -- densitometer: Vibrating Spool
+  (271, 60, 3, 369),  -- densitometer: Vibrating Fork
+  (272, 60, 4, 370),  -- densitometer: Other Frequency Output
+  (273, 61, 0, 371),  -- temp_probe: No Probe
+  (274, 61, 1, 372),  -- temp_probe: Platinum RTD (100 Ohm, 3 Wire)
+  (275, 61, 2, 373),  -- temp_probe: Platinum RTD (100 Ohm, 4 Wire)
+  (276, 61, 3, 374),  -- temp_probe: 4-20 mA Transmitter
+  (277, 62, 0, 375),  -- linearize: Single Meter Factor
+  (278, 62, 1, 376),  -- linearize: Linearised by Flow Rate
+  (279, 63, 0, 377),  -- mf_alarm: No Deviation Check
+  (280, 63, 1, 378),  -- mf_alarm: Alarm on Deviation
+  (281, 63, 2, 379),  -- mf_alarm: Alarm and Refuse Factor
+  (282, 64, 0, 350),  -- ana_input: Not Assigned
+  (283, 64, 1, 380),  -- ana_input: Analog Input 1
+  (284, 64, 2, 381),  -- ana_input: Analog Input 2
+  (285, 64, 3, 382),  -- ana_input: Analog Input 3
+  (286, 64, 4, 383),  -- ana_input: Analog Input 4
+  (287, 64, 5, 384),  -- ana_input: Analog Input 5
+  (288, 64, 6, 385),  -- ana_input: Analog Input 6
+  (289, 65, 0, 386),  -- api_table: NA
+  (290, 65, 1, 387),  -- api_table: Crude Oils (A)
+  (291, 65, 2, 388),  -- api_table: Refined Products (B)
+  (292, 65, 3, 389),  -- api_table: Thermal Expansion Coefficient (C)
+  (293, 65, 4, 390),  -- api_table: Lubricating Oils (D)
+  (294, 65, 5, 391),  -- api_table: Light Hydrocarbons (E)
+  (295, 65, 6, 392),  -- api_table: Refined Products - Metric (B)
+  (296, 65, 7, 393),  -- api_table: Aviation Gasolines (B)
+  (297, 65, 8, 394),  -- api_table: Crude Oils - Relative Density (A)
+  (298, 65, 9, 395),  -- api_table: Refined Products - Relative Density (B)
+  (299, 65, 10, 396),  -- api_table: Lubricating Oils - Relative Density (D)
+  (300, 65, 11, 397),  -- api_table: Crude Oils - Metric (A)
+  (301, 65, 12, 398),  -- api_table: Lubricating Oils - Metric (D)
+  (302, 65, 13, 399),  -- api_table: Biodiesel Blends (B)
+  (303, 65, 14, 400),  -- api_table: Ethanol Blends
+  (304, 65, 15, 401),  -- api_table: Ethanol - Denatured
+  (305, 65, 16, 402),  -- api_table: Methanol
+  (306, 65, 17, 403),  -- api_table: Butadiene
+  (307, 65, 18, 404),  -- api_table: Asphalt and Bitumen
+  (308, 65, 19, 405),  -- api_table: Thermal Expansion Coefficient - Metric (C)
+  (309, 66, 0, 406),  -- hazard_class: Not Classified
+  (310, 66, 1, 407),  -- hazard_class: Class 1 - Explosives
+  (311, 66, 2, 408),  -- hazard_class: Class 2 - Gases
+  (312, 66, 3, 409),  -- hazard_class: Class 3 - Flammable Liquids
+  (313, 66, 4, 410),  -- hazard_class: Class 4 - Flammable Solids
+  (314, 66, 5, 411),  -- hazard_class: Class 5 - Oxidisers
+  (315, 66, 6, 412),  -- hazard_class: Class 6 - Toxic Substances
+  (316, 66, 7, 413),  -- hazard_class: Class 7 - Radioactive
+  (317, 66, 8, 414),  -- hazard_class: Class 8 - Corrosives
+  (318, 66, 9, 415),  -- hazard_class: Class 9 - Miscellaneous
+  (319, 67, 0, 416),  -- product_group: Gasoline
+  (320, 67, 1, 417),  -- product_group: Diesel
+  (321, 67, 2, 418),  -- product_group: Kerosene / Jet
+  (322, 67, 3, 419),  -- product_group: Ethanol
+  (323, 67, 4, 420),  -- product_group: Biodiesel
+  (324, 67, 5, 99),  -- product_group: Additive
+  (325, 67, 6, 421),  -- product_group: Fuel Oil
+  (326, 67, 7, 422),  -- product_group: LPG
+  (327, 67, 8, 423),  -- product_group: Chemical
+  (328, 67, 9, 424),  -- product_group: Other
+  (329, 68, 0, 425),  -- temp_comp: No Temperature Compensation
+  (330, 68, 1, 426),  -- temp_comp: Compensate to Reference Temperature
+  (331, 69, 0, 427),  -- press_comp: No Pressure Compensation
+  (332, 69, 1, 428),  -- press_comp: Compensate for Line Pressure
+  (333, 70, 0, 429),  -- ref_temp: 15 Degrees C
+  (334, 70, 1, 430),  -- ref_temp: 20 Degrees C
+  (335, 70, 2, 431),  -- ref_temp: 60 Degrees F
+  (336, 71, 0, 111),  -- blend_comp: Not Used
+  (337, 71, 1, 432),  -- blend_comp: Product 1
+  (338, 71, 2, 433),  -- blend_comp: Product 2
+  (339, 71, 3, 434),  -- blend_comp: Product 3
+  (340, 71, 4, 435),  -- blend_comp: Product 4
+  (341, 71, 5, 436),  -- blend_comp: Product 5
+  (342, 71, 6, 437),  -- blend_comp: Product 6
+  (343, 72, 0, 195),  -- recipe_type: Straight Product
+  (344, 72, 1, 438),  -- recipe_type: Sequential Blend
+  (345, 72, 2, 439),  -- recipe_type: Ratio Blend
+  (346, 72, 3, 440),  -- recipe_type: Side Stream Blend
+  (347, 73, 0, 441),  -- inj_use: Not Injected
+  (348, 73, 1, 442),  -- inj_use: Injected by Volume Ratio
+  (349, 73, 2, 443),  -- inj_use: Injected per Batch Volume
+  (350, 73, 3, 444),  -- inj_use: Injected at Batch Start
+  (351, 74, 0, 111),  -- inj_type: Not Used
+  (352, 74, 1, 445),  -- inj_type: Piston Injector
+  (353, 74, 2, 446),  -- inj_type: Metered Injector with Solenoid
+  (354, 74, 3, 447),  -- inj_type: Smart Injector (Serial Link)
+  (355, 74, 4, 448),  -- inj_type: Flow Controlled Injector
+  (356, 75, 0, 449),  -- inj_pulse_mode: Independent Pulse Inputs
+  (357, 75, 1, 450),  -- inj_pulse_mode: Shared Pulse Input
+  (358, 75, 2, 451),  -- inj_pulse_mode: Serial Link Counts
+  (359, 76, 0, 452),  -- inj_units: Millilitres
+  (360, 76, 1, 126),  -- inj_units: Litres
+  (361, 76, 2, 453),  -- inj_units: Cubic Centimetres
+  (362, 76, 3, 454),  -- inj_units: Fluid Ounces
+  (363, 77, 0, 455),  -- inj_point: Upstream of Meter
+  (364, 77, 1, 456),  -- inj_point: Downstream of Meter
+  (365, 77, 2, 457),  -- inj_point: Into Blend Header
+  (366, 78, 1, 458),  -- meter_mask: Meter 1
+  (367, 78, 2, 459),  -- meter_mask: Meter 2
+  (368, 78, 4, 460),  -- meter_mask: Meter 3
+  (369, 78, 8, 461),  -- meter_mask: Meter 4
+  (370, 78, 16, 462),  -- meter_mask: Meter 5
+  (371, 78, 32, 463),  -- meter_mask: Meter 6
+  (372, 78, 64, 464),  -- meter_mask: Downstream
+  (373, 79, 1, 432),  -- product_mask: Product 1
+  (374, 79, 2, 433),  -- product_mask: Product 2
+  (375, 79, 4, 434),  -- product_mask: Product 3
+  (376, 79, 8, 435),  -- product_mask: Product 4
+  (377, 79, 16, 436),  -- product_mask: Product 5
+  (378, 79, 32, 437),  -- product_mask: Product 6
+  (379, 80, 0, 465),  -- inj_err_reset: Manual Reset
+  (380, 80, 1, 466),  -- inj_err_reset: Reset at Next Batch
+  (381, 80, 2, 467),  -- inj_err_reset: Reset at Next Transaction
+  (382, 81, 0, 468),  -- fc_ctrl: Proportional Valve
+  (383, 81, 1, 469),  -- fc_ctrl: Pulse Width Solenoid
+  (384, 81, 2, 470),  -- fc_ctrl: Variable Speed Pump
+  (385, 82, 0, 111),  -- pulse_in_func: Not Used
+  (386, 82, 1, 471),  -- pulse_in_func: Product Meter
+  (387, 82, 2, 472),  -- pulse_in_func: Injector Meter
+  (388, 82, 3, 473),  -- pulse_in_func: Densitometer Frequency
+  (389, 82, 4, 474),  -- pulse_in_func: Dual Pulse Channel B
+  (390, 82, 5, 475),  -- pulse_in_func: Prover Detector Switch
+  (391, 83, 0, 350),  -- pulse_arm: Not Assigned
+  (392, 83, 1, 476),  -- pulse_arm: Arm 1
+  (393, 83, 2, 477),  -- pulse_arm: Arm 2
+  (394, 83, 3, 478),  -- pulse_arm: Arm 3
+  (395, 83, 4, 479),  -- pulse_arm: Arm 4
+  (396, 83, 5, 480),  -- pulse_arm: Arm 5
+  (397, 83, 6, 481),  -- pulse_arm: Arm 6
+  (398, 84, 0, 350),  -- pulse_mtr: Not Assigned
+  (399, 84, 1, 458),  -- pulse_mtr: Meter 1
+  (400, 84, 2, 459);  -- pulse_mtr: Meter 2
 INSERT INTO var_enumerations (var_enumerations_id, enum_group, enum_value, enum_literal_id) VALUES
-  (401, 84, 3, 460),
-  (402, 84, 4, 461),
-  (403, 84, 5, 462),
-  (404, 84, 6, 463),
-  (405, 85, 0, 111),
-  (406, 85, 1, 482),
-  (407, 85, 2, 483),
-  (408, 85, 3, 484),
-  (409, 85, 4, 485),
-  (410, 86, 0, 486),
-  (411, 86, 1, 487),
-  (412, 86, 2, 488),
-  (413, 87, 0, 111),
-  (414, 87, 1, 489),
-  (415, 87, 2, 490),
-  (416, 87, 3, 491),
-  (417, 87, 4, 492),
-  (418, 87, 5, 493),
-  (419, 87, 6, 494),
-  (420, 87, 7, 495),
-  (421, 87, 8, 496),
-  (422, 87, 9, 497),
-  (423, 87, 10, 498),
-  (424, 87, 11, 499),
-  (425, 87, 12, 309),
-  (426, 87, 13, 500),
-  (427, 87, 14, 501),
-  (428, 87, 15, 502),
-  (429, 87, 16, 503),
-  (430, 87, 17, 504),
-  (431, 87, 18, 505),
-  (432, 87, 19, 506),
-  (433, 87, 20, 507),
-  (434, 87, 21, 508),
-  (435, 87, 22, 509),
-  (436, 87, 23, 510),
-  (437, 87, 24, 511),
-  (438, 87, 25, 512),
-  (439, 87, 26, 513),
-  (440, 87, 27, 514),
-  (441, 87, 28, 515),
-  (442, 87, 29, 516),
-  (443, 87, 30, 517),
-  (444, 87, 31, 518),
-  (445, 87, 32, 519),
-  (446, 87, 33, 520),
-  (447, 87, 34, 521),
-  (448, 87, 35, 522),
-  (449, 87, 36, 523),
-  (450, 87, 37, 524),
-  (451, 87, 38, 525),
-  (452, 87, 39, 526),
-  (453, 87, 40, 527),
-  (454, 87, 41, 528),
-  (455, 87, 42, 529),
-  (456, 87, 43, 530),
-  (457, 87, 44, 531),
-  (458, 87, 45, 532),
-  (459, 87, 46, 533),
-  (460, 87, 47, 534),
-  (461, 87, 48, 535),
-  (462, 87, 49, 536),
-  (463, 87, 50, 537),
-  (464, 87, 51, 538),
-  (465, 88, 0, 539),
-  (466, 88, 1, 540),
-  (467, 89, 0, 111),
-  (468, 89, 1, 541),
-  (469, 89, 2, 542),
-  (470, 89, 3, 543),
-  (471, 89, 4, 544),
-  (472, 89, 5, 545),
-  (473, 89, 6, 546),
-  (474, 89, 7, 547),
-  (475, 89, 8, 548),
-  (476, 89, 9, 549),
-  (477, 89, 10, 550),
-  (478, 89, 11, 551),
-  (479, 89, 12, 552),
-  (480, 89, 13, 553),
-  (481, 89, 14, 554),
-  (482, 89, 15, 555),
-  (483, 89, 16, 556),
-  (484, 89, 17, 557),
-  (485, 89, 18, 558),
-  (486, 89, 19, 559),
-  (487, 89, 20, 560),
-  (488, 89, 21, 561),
-  (489, 89, 22, 562),
-  (490, 89, 23, 563),
-  (491, 90, 0, 111),
-  (492, 90, 1, 564),
-  (493, 90, 2, 565),
-  (494, 90, 3, 566),
-  (495, 90, 4, 567),
-  (496, 90, 5, 568),
-  (497, 90, 6, 569),
-  (498, 90, 7, 570),
-  (499, 91, 0, 571),
-  (500, 91, 1, 572),
-  (501, 91, 2, 573),
-  (502, 91, 3, 574),
-  (503, 91, 4, 575),
-  (504, 92, 0, 576),
-  (505, 92, 1, 476),
-  (506, 92, 2, 477),
-  (507, 92, 3, 478),
-  (508, 92, 4, 479),
-  (509, 92, 5, 480),
-  (510, 92, 6, 481),
-  (511, 93, 0, 577),
-  (512, 93, 1, 578),
-  (513, 93, 2, 579),
-  (514, 93, 3, 580),
-  (515, 94, 0, 581),
-  (516, 94, 1, 582),
-  (517, 94, 2, 583),
-  (518, 94, 3, 584),
-  (519, 94, 4, 585),
-  (520, 95, 0, 586),
-  (521, 95, 1, 587),
-  (522, 96, 0, 588),
-  (523, 96, 1, 589),
-  (524, 96, 2, 590),
-  (525, 97, 0, 591),
-  (526, 97, 1, 592),
-  (527, 97, 2, 593),
-  (528, 98, 0, 111),
-  (529, 98, 1, 476),
-  (530, 98, 2, 477),
-  (531, 98, 3, 478),
-  (532, 98, 4, 479),
-  (533, 98, 5, 480),
-  (534, 98, 6, 481),
-  (535, 99, 0, 594),
-  (536, 99, 1, 595),
-  (537, 99, 2, 596),
-  (538, 99, 3, 597),
-  (539, 99, 4, 598),
-  (540, 100, 0, 599),
-  (541, 100, 1, 600),
-  (542, 100, 2, 601),
-  (543, 100, 3, 597),
-  (544, 100, 4, 602),
-  (545, 100, 5, 603),
-  (546, 100, 6, 604),
-  (547, 101, 0, 605),
-  (548, 101, 1, 606),
-  (549, 102, 0, 494),
-  (550, 102, 1, 607);
+  (401, 84, 3, 460),  -- pulse_mtr: Meter 3
+  (402, 84, 4, 461),  -- pulse_mtr: Meter 4
+  (403, 84, 5, 462),  -- pulse_mtr: Meter 5
+  (404, 84, 6, 463),  -- pulse_mtr: Meter 6
+  (405, 85, 0, 111),  -- pulse_out_func: Not Used
+  (406, 85, 1, 482),  -- pulse_out_func: Volume Pulse Retransmission
+  (407, 85, 2, 483),  -- pulse_out_func: Mass Pulse Retransmission
+  (408, 85, 3, 484),  -- pulse_out_func: Injector Pace Pulse
+  (409, 85, 4, 485),  -- pulse_out_func: Flow Rate Frequency
+  (410, 86, 0, 486),  -- edge: Rising Edge
+  (411, 86, 1, 487),  -- edge: Falling Edge
+  (412, 86, 2, 488),  -- edge: Both Edges
+  (413, 87, 0, 111),  -- dig_in_func: Not Used
+  (414, 87, 1, 489),  -- dig_in_func: Arm Permissive 1
+  (415, 87, 2, 490),  -- dig_in_func: Arm Permissive 2
+  (416, 87, 3, 491),  -- dig_in_func: Arm Permissive 3
+  (417, 87, 4, 492),  -- dig_in_func: Arm Permissive 4
+  (418, 87, 5, 493),  -- dig_in_func: Emergency Stop
+  (419, 87, 6, 494),  -- dig_in_func: Stop Batch
+  (420, 87, 7, 495),  -- dig_in_func: Start Batch
+  (421, 87, 8, 496),  -- dig_in_func: Remote Reset
+  (422, 87, 9, 497),  -- dig_in_func: Alarm Acknowledge
+  (423, 87, 10, 498),  -- dig_in_func: Ground Verification
+  (424, 87, 11, 499),  -- dig_in_func: Overfill Detection
+  (425, 87, 12, 309),  -- dig_in_func: Vapour Recovery Permissive
+  (426, 87, 13, 500),  -- dig_in_func: Swing Arm Side 1
+  (427, 87, 14, 501),  -- dig_in_func: Swing Arm Side 2
+  (428, 87, 15, 502),  -- dig_in_func: Arm Stowed Switch
+  (429, 87, 16, 503),  -- dig_in_func: Valve Closed Limit Switch
+  (430, 87, 17, 504),  -- dig_in_func: Valve Open Limit Switch
+  (431, 87, 18, 505),  -- dig_in_func: Pump Running Feedback
+  (432, 87, 19, 506),  -- dig_in_func: Injector Feedback
+  (433, 87, 20, 507),  -- dig_in_func: Injector Low Level
+  (434, 87, 21, 508),  -- dig_in_func: Flush Complete
+  (435, 87, 22, 509),  -- dig_in_func: Driver Present
+  (436, 87, 23, 510),  -- dig_in_func: Deadman Switch
+  (437, 87, 24, 511),  -- dig_in_func: Hatch Open
+  (438, 87, 25, 512),  -- dig_in_func: Meter Proving Request
+  (439, 87, 26, 513),  -- dig_in_func: Prover Detector 1
+  (440, 87, 27, 514),  -- dig_in_func: Prover Detector 2
+  (441, 87, 28, 515),  -- dig_in_func: Tank Low Level
+  (442, 87, 29, 516),  -- dig_in_func: Tank High Level
+  (443, 87, 30, 517),  -- dig_in_func: Strainer Differential Pressure
+  (444, 87, 31, 518),  -- dig_in_func: Air Eliminator Float
+  (445, 87, 32, 519),  -- dig_in_func: Check Valve Leak
+  (446, 87, 33, 520),  -- dig_in_func: Temperature Probe Fault
+  (447, 87, 34, 521),  -- dig_in_func: Pressure Switch
+  (448, 87, 35, 522),  -- dig_in_func: Security Key Switch
+  (449, 87, 36, 523),  -- dig_in_func: Weights & Measures Seal
+  (450, 87, 37, 524),  -- dig_in_func: Card Reader Tamper
+  (451, 87, 38, 525),  -- dig_in_func: Door Open
+  (452, 87, 39, 526),  -- dig_in_func: Power Supply Fault
+  (453, 87, 40, 527),  -- dig_in_func: User Alarm Trigger
+  (454, 87, 41, 528),  -- dig_in_func: Equation Input
+  (455, 87, 42, 529),  -- dig_in_func: Print Request
+  (456, 87, 43, 530),  -- dig_in_func: Display Test
+  (457, 87, 44, 531),  -- dig_in_func: Maintenance Mode
+  (458, 87, 45, 532),  -- dig_in_func: Bay Permissive 1
+  (459, 87, 46, 533),  -- dig_in_func: Bay Permissive 2
+  (460, 87, 47, 534),  -- dig_in_func: Bay Emergency Stop
+  (461, 87, 48, 535),  -- dig_in_func: Bay Ground Verification
+  (462, 87, 49, 536),  -- dig_in_func: Bay Vapour Recovery
+  (463, 87, 50, 537),  -- dig_in_func: Bay Fire Alarm
+  (464, 87, 51, 538),  -- dig_in_func: Bay Gantry Raised
+  (465, 88, 0, 539),  -- contact: Normally Open
+  (466, 88, 1, 540),  -- contact: Normally Closed
+  (467, 89, 0, 111),  -- dig_out_func: Not Used
+  (468, 89, 1, 541),  -- dig_out_func: Upstream Solenoid
+  (469, 89, 2, 542),  -- dig_out_func: Downstream Solenoid
+  (470, 89, 3, 543),  -- dig_out_func: Pump Start
+  (471, 89, 4, 544),  -- dig_out_func: Alarm Relay 1
+  (472, 89, 5, 545),  -- dig_out_func: Alarm Relay 2
+  (473, 89, 6, 546),  -- dig_out_func: Batch Active
+  (474, 89, 7, 547),  -- dig_out_func: Transaction Active
+  (475, 89, 8, 548),  -- dig_out_func: Flow Indicator
+  (476, 89, 9, 549),  -- dig_out_func: Injector Solenoid
+  (477, 89, 10, 550),  -- dig_out_func: Injector Pace Output
+  (478, 89, 11, 551),  -- dig_out_func: Flush Valve
+  (479, 89, 12, 552),  -- dig_out_func: Block Valve
+  (480, 89, 13, 553),  -- dig_out_func: Vapour Recovery Valve
+  (481, 89, 14, 554),  -- dig_out_func: Green Traffic Light
+  (482, 89, 15, 555),  -- dig_out_func: Red Traffic Light
+  (483, 89, 16, 556),  -- dig_out_func: Horn
+  (484, 89, 17, 557),  -- dig_out_func: Arm Permissive Lamp
+  (485, 89, 18, 558),  -- dig_out_func: Ground OK Lamp
+  (486, 89, 19, 559),  -- dig_out_func: Overfill OK Lamp
+  (487, 89, 20, 560),  -- dig_out_func: Equation Output
+  (488, 89, 21, 561),  -- dig_out_func: Bay Permissive Output
+  (489, 89, 22, 562),  -- dig_out_func: Bay Alarm Output
+  (490, 89, 23, 563),  -- dig_out_func: Remote Printer Enable
+  (491, 90, 0, 111),  -- ana_func: Not Used
+  (492, 90, 1, 564),  -- ana_func: Temperature Input (RTD)
+  (493, 90, 2, 565),  -- ana_func: Temperature Input (4-20 mA)
+  (494, 90, 3, 566),  -- ana_func: Pressure Input (4-20 mA)
+  (495, 90, 4, 567),  -- ana_func: Density Input (4-20 mA)
+  (496, 90, 5, 568),  -- ana_func: Valve Position Output (4-20 mA)
+  (497, 90, 6, 569),  -- ana_func: Flow Rate Output (4-20 mA)
+  (498, 90, 7, 570),  -- ana_func: Equation Output (4-20 mA)
+  (499, 91, 0, 571),  -- ana_range: 4-20 mA
+  (500, 91, 1, 572),  -- ana_range: 0-20 mA
+  (501, 91, 2, 573),  -- ana_range: 0-10 V
+  (502, 91, 3, 574),  -- ana_range: 1-5 V
+  (503, 91, 4, 575),  -- ana_range: RTD 100 Ohm
+  (504, 92, 0, 576),  -- io_arm: All Arms
+  (505, 92, 1, 476),  -- io_arm: Arm 1
+  (506, 92, 2, 477),  -- io_arm: Arm 2
+  (507, 92, 3, 478),  -- io_arm: Arm 3
+  (508, 92, 4, 479),  -- io_arm: Arm 4
+  (509, 92, 5, 480),  -- io_arm: Arm 5
+  (510, 92, 6, 481),  -- io_arm: Arm 6
+  (511, 93, 0, 577),  -- split_mode: Single Enclosure
+  (512, 93, 1, 578),  -- split_mode: Remote Display Head
+  (513, 93, 2, 579),  -- split_mode: Remote I/O Enclosure
+  (514, 93, 3, 580),  -- split_mode: Remote Display and Remote I/O
+  (515, 94, 0, 581),  -- board_type: Not Fitted
+  (516, 94, 1, 582),  -- board_type: Arm I/O Board
+  (517, 94, 2, 583),  -- board_type: Bay I/O Board
+  (518, 94, 3, 584),  -- board_type: Additive Control Board
+  (519, 94, 4, 585),  -- board_type: Analog I/O Board
+  (520, 95, 0, 586),  -- split_link: RS-485 Link
+  (521, 95, 1, 587),  -- split_link: Ethernet Link
+  (522, 96, 0, 588),  -- rep_sel: No Bay Report
+  (523, 96, 1, 589),  -- rep_sel: Bay Summary Report
+  (524, 96, 2, 590),  -- rep_sel: Bay Detail Report
+  (525, 97, 0, 591),  -- rep_res: Never Reset
+  (526, 97, 1, 592),  -- rep_res: Reset After Printing
+  (527, 97, 2, 593),  -- rep_res: Reset Daily at Print Time
+  (528, 98, 0, 111),  -- recipe_arm: Not Used
+  (529, 98, 1, 476),  -- recipe_arm: Arm 1
+  (530, 98, 2, 477),  -- recipe_arm: Arm 2
+  (531, 98, 3, 478),  -- recipe_arm: Arm 3
+  (532, 98, 4, 479),  -- recipe_arm: Arm 4
+  (533, 98, 5, 480),  -- recipe_arm: Arm 5
+  (534, 98, 6, 481),  -- recipe_arm: Arm 6
+  (535, 99, 0, 594),  -- batch_status: Not Started
+  (536, 99, 1, 595),  -- batch_status: Active
+  (537, 99, 2, 596),  -- batch_status: Complete
+  (538, 99, 3, 597),  -- batch_status: Stopped
+  (539, 99, 4, 598),  -- batch_status: Aborted
+  (540, 100, 0, 599),  -- arm_state: Idle
+  (541, 100, 1, 600),  -- arm_state: Authorised
+  (542, 100, 2, 601),  -- arm_state: Loading
+  (543, 100, 3, 597),  -- arm_state: Stopped
+  (544, 100, 4, 602),  -- arm_state: Batch Complete
+  (545, 100, 5, 603),  -- arm_state: Alarm
+  (546, 100, 6, 604),  -- arm_state: Program Mode
+  (547, 101, 0, 605),  -- ratio_ctrl: Correct All Components
+  (548, 101, 1, 606),  -- ratio_ctrl: Correct Minor Components Only
+  (549, 102, 0, 494),  -- stop_action: Stop Batch
+  (550, 102, 1, 607);  -- stop_action: Stop Batch and End Transaction
 COMMIT;

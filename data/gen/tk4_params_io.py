@@ -14,7 +14,7 @@ def ri(r, what):
 
 
 TABLES.append(Table(15, 'recipe_inj_config', 50 * 24, 'Recipe Injectors', [
-    Screen(38, 1, 'Recipe Injectors'),
+    Screen(38, 100, 'Recipe Injectors'),
     # List header of each injector row; its id is the first of the table (see fixed facts).
     I('inj_no', 'Inj', 'Number of the additive injector that this row configures for the recipe.', 1, 24, d=lambda r: r % 24 + 1, sec=3),
     F('inj_vol', 'Injection Volume', 'Additive volume injected per 1000 units of product delivered with this recipe, in the injector volume units.', 0, 9999, 2, d=lambda r: ri(r, 'vol'), sec=3),
