@@ -29,7 +29,8 @@ CScriptedUserInterface::CScriptedUserInterface()
 
 CScriptedUserInterface::~CScriptedUserInterface()
 {
-    CUserInterface::install(nullptr);
+    if (&CUserInterface::current() == this)
+        CUserInterface::install(nullptr);
 }
 
 QStringList CScriptedUserInterface::texts() const

@@ -1,0 +1,477 @@
+#include "CScriptedUserInterface.h"
+#include "MiniDb.h"
+#include "TestSupport.h"
+#include "app/CAppSettings.h"
+#include "app/CBusyFlag.h"
+#include "app/CCoreSession.h"
+#include "app/CDataFolder.h"
+#include "config/CBrivaneDoc.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString fileValue(const QString& path, const QString& sql)
+{
+    CDbSQLite db;
+    if (!db.OpenExisting(path, true))
+        return "<no db>";
+    auto stmt = db.NewStatement(sql);
+    return stmt->NextRow() ? stmt->ColumnText(0) : QStringLiteral("<no row>");
+}
+
+bool setRevision(const QString& path, int revision)
+{
+    return MiniDb::exec(path, QStringLiteral("UPDATE core_revisions SET brivane_revision = %1").arg(revision));
+}
+
+// Every value and level of a document that its file would keep, keyed by place.
+QMap<QString, QString> snapshot(const CBrivaneDoc& doc)
+{
+    QMap<QString, QString> m;
+    for (const auto& dir : doc.directories()) {
+        for (const auto& sub : dir->subdirs()) {
+            if (!sub->ownsParams())
+                continue;
+            for (const auto& p : sub->params()) {
+                const QString k = QStringLiteral("%1/%2/%3/%4.%5").arg(dir->tableName()).arg(dir->instance()).arg(sub->index()).arg(p->tableName, p->columnName);
+                m.insert(k + "/level", QString::number(p->securityLevel()));
+                if (dir->rowCount() == dir->subdirCount()) {
+                    for (int r = 0; r < p->rowCount(); ++r) {
+                        if (dir->tableName() != "bay_config" || r == dir->instance())
+                            m.insert(k + "/" + QString::number(r), p->value(r));
+                    }
+                } else {
+                    m.insert(k + "/" + QString::number(dir->instance()), p->value(dir->instance()));
+                }
+            }
+        }
+    }
+    return m;
+}
+
+void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
+{
+    for (const auto& dir : doc.directories()) {
+        for (const auto& sub : dir->subdirs()) {
+            for (const auto& p : sub->params()) {
+                if (p->tableName == table && p->columnName == column) {
+                    p->setValue(value, row);
+                    if (level >= 0)
+                        p->setSecurityLevel(level);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void newDocumentModel();
+    void settingsDefaultsAndStorage();
+    void roundTrip();
+    void openFailures_data();
+    void openFailures();
+    void revisions_data();
+    void revisions();
+    void saveRefusals();
+    void failedSaveKeepsOldFile();
+    void hostileMetadataNamesAreNotRun();
+    void migration();
+    void migrationCancelled();
+    void busyRefusesEverything();
+    void saveModifiedQuestion();
+
+private:
+    QString makeFile(const QString& name);
+    QTemporaryDir m_dir;
+    std::unique_ptr<CCoreSession> m_session;
+    std::unique_ptr<CScriptedUserInterface> m_ui;
+    QString m_saved; // a file saved from a new document
+};
+
+void TestDocument::initTestCase()
+{
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    m_session = std::make_unique<CCoreSession>();
+    QVERIFY(m_session->start());
+    m_saved = m_dir.filePath("base.tk4");
+    CScriptedUserInterface ui;
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.OnSaveDocument(m_saved));
+    QVERIFY(ui.texts().isEmpty());
+}
+
+void TestDocument::init()
+{
+    m_ui = std::make_unique<CScriptedUserInterface>();
+    CBusyFlag::set(false);
+}
+
+QString TestDocument::makeFile(const QString& name)
+{
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    QFile::copy(m_saved, path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void TestDocument::newDocumentModel()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.IsModified());
+    QVERIFY(doc.pathName().isEmpty());
+    const auto& dirs = doc.directories();
+    QVERIFY(dirs.size() > 80);
+    QCOMPARE(dirs.front()->name(), QStringLiteral("Config Directory"));
+    QCOMPARE(dirs.front()->number(), 999);
+    QCOMPARE(dirs.back().get(), doc.commDirectory());
+    QCOMPARE(doc.commDirectory()->name(), QStringLiteral("Communications"));
+
+    CDirectory* system = doc.systemDirectory();
+    QVERIFY(system);
+    QCOMPARE(system->name(), QStringLiteral("System Directory"));
+    QCOMPARE(system->subdirCount(), 6);
+    QCOMPARE(system->subdir(0)->name(), QStringLiteral("Security Directory"));
+    QCOMPARE(doc.securityScreenName(), QStringLiteral("Security Directory"));
+    for (int k = 1; k < 6; ++k)
+        QVERIFY2(QRegularExpression("^\\d+ - .+").match(system->subdir(k)->name()).hasMatch(), qPrintable(system->subdir(k)->name()));
+
+    // Each arm is followed by its six meters and six products.
+    for (int arm = 0; arm < 6; ++arm) {
+        CDirectory* a = doc.armDirectory(arm);
+        QVERIFY(a);
+        QCOMPARE(a->instance(), arm);
+        QCOMPARE(a->subdirCount(), 4);
+        auto it = std::find_if(dirs.begin(), dirs.end(), [&](const auto& d) { return d.get() == a; });
+        for (int k = 1; k <= 12; ++k) {
+            const CDirectory* d = (it + k)->get();
+            QCOMPARE(d->tableName(), k <= 6 ? QStringLiteral("meter_config") : QStringLiteral("product_config"));
+            QCOMPARE(d->instance(), arm * 6 + (k - 1) % 6);
+            QCOMPARE(d->subdirCount(), k <= 6 ? 8 : 5);
+        }
+    }
+    QCOMPARE(doc.bayDirectory(0)->name(), QStringLiteral("Bay A"));
+    QCOMPARE(doc.bayDirectory(1)->name(), QStringLiteral("Bay B"));
+    QCOMPARE(doc.bayDirectory(1)->instance(), 1);
+
+    CDirectory* recipes = doc.specialDirectory("recipe_config");
+    QVERIFY(recipes);
+    QCOMPARE(recipes->name(), QStringLiteral("Recipe Directory"));
+    QVERIFY(recipes->rowsAsSubdirectories());
+    CDirectory* injectors = doc.specialDirectory("recipe_inj_config");
+    QVERIFY(injectors);
+    QCOMPARE(injectors->subdirCount(), 50 * 24);
+    QCOMPARE(injectors->subdir(24)->name(), QStringLiteral("Recipe 2 Injector"));
+    // Rows shown as subdirectories share the first one's parameters.
+    QCOMPARE(&injectors->subdir(30)->params(), &injectors->subdir(0)->params());
+    QCOMPARE(injectors->subdir(30)->valueRow(), 30);
+    QVERIFY(doc.parameterTotal() > 1000);
+    // The densitometer screens keep their bare names.
+    bool density = false;
+    for (const auto& sub : doc.directories()[2 + 1 + 0]->subdirs())
+        density |= sub->name() == "Solartron Densitometer";
+    for (const auto& d : dirs) {
+        if (d->tableName() == "meter_config") {
+            for (const auto& sub : d->subdirs())
+                density |= sub->name() == "Solartron Densitometer";
+            break;
+        }
+    }
+    QVERIFY(density);
+}
+
+void TestDocument::settingsDefaultsAndStorage()
+{
+    const QString path = makeFile("settings.tk4");
+    QVERIFY(MiniDb::exec(path, "DROP TABLE IF EXISTS doc_config"));
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    const CBrivaneDoc::Settings& s = doc.settings();
+    QCOMPARE(s.comPort, 0);
+    QCOMPARE(s.comAddress, 1);
+    QCOMPARE(s.armAddress, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(s.ipAddress, 0xC0A80001u);
+    QCOMPARE(s.protocol, 1);
+    QCOMPARE(s.portSettings, QStringLiteral("38400,N,8,1"));
+    QCOMPARE(doc.hostText(), QStringLiteral("192.168.0.1"));
+    QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateOffline));
+
+    doc.settings().ipAddress = 0xC8010101; // 200.1.1.1
+    doc.settings().armAddress[2] = 33;
+    doc.settings().portSettings = "9600,E,7,1";
+    QVERIFY(doc.OnSaveDocument(path));
+    QCOMPARE(fileValue(path, "SELECT COUNT(*) FROM doc_config"), QStringLiteral("11"));
+    QCOMPARE(fileValue(path, "SELECT value FROM doc_config WHERE key = 'IPAddress'"), QStringLiteral("-939458303"));
+    QCOMPARE(fileValue(path, "SELECT value FROM doc_config WHERE key = 'Arm3Address'"), QStringLiteral("33"));
+
+    // Later rows win; a key naming no arm is ignored.
+    QVERIFY(MiniDb::exec(path, "INSERT INTO doc_config (key, value) VALUES ('Arm3Address', '44'), ('Arm9Address', '99'), ('ComPort', '3')"));
+    CBrivaneDoc again;
+    QVERIFY(again.OnOpenDocument(path));
+    QCOMPARE(again.settings().ipAddress, 0xC8010101u);
+    QCOMPARE(again.settings().armAddress[2], 44);
+    QCOMPARE(again.settings().comPort, 3);
+    QCOMPARE(again.settings().portSettings, QStringLiteral("9600,E,7,1"));
+}
+
+void TestDocument::roundTrip()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    const QString longText = QString(120, QLatin1Char('x'));
+    struct Change { QString table, column; int row; QString value; int level; };
+    const QList<Change> changes = {
+        {"system_config", "flow_rate_desc", 0, "it's a \"quoted\" unit", 3},
+        {"arm_config", "permissive_1_msg", 4, QString::fromUtf8("Störung Ölpumpe 油"), 4},
+        {"recipe_config", "recipe_name", 49, longText, -1},
+        {"recipe_config", "recipe_name", 6, "x'); DROP TABLE recipe_config; --", -1},
+        {"meter_config", "valve_type", 20, "1", 0},
+        {"product_config", "product_id", 35, "PRD'36", -1},
+        {"bay_config", "bay_id", 1, "Bay \"B\"", -1},
+        {"comm_config", "com_lnk_prog", 0, "2", -1},
+    };
+    for (const Change& c : changes) {
+        QVERIFY2(doc.findParam(c.table, c.column), qPrintable(c.table + "." + c.column));
+        setEverywhere(doc, c.table, c.column, c.row, c.value, c.level);
+    }
+    // One value of every kind, on the first parameter of each kind in the system directory.
+    const QString path = m_dir.filePath("round.tk4");
+    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(!doc.IsModified());
+    QVERIFY2(m_ui->texts().isEmpty(), qPrintable(m_ui->texts().join('|')));
+
+    CBrivaneDoc back;
+    QVERIFY(back.OnOpenDocument(path));
+    for (const Change& c : changes)
+        QCOMPARE(back.findParam(c.table, c.column)->value(c.row), c.value);
+    const auto a = snapshot(doc);
+    const auto b = snapshot(back);
+    QCOMPARE(a.size(), b.size());
+    for (auto it = a.begin(); it != a.end(); ++it)
+        QVERIFY2(b.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value() + " vs " + b.value(it.key())));
+    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), changes[3].value);
+}
+
+void TestDocument::openFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    const QString tooOld = "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened.";
+    QTest::newRow("missing") << "missing.tk4" << QByteArray() << "%1 not found.";
+    QTest::newRow("text file") << "text.tk4" << QByteArray("hello, this is not a configuration\n") << tooOld;
+    QTest::newRow("empty file") << "empty.tk4" << QByteArray("") << tooOld;
+    QTest::newRow("no revision table") << "norev.tk4" << QByteArray("sql:CREATE TABLE x (a);") << tooOld;
+    QTest::newRow("revision without row") << "norow.tk4" << QByteArray("sql:CREATE TABLE core_revisions (brivane_revision, tarn4_revision);") << tooOld;
+}
+
+void TestDocument::openFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    if (content.startsWith("sql:"))
+        QVERIFY(MiniDb::exec(path, QString::fromUtf8(content.mid(4))));
+    else if (name != "missing.tk4")
+        QVERIFY(TestSupport::writeFile(path, content));
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path));
+    QCOMPARE(m_ui->texts(), QStringList{message.contains("%1") ? message.arg(path) : message});
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(doc.directories().empty());
+}
+
+void TestDocument::revisions_data()
+{
+    QTest::addColumn<int>("revision");
+    QTest::addColumn<QString>("outcome"); // open, refused, migrated
+    QTest::newRow("0.2.9 refused") << 0x000209 << "refused";
+    QTest::newRow("0.3.7 opens") << 0x000307 << "open";
+    QTest::newRow("1.4.0 opens") << 0x010400 << "open";
+    QTest::newRow("1.5.0 opens") << 0x010500 << "open";
+    QTest::newRow("0.4.0 migrates") << 0x000400 << "migrated";
+    QTest::newRow("1.2.0 migrates") << 0x010200 << "migrated";
+}
+
+void TestDocument::revisions()
+{
+    QFETCH(int, revision);
+    QFETCH(QString, outcome);
+    const QString path = makeFile("rev.tk4");
+    QFile::remove(m_dir.filePath("rev-1_4.TK4"));
+    QVERIFY(setRevision(path, revision));
+    CBrivaneDoc doc;
+    const bool opened = doc.OnOpenDocument(path);
+    QCOMPARE(opened, outcome == "open");
+    QCOMPARE(QFile::exists(m_dir.filePath("rev-1_4.TK4")), outcome == "migrated");
+    if (outcome == "refused")
+        QCOMPARE(m_ui->texts(), QStringList{"This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened."});
+}
+
+void TestDocument::saveRefusals()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    // No ".tk4" in the name: nothing is written.
+    const QString txt = m_dir.filePath("notes.txt");
+    QVERIFY(TestSupport::writeFile(txt, "keep me"));
+    QVERIFY(!doc.OnSaveDocument(txt));
+    QCOMPARE(m_ui->texts(), QStringList{" File should be saved with .tk4 extension."});
+    QCOMPARE(TestSupport::readFile(txt), QByteArray("keep me"));
+
+    // A folder that does not exist.
+    m_ui->clear();
+    const QString gone = m_dir.filePath("vanished/site.tk4");
+    QVERIFY(!doc.OnSaveDocument(gone));
+    QCOMPARE(m_ui->texts().size(), 1);
+    QVERIFY(m_ui->texts().first().startsWith("Could not open " + gone));
+    QVERIFY(doc.IsModified());
+    QVERIFY(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+void TestDocument::failedSaveKeepsOldFile()
+{
+    const QString path = makeFile("keep.tk4");
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, "changed");
+    // The default file goes bad while the document is open: the save fails midway.
+    QTemporaryDir badData;
+    QVERIFY(TestSupport::writeFile(badData.filePath("DefaultTK4.dat"), "not a database at all"));
+    const QString saved = CDataFolder::current();
+    CDataFolder::setCurrent(badData.path() + "/");
+    const bool ok = doc.OnSaveDocument(path);
+    CDataFolder::setCurrent(saved);
+    QVERIFY(!ok);
+    QVERIFY(!m_ui->texts().isEmpty());
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+void TestDocument::hostileMetadataNamesAreNotRun()
+{
+    // A file whose metadata names a column with SQL in it, and a table name with quotes.
+    const QString path = makeFile("hostile.tk4");
+    QVERIFY(MiniDb::exec(path,
+        "UPDATE core_columns SET column_name = 'recipe_name\" FROM recipe_config; DROP TABLE recipe_config; --' "
+        "WHERE column_name = 'recipe_name' AND table_id = (SELECT core_tables_id FROM core_tables WHERE table_name = 'recipe_config');"
+        "INSERT INTO core_tables (core_tables_id, table_name, table_type, max_rows, database_name) VALUES (900, 'we''ird\"; DROP TABLE x', 'parameters', 1, 'pDB');"));
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    const QString out = m_dir.filePath("hostile-saved.tk4");
+    QVERIFY(doc.OnSaveDocument(out));
+    QCOMPARE(fileValue(path, "SELECT COUNT(*) FROM recipe_config"), QStringLiteral("50"));
+    QCOMPARE(fileValue(out, "SELECT COUNT(*) FROM recipe_config"), QStringLiteral("50"));
+}
+
+void TestDocument::migration()
+{
+    const QString path = makeFile("north.tk4");
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'O''Neil''s \"blend\"' WHERE recipe_config_id = 3;"
+                               "UPDATE doc_config SET value = '5' WHERE key = 'ComAddress';"));
+    QVERIFY(setRevision(path, 0x010200));
+    const QByteArray before = TestSupport::readFile(path);
+    QString opened;
+    CBrivaneDoc::setOpenDocumentHandler([&](const QString& p) { opened = p; });
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path)); // the old document never opens
+    CBrivaneDoc::setOpenDocumentHandler({});
+    const QString migrated = m_dir.filePath("north-1_4.TK4");
+    QCOMPARE(opened, migrated);
+    QCOMPARE(TestSupport::readFile(path), before);
+    QCOMPARE(m_ui->texts().first(), QStringLiteral("This configuration was saved with an old version of Brivane and will be updated to the 1.4.0 version now."));
+    QCOMPARE(m_ui->texts().last(), QStringLiteral("The opened Brivane IV configuration was successfully updated.\n\nA new file named 'north-1_4.TK4' was created in the same directory as the original file."));
+    QVERIFY(!m_ui->progressTexts().isEmpty());
+    QVERIFY(m_ui->progressTexts().first().startsWith("Starting configuration migration."));
+
+    CBrivaneDoc next;
+    QVERIFY(next.OnOpenDocument(migrated));
+    QCOMPARE(next.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("O'Neil's \"blend\""));
+    QCOMPARE(next.settings().comAddress, 5);
+    QCOMPARE(fileValue(migrated, "SELECT brivane_revision FROM core_revisions"), QStringLiteral("66560"));
+}
+
+void TestDocument::migrationCancelled()
+{
+    const QString path = makeFile("south.tk4");
+    QVERIFY(setRevision(path, 0x000500));
+    const QByteArray before = TestSupport::readFile(path);
+    m_ui->cancelProgressAt(2);
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!QFile::exists(m_dir.filePath("south-1_4.TK4")));
+    QCOMPARE(m_ui->texts().last(), QStringLiteral("The configuration file update has been canceled."));
+    QCOMPARE(TestSupport::readFile(path), before);
+
+    // Metadata naming a column the old file does not have: the unexpected-error path.
+    m_ui->clear();
+    QVERIFY(MiniDb::exec(path, "UPDATE core_columns SET column_name = 'no_such_column' WHERE column_name = 'recipe_name'"));
+    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!QFile::exists(m_dir.filePath("south-1_4.TK4")));
+    QVERIFY(m_ui->texts().last().startsWith("An unexpected error occured.  The Brivane IV configuration was not updated.\n\nMessage:\n"));
+}
+
+void TestDocument::busyRefusesEverything()
+{
+    CBusyFlag::set(true);
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnNewDocument());
+    QVERIFY(!doc.OnOpenDocument(m_saved));
+    QVERIFY(!doc.OnSaveDocument(m_dir.filePath("busy.tk4")));
+    QVERIFY(!QFile::exists(m_dir.filePath("busy.tk4")));
+    QVERIFY(m_ui->texts().isEmpty());
+    CBusyFlag::set(false);
+}
+
+void TestDocument::saveModifiedQuestion()
+{
+    const QString path = makeFile("ask.tk4");
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.SaveModified()); // not modified: no question
+    QVERIFY(m_ui->texts().isEmpty());
+
+    doc.SetModifiedFlag(true);
+    m_ui->queueAnswer(IDCANCEL);
+    QVERIFY(!doc.SaveModified());
+    QCOMPARE(m_ui->texts(), QStringList{"Save changes to ask.tk4?"});
+    QCOMPARE(m_ui->shown().first().buttons, MsgButtons::YesNoCancel);
+
+    m_ui->clear();
+    m_ui->queueAnswer(IDNO);
+    QVERIFY(doc.SaveModified());
+    QVERIFY(!doc.IsModified());
+
+    doc.SetModifiedFlag(true);
+    setEverywhere(doc, "recipe_config", "recipe_name", 1, "saved by the question");
+    m_ui->clear();
+    m_ui->queueAnswer(IDYES);
+    QVERIFY(doc.SaveModified());
+    QVERIFY(!doc.IsModified());
+    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), QStringLiteral("saved by the question"));
+}
+
+QTEST_GUILESS_MAIN(TestDocument)
+#include "tst_document.moc"
