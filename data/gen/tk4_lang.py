@@ -377,6 +377,72 @@ Temperature Probe Fault|Temperaturfühlerfehler|Fallo de sonda de temperatura
 Tank Low Level|Tank Minimum|Nivel bajo del tanque
 Tank High Level|Tank Maximum|Nivel alto del tanque
 Stop Batch and End Transaction|Charge stoppen und Transaktion beenden|Detener lote y terminar transacción
+Arm Type|Armtyp|Tipo de brazo
+Preset Mode|Vorwahlart|Modo de preselección
+Maximum Preset|Maximale Vorwahl|Preselección máxima
+Minimum Preset|Minimale Vorwahl|Preselección mínima
+Default Preset|Standardvorwahl|Preselección por defecto
+Low Flow Start Volume|Schleichmenge Startvolumen|Volumen de arranque a caudal bajo
+Pump Control|Pumpensteuerung|Control de bomba
+Overrun Limit|Überlaufgrenze|Límite de exceso
+Temperature Probe|Temperaturfühler|Sonda de temperatura
+Temperature Offset|Temperaturkorrektur|Corrección de temperatura
+Temperature Input|Temperatureingang|Entrada de temperatura
+Pressure Input|Druckeingang|Entrada de presión
+Density Source|Dichtequelle|Origen de la densidad
+Densitometer Type|Dichtemessertyp|Tipo de densímetro
+Volume Correction Table|Volumenkorrekturtabelle|Tabla de corrección de volumen
+Thermal Expansion Coefficient|Wärmeausdehnungskoeffizient|Coeficiente de dilatación térmica
+Temperature Compensation|Temperaturkompensation|Compensación de temperatura
+Pressure Compensation|Druckkompensation|Compensación de presión
+Reference Density Units|Einheit der Bezugsdichte|Unidad de densidad de referencia
+Blend Tolerance|Mischtoleranz|Tolerancia de mezcla
+Recipe Type|Rezepttyp|Tipo de receta
+Recipe Arm|Rezeptarm|Brazo de la receta
+Injector Type|Injektortyp|Tipo de inyector
+Additive Name|Additivname|Nombre del aditivo
+Injection Volume|Dosiermenge|Volumen de inyección
+Injection Mode|Dosierart|Modo de inyección
+Number of Injectors|Anzahl der Injektoren|Número de inyectores
+Input Function|Eingangsfunktion|Función de la entrada
+Output Function|Ausgangsfunktion|Función de la salida
+Contact Type|Kontaktart|Tipo de contacto
+Debounce Time|Entprellzeit|Tiempo antirrebote
+Input Tag|Eingangskennzeichen|Etiqueta de la entrada
+Output Tag|Ausgangskennzeichen|Etiqueta de la salida
+Channel Function|Kanalfunktion|Función del canal
+Signal Range|Signalbereich|Rango de señal
+Number of Load Arms|Anzahl der Verladearme|Número de brazos de carga
+Terminal Name|Name des Tanklagers|Nombre de la terminal
+Controller Tag|Gerätekennung|Etiqueta del controlador
+Comm Link Programming|Programmierung über Schnittstelle|Programación por enlace
+Host Timeout|Leitrechner-Zeitüberschreitung|Tiempo límite del host
+Communications Address|Kommunikationsadresse|Dirección de comunicaciones
+Port Protocol|Schnittstellenprotokoll|Protocolo del puerto
+Data Bits and Parity|Datenbits und Parität|Bits de datos y paridad
+Handshake|Handshake|Control de flujo
+Prompt Mode|Abfragemodus|Modo de preguntas
+Number of Prompts|Anzahl der Abfragen|Número de preguntas
+Prompt Timeout|Abfrage-Zeitüberschreitung|Tiempo límite de pregunta
+Alarm Clearing|Alarmquittierung|Borrado de alarmas
+Power Fail Alarm|Netzausfallalarm|Alarma de fallo de red
+User Alarm Message|Benutzeralarmtext|Mensaje de alarma de usuario
+Bay Identifier|Ladestraßenkennung|Identificador de la isla
+Meter Tag|Zählerkennzeichen|Etiqueta del medidor
+Meter Serial Number|Zählerseriennummer|Número de serie del medidor
+Meter Size|Zählergröße|Tamaño del medidor
+Flow Rate Tolerance|Durchflusstoleranz|Tolerancia de caudal
+Valve Closing Time|Ventilschließzeit|Tiempo de cierre de la válvula
+Primary Hazard Class|Gefahrklasse|Clase de peligro principal
+Subsidiary Hazard Class|Nebengefahr|Clase de peligro secundaria
+UN Number|UN-Nummer|Número ONU
+Product Group|Produktgruppe|Grupo de producto
+Flush Volume|Spülvolumen|Volumen de barrido
+Ticket Copies|Lieferscheinkopien|Copias del albarán
+Ticket Printing|Lieferscheindruck|Impresión de albaranes
+Display Contrast|Anzeigekontrast|Contraste de pantalla
+Keypad Beep|Tastenton|Pitido del teclado
+Program Mode Timeout|Zeitüberschreitung Programmiermodus|Tiempo límite del modo de programación
 """
 
 _NUMBERED = [
@@ -389,6 +455,13 @@ _NUMBERED = [
     (r'Prover Detector (\d+)', 'Prüfer-Detektor {}', 'Detector del probador {}'),
     (r'Swing Arm Side (\d+)', 'Schwenkarm Seite {}', 'Brazo giratorio lado {}'),
     (r'(\d+) Products?', '{} Produkt(e)', '{} producto(s)'),
+    (r'Blend Component (\d+)', 'Mischkomponente {}', 'Componente de mezcla {}'),
+    (r'Blend Percentage (\d+)', 'Mischanteil {}', 'Porcentaje de mezcla {}'),
+    (r'Prompt (\d+) Message', 'Text Abfrage {}', 'Mensaje de la pregunta {}'),
+    (r'Arm (\d+) Configuration', 'Konfiguration Arm {}', 'Configuración del brazo {}'),
+    (r'Arm (\d+) Number of Products', 'Produktanzahl Arm {}', 'Número de productos del brazo {}'),
+    (r'Permissive (\d+) Type', 'Art der Freigabe {}', 'Tipo de permisivo {}'),
+    (r'Permissive (\d+) Message', 'Text der Freigabe {}', 'Mensaje del permisivo {}'),
     (r'(\d+) Arms?', '{} Arm(e)', '{} brazo(s)'),
 ]
 
