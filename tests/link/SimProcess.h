@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TestSupport.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+// brivane-sim for one test: started with the given options on a free loopback port,
+// ready once it says so, stopped (and its serial link removed) when destroyed.
+class SimProcess
+{
+public:
+    bool start(const QStringList& options)
+    {
+        m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
+        m_process.setArguments(QStringList {QStringLiteral("--port"), QStringLiteral("0")} + options);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        QDeadlineTimer deadline(20000);
+        while (!out.contains("brivane-sim: ready") && !deadline.hasExpired()) {
+            if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+                break;
+            out += m_process.readAllStandardOutput();
+        }
+        const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
+        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
+        return out.contains("brivane-sim: ready") && m_port > 0;
+    }
+    ~SimProcess()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    int port() const { return m_port; }
+
+private:
+    QProcess m_process;
+    int m_port = 0;
+};
