@@ -398,6 +398,22 @@ const struct
     {"migrated screens",
      "SELECT COUNT(screen_id) FROM ( SELECT screen_id FROM var_columns, core_tables WHERE var_columns.table_id = "
      "core_tables.core_tables_id AND core_tables.database_name = 'pDB' AND screen_id != 0 GROUP BY screen_id )"},
+    {"migrated columns",
+     "SELECT table_name, column_name, data_type, max_rows, var_security, var_columns_id, screen_id, english FROM "
+     "var_columns, core_tables, core_columns, core_literals JOIN var_screens ON var_screens.var_screens_id = "
+     "var_columns.screen_id WHERE var_columns.column_id = core_columns.core_columns_id AND var_columns.table_id = "
+     "core_tables.core_tables_id AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
+     "core_tables.database_name = 'pDB' AND column_name NOT LIKE '%_no' AND screen_id != 0 ORDER BY screen_id, "
+     "table_name;"},
+    {"communications parameters",
+     "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
+     "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
+     "table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns, "
+     "core_tables, core_literals WHERE (core_tables.table_name = 'comm_config' OR core_tables.table_name = "
+     "'prompt_config') AND var_columns.table_id = core_tables.core_tables_id AND "
+     "var_columns.description_literal_id=core_literals.core_literals_id AND "
+     "var_columns.column_id=core_columns.core_columns_id AND core_columns.column_name NOT LIKE "
+     "core_tables.table_name || '_id' ORDER BY core_tables.table_name, var_columns_id"},
     {"translation", "SELECT * FROM core_literals"},
 };
 
