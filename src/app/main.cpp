@@ -1,9 +1,8 @@
-#include "app/CAppStartup.h"
+#include "app/CBrivaneApp.h"
 #include "app/CQtUserInterface.h"
 #include "BrivaneVersion.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <cstdio>
 #include <cstring>
@@ -25,16 +24,13 @@ int main(int argc, char** argv)
     CQtUserInterface ui;
     CUserInterface::install(&ui);
 
-    CAppStartup startup(app.arguments().mid(1));
-    if (!startup.run())
+    CBrivaneApp brivane(app.arguments().mid(1));
+    if (!brivane.initInstance()) {
+        brivane.exitInstance();
         return 1;
-
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("Brivane for Tarnvik"));
-    frame.resize(1100, 720);
-    ui.setParentWidget(&frame);
-    frame.show();
-    if (startup.requests().close)
-        return 0;
-    return app.exec();
+    }
+    const int loop = app.exec();
+    const int status = brivane.exitInstance();
+    CUserInterface::install(nullptr);
+    return loop != 0 ? loop : status;
 }

@@ -1,44 +1,36 @@
 #include "CQtUserInterface.h"
 
+#include "CMainFrame.h"
+#include "CProgressWnd.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProgressDialog>
 
 namespace {
 
-class CProgressDialogAdapter : public CProgress
+// The core's progress goes to a progress window, which makes the program busy while it lives.
+class CProgressWndAdapter : public CProgress
 {
 public:
-    CProgressDialogAdapter(QWidget* parent, const QString& title)
-        : m_dialog(parent)
+    CProgressWndAdapter(QWidget* parent, const QString& title)
+        : m_wnd(parent, title)
     {
-        m_dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Progress") : title);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoReset(false);
-        m_dialog.setAutoClose(false);
-        m_dialog.setRange(0, 100);
-        m_dialog.show();
     }
-    void setText(const QString& text) override { m_dialog.setLabelText(text); }
-    void setRange(int lower, int upper, int) override { m_dialog.setRange(lower, upper); }
-    void setPos(int pos) override
-    {
-        m_pos = pos;
-        m_dialog.setValue(pos);
-    }
-    int pos() const override { return m_pos; }
+    void setText(const QString& text) override { m_wnd.setText(text); }
+    void setRange(int lower, int upper, int step) override { m_wnd.setRange(lower, upper, step); }
+    void setPos(int pos) override { m_wnd.setPos(pos); }
+    int pos() const override { return m_wnd.pos(); }
     bool pump() override
     {
-        QCoreApplication::processEvents();
-        return !m_dialog.wasCanceled();
+        m_wnd.pump();
+        return !m_wnd.cancelled();
     }
-    bool cancelled() const override { return m_dialog.wasCanceled(); }
+    bool cancelled() const override { return m_wnd.cancelled(); }
 
 private:
-    QProgressDialog m_dialog;
-    int m_pos = 0;
+    CProgressWnd m_wnd;
 };
 
 QMessageBox::StandardButtons toButtons(MsgButtons b)
@@ -87,38 +79,47 @@ CQtUserInterface::CQtUserInterface(QWidget* parent)
 {
 }
 
+QWidget* CQtUserInterface::owner() const
+{
+    if (m_parent)
+        return m_parent;
+    return CMainFrame::instance();
+}
+
 int CQtUserInterface::message(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
-    QMessageBox box(toIcon(icon), caption.isEmpty() ? QStringLiteral("Brivane") : caption, text, toButtons(buttons), m_parent);
+    QMessageBox box(toIcon(icon), caption.isEmpty() ? QStringLiteral("Brivane") : caption, text, toButtons(buttons), owner());
     return toAnswer(box.exec());
 }
 
 std::unique_ptr<CProgress> CQtUserInterface::beginProgress(const QString& title)
 {
-    return std::make_unique<CProgressDialogAdapter>(m_parent, title);
+    return std::make_unique<CProgressWndAdapter>(owner(), title);
 }
 
 int CQtUserInterface::chooseEntry(const QString& title, const QStringList& entries)
 {
     bool ok = false;
-    const QString item = QInputDialog::getItem(m_parent, title, title, entries, 0, false, &ok);
+    const QString item = QInputDialog::getItem(owner(), title, title, entries, 0, false, &ok);
     return ok ? int(entries.indexOf(item)) : -1;
 }
 
 QString CQtUserInterface::openFileName(const QString& title, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(m_parent, title, QString(), filter);
+    return QFileDialog::getOpenFileName(owner(), title, QString(), filter);
 }
 
 QString CQtUserInterface::saveFileName(const QString& title, const QString& suggested, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, suggested, filter);
+    return QFileDialog::getSaveFileName(owner(), title, suggested, filter);
 }
 
 void CQtUserInterface::setStatusText(const QString& text)
 {
     if (m_status)
         m_status(text);
+    else if (CMainFrame* frame = CMainFrame::instance())
+        frame->setStatusText(text, CMainFrame::PaneMain);
 }
 
 void CQtUserInterface::pumpEvents()

@@ -24,6 +24,9 @@ public:
     void pumpEvents() override;
 
 private:
+    // Dialogs belong to the given window, else to the main frame.
+    QWidget* owner() const;
+
     QWidget* m_parent;
     std::function<void(const QString&)> m_status;
 };

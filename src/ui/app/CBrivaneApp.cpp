@@ -1,0 +1,298 @@
+#include "CBrivaneApp.h"
+
+#include "CAboutDlg.h"
+#include "CAppLook.h"
+#include "CBusyState.h"
+#include "CChildFrame.h"
+#include "CCommandIds.h"
+#include "CConfigDocumentInfo.h"
+#include "CDocManager.h"
+#include "CDocTemplate.h"
+#include "CDocument.h"
+#include "CMainFrame.h"
+#include "CMdiChild.h"
+#include "CRibbonBar.h"
+
+#include "config/CConfigDocument.h"
+#include "config/CConfigTreeView.h"
+#include "config/CConfigValuesView.h"
+
+#include "app/CCommLog.h"
+#include "app/CCommandLine.h"
+#include "app/CSerialPortTable.h"
+#include "app/CUserInterface.h"
+#include "config/CBrivaneDoc.h"
+#include "editing/CMetadata.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+CBrivaneApp* g_app = nullptr;
+
+struct TemplateDef
+{
+    int resourceId;
+    const char* docString; // the seven fields, '\n'-separated; empty for frames the user never opens
+    const char* kindName;
+};
+
+// The thirteen document kinds, in registration order (the frame keeps this order).
+const TemplateDef kTemplates[] = {
+    {5, "\nTK4ConfigFile\nTK4Configuration\nBrivaneIV Files (*.TK4)\n.TK4;.TK4\nBrivane.Document.1\nBrivane Document", "Configuration"},
+    {6, "\nT3XConfigFile\n\nBrivaneIII Config File (*.T3X)\n.T3X;.TK4\nBrivane.Document.2\nBrivane Document", "BrivaneIII configuration"},
+    {11, "", "Terminal"},
+    {10, "", "Download error log"},
+    {20, "", "Totalizers"},
+    {7, "\nReport\n\nReport File (*.tk4rep)\n.tk4rep\nReport.Document.3\nBrivane Report File", "Report"},
+    {18, "\nReport\n\nReport File (*.RPX)\n.RPX\nReport.Document.3\nBrivane Report File", "BrivaneIII report"},
+    {14, "\nEquation\n\nEquation File (*.tk4equ)\n.tk4equ\nEquation.Document.4\nBrivane Equation File", "Equation"},
+    {17, "\nEquation\n\nEquation File (*.EQX)\n.EQX\nEquation.Document.4\nBrivane Equation File", "BrivaneIII equation"},
+    {9, "\nLang\n\nTranslation File (*.tk4lang)\n.tk4lang\nTranslation.Document.5\nBrivane Translation File", "Translation"},
+    {15, "\nLang\n\nTranslation File (*.LGX)\n.LGX\nTranslation.Document.5\nBrivane Translation File", "BrivaneIII translation"},
+    {12, "\nDDB\n\nDriverDB File (*.tk4ddb)\n.tk4ddb\nDriverDB.Document.6\nBrivane DriverDB File", "Driver database"},
+    {16, "\nDDB\n\nBrivaneIII DriverDB File (*.3DB)\n.3DB\nDriverDB.Document.6\nBrivane DriverDB File", "BrivaneIII driver database"},
+};
+
+void writeStdout(const QString& text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+CBrivaneApp::CBrivaneApp(const QStringList& arguments, QObject* parent)
+    : QObject(parent)
+    , m_arguments(arguments)
+    , m_startup(arguments)
+{
+    g_app = this;
+}
+
+CBrivaneApp::~CBrivaneApp()
+{
+    m_frame.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CBrivaneApp* CBrivaneApp::instance()
+{
+    return g_app;
+}
+
+QString CBrivaneApp::bareFileName(const QStringList& arguments)
+{
+    // The values of our own options are never taken for a document to open.
+    static const QStringList withValue = {QStringLiteral("-ip"), QStringLiteral("-play"), QStringLiteral("-load"), QStringLiteral("-save")};
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (withValue.contains(a)) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/')) || a == QLatin1String("help"))
+            continue;
+        return a;
+    }
+    return QString();
+}
+
+bool CBrivaneApp::initInstance()
+{
+    // Settings, the program's version folder and the data folder.
+    if (!m_startup.run())
+        return false;
+
+    m_frame = std::make_unique<CMainFrame>();
+    if (!m_frame->openDefaultDatabase()) {
+        m_frame.reset();
+        return false;
+    }
+    m_frame->setSettings(m_startup.settings());
+    registerTemplates();
+    m_frame->setApplicationTarget(this);
+
+    m_frame->loadMetadata();
+    m_help.setTopicLookup([](quint32 key) { return CMetadata::instance().helpTopic(int(key)); });
+    // INTEGRATION(report catalogue): built here when the report editor arrives.
+
+    m_frame->setAppLook(m_startup.settings().applicationLook);
+
+    const QString bare = m_startup.requests().loadFile.isEmpty() ? bareFileName(m_arguments) : QString();
+    if (!bare.isEmpty() && !m_frame->docManager()->openDocumentFile(bare))
+        return false;
+
+    m_frame->ribbon()->setCategoryVisible(CMainFrame::CategoryTerminal, false);
+    m_frame->show();
+    m_frame->updateCommandUI();
+
+    actOnOptions();
+    return true;
+}
+
+void CBrivaneApp::registerTemplates()
+{
+    CDocManager* docs = m_frame->docManager();
+    for (const TemplateDef& def : kTemplates)
+        docs->addTemplate(std::make_unique<CDocTemplate>(def.resourceId, QString::fromLatin1(def.docString), QString::fromLatin1(def.kindName)));
+    // Both configuration kinds make the same document in a tree-and-list frame.
+    for (int index : {0, 1}) {
+        CDocTemplate* t = docs->docTemplate(index);
+        t->setDocumentFactory([] { return new CConfigDocument; });
+        t->setFrameFactory([t](CDocument* doc) -> CMdiChild* {
+            auto* config = static_cast<CConfigDocument*>(doc);
+            // INTEGRATION(editing): the directory tree and parameter list views go here.
+            return new CChildFrame(doc, t, new CConfigTreeView(config), new CConfigValuesView(doc));
+        });
+    }
+    // A migrated copy opens as a document of its own.
+    CBrivaneDoc::setOpenDocumentHandler([docs](const QString& path) { docs->openDocumentFile(path); });
+    // INTEGRATION: templates 2 to 12 get their documents, views and frames from the
+    // subsystems that own them (terminal, error log, totalizers, reports, equations,
+    // translations, driver databases).
+}
+
+void CBrivaneApp::actOnOptions()
+{
+    const CCommandLineRequests& r = m_startup.requests();
+    CDocManager* docs = m_frame->docManager();
+    bool failed = false;
+    if (!r.loadFile.isEmpty())
+        failed = docs->openDocumentFile(r.loadFile) == nullptr;
+    else if (r.any())
+        failed = docs->newDocument() == nullptr;
+
+    CDocument* doc = r.any() ? m_frame->chooseConfigDocument(true, false) : nullptr;
+    auto* config = dynamic_cast<CConfigDocumentInfo*>(doc);
+    bool connect = r.connect;
+    if (config && !r.ipAddress.isEmpty()) {
+        const CCommandLine::IpResult ip = CCommandLine::parseIp(r.ipAddress, config->ipAddress());
+        if (ip.valid)
+            config->setIpAddress(ip.address);
+        else
+            writeStdout(ip.notice);
+        connect = true;
+    }
+    if (config && connect)
+        config->connectQuietly();
+    // INTEGRATION(terminal): with a macro and connect, open the document's terminal
+    // (ID_EMULATOR) and run "PLAY " + r.macro in its command line.
+    if (doc && !r.saveFile.isEmpty()) {
+        if (!doc->onSaveDocument(QFileInfo(r.saveFile).absoluteFilePath()))
+            failed = true;
+    } else if (!r.saveFile.isEmpty()) {
+        failed = true;
+    }
+    if (failed && r.any())
+        m_exitCode = 1;
+    // A script asked to close is never left waiting, even when a step failed.
+    if (r.close)
+        QMetaObject::invokeMethod(m_frame.get(), &QWidget::close, Qt::QueuedConnection);
+}
+
+int CBrivaneApp::exitInstance()
+{
+    m_frame.reset();
+    CSerialPortTable::instance().clear();
+    CCommLog::close();
+    return m_exitCode;
+}
+
+QPrinter* CBrivaneApp::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return m_printer.get();
+}
+
+bool CBrivaneApp::updateCommand(CCmdUI& ui)
+{
+    switch (ui.id) {
+    case ID_FILE_NEW: {
+        CDocTemplate* t = m_frame ? m_frame->docManager()->docTemplate(0) : nullptr;
+        ui.enable(t && t->canCreateDocuments());
+        return true;
+    }
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT_SETUP:
+    case ID_APP_ABOUT:
+    case ID_HELP:
+    case ID_CONTEXT_HELP:
+    case ID_HELP_FINDER:
+        ui.enable();
+        return true;
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE2:
+    case ID_FILE_MRU_FILE3:
+    case ID_FILE_MRU_FILE4:
+        ui.enable(m_frame && ui.id - ID_FILE_MRU_FILE1 < m_frame->docManager()->recentFiles().size());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBrivaneApp::onCommand(int id)
+{
+    if (!m_frame)
+        return false;
+    CDocManager* docs = m_frame->docManager();
+    switch (id) {
+    case ID_FILE_NEW:
+        docs->newDocument();
+        return true;
+    case ID_FILE_OPEN:
+        docs->promptAndOpen();
+        return true;
+    case ID_FILE_PRINT_SETUP: {
+        QPageSetupDialog dlg(printer(), m_frame.get());
+        dlg.exec();
+        return true;
+    }
+    case ID_APP_ABOUT: {
+        CAboutDlg dlg(m_frame.get());
+        dlg.exec();
+        return true;
+    }
+    case ID_HELP:
+    case ID_CONTEXT_HELP:
+        runHelp();
+        return true;
+    case ID_HELP_FINDER:
+        m_help.showContents();
+        return true;
+    case ID_FILE_MRU_FILE1:
+    case ID_FILE_MRU_FILE2:
+    case ID_FILE_MRU_FILE3:
+    case ID_FILE_MRU_FILE4: {
+        const QStringList recent = docs->recentFiles();
+        const int index = id - ID_FILE_MRU_FILE1;
+        if (index < recent.size())
+            docs->openDocumentFile(recent.at(index));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CBrivaneApp::runHelp()
+{
+    // Parameter help needs a configuration frame; elsewhere the general help opens.
+    auto* child = qobject_cast<CChildFrame*>(m_frame->activeChild());
+    if (!child) {
+        m_help.showContents();
+        return;
+    }
+    m_help.showParameter(child->selectedParameterKey());
+}

@@ -1,0 +1,678 @@
+#include "CMainFrame.h"
+
+#include "CAppLook.h"
+#include "CBusyState.h"
+#include "CChildFrame.h"
+#include "CCommandIds.h"
+#include "CConfigDocumentInfo.h"
+#include "CDocManager.h"
+#include "CDocTemplate.h"
+#include "CDocument.h"
+#include "CGeneralSettingsDlg.h"
+#include "CIcons.h"
+#include "CMdiChild.h"
+#include "CRibbonAppMenu.h"
+#include "CRibbonBar.h"
+#include "CRibbonPanel.h"
+#include "CView.h"
+#include "CWindowsDlg.h"
+
+#include "app/CCoreSession.h"
+#include "app/CUserInterface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+CMainFrame* g_instance = nullptr;
+
+const QString kAppTitle = QStringLiteral("Brivane for Tarnvik");
+
+struct CommandDef
+{
+    int id;
+    const char* text;
+    const char* icon;
+};
+
+// Label and picture of every command. The label is the ribbon's.
+const CommandDef kCommands[] = {
+    {ID_FILE_NEW, "&New", "new"},
+    {ID_NEW_REPORT, "Report Configuration", "report"},
+    {ID_NEW_TRANSLATION, "Translation", "translation"},
+    {ID_NEW_EQUATIONSET, "Equation Set", "equation"},
+    {ID_NEW_DRIVERDB, "Driver Database", "driverdb"},
+    {ID_FILE_OPEN, "&Open...", "open"},
+    {ID_FILE_SAVE, "&Save", "save"},
+    {ID_FILE_SAVE_AS, "Save &As...", "saveas"},
+    {ID_UPGRADEFIRMWARE, "Firmware Update...", "firmware"},
+    {ID_FILE_PRINT, "&Print", "print"},
+    {ID_FILE_PRINT_DIRECT, "&Quick Print", "quickprint"},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "printpreview"},
+    {ID_FILE_PRINT_SETUP, "Print Set&up", "printsetup"},
+    {ID_FILE_CLOSE, "&Close", "close"},
+    {ID_APP_ABOUT, "About Brivane", "about"},
+    {ID_APP_EXIT, "E&xit", "exit"},
+    {ID_HELP_FINDER, "Brivane Help", "help"},
+    {ID_HELP, "Help", "help"},
+    {ID_CONTEXT_HELP, "Parameter Help", "help"},
+    {ID_WINDOW_MANAGER, "&Windows...", "windows"},
+    {ID_EDIT_PASTE, "Paste", "paste"},
+    {ID_EDIT_CUT, "Cut", "cut"},
+    {ID_EDIT_COPY, "Copy", "copy"},
+    {ID_EDIT_FIND, "Find", "find"},
+    {ID_EDIT_CLEAR, "Clear", "clear"},
+    {ID_INSERT, "Insert", "insert"},
+    {ID_EDIT_MOVEUP, "Move Up", "moveup"},
+    {ID_EDIT_MOVEDOWN, "Move Down", "movedown"},
+    {ID_EDIT_SELECT_ALL, "Select All", "selectall"},
+    {ID_READALL, "Pull All From Tarnvik", "readall"},
+    {ID_DUMPALL, "Push All to Tarnvik", "dumpall"},
+    {ID_READSELECTED, "Pull Selected from Tarnvik", "readselected"},
+    {ID_DUMPSELECTED, "Push Selected to Tarnvik", "dumpselected"},
+    {ID_DOWNLOADFILE, "Download File From Tarnvik", "download"},
+    {ID_UPLOADFILE, "Upload File to Tarnvik", "upload"},
+    {ID_DOC_OPTIONS, "Document Options", "docoptions"},
+    {ID_GENERAL_OPTS, "General Options", "generalopts"},
+    {ID_RETRY_COMM, "Retry Comm", "retrycomm"},
+    {ID_OFFLINE, "Go Offline", "offline"},
+    {ID_EMULATOR, "Terminal Emulator", "emulator"},
+    {ID_RETRIEVE_TOTS, "Retrieve Totalizers", "totals"},
+};
+
+QString blanks()
+{
+    return QStringLiteral("   ");
+}
+
+} // namespace
+
+CMainFrame::CMainFrame()
+{
+    g_instance = this;
+    setObjectName(QStringLiteral("mainFrame"));
+    setWindowTitle(kAppTitle);
+    setWindowIcon(CIcons::logo(64));
+
+    for (const CommandDef& c : kCommands)
+        makeAction(c.id, QString::fromLatin1(c.text), QString::fromLatin1(c.icon));
+    for (const auto& look : CAppLook::ribbonEntries() + CAppLook::otherEntries()) {
+        QAction* a = makeAction(look.id, look.menuText, QString());
+        a->setCheckable(true);
+    }
+    action(ID_FILE_NEW)->setShortcut(QKeySequence::New);
+    action(ID_FILE_OPEN)->setShortcut(QKeySequence::Open);
+    action(ID_FILE_SAVE)->setShortcut(QKeySequence::Save);
+    action(ID_FILE_PRINT)->setShortcut(QKeySequence::Print);
+    action(ID_HELP)->setShortcut(QKeySequence::HelpContents);
+    action(ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_HELP, ID_CONTEXT_HELP})
+        addAction(action(id));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new CRibbonBar(central);
+    layout->addWidget(m_ribbon);
+    m_mdiArea = new QMdiArea(central);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea->setDocumentMode(true);
+    m_mdiArea->setTabsClosable(true);
+    m_mdiArea->setTabsMovable(true);
+    m_mdiArea->setTabShape(QTabWidget::Rounded);
+    layout->addWidget(m_mdiArea, 1);
+    setCentralWidget(central);
+
+    m_docManager = new CDocManager(m_mdiArea, this);
+    connect(m_docManager, &CDocManager::recentFilesChanged, this, &CMainFrame::rebuildRecentFiles);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
+
+    buildApplicationMenu();
+    buildRibbon();
+    buildStatusBar();
+
+    setAcceptDrops(true);
+    connect(&CBusyState::instance(), &CBusyState::busyChanged, this, &CMainFrame::onBusyChanged);
+
+    // Commands refresh when the program is idle, as their state depends on the focus,
+    // the selection and the connection.
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(250);
+    connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::updateCommandUI);
+    m_idleTimer->start();
+    connect(qApp, &QApplication::focusChanged, this, [this] { QTimer::singleShot(0, this, &CMainFrame::updateCommandUI); });
+    resize(1180, 760);
+    updateCommandUI();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // The documents and their frames go before the frame's own state.
+    delete m_docManager;
+    m_docManager = nullptr;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CMainFrame* CMainFrame::instance()
+{
+    return g_instance;
+}
+
+QAction* CMainFrame::makeAction(int id, const QString& text, const QString& icon)
+{
+    auto* a = new QAction(text, this);
+    a->setObjectName(QStringLiteral("command:%1").arg(id));
+    a->setData(id);
+    if (!icon.isEmpty())
+        a->setIcon(CIcons::icon(icon));
+    a->setToolTip(QString(text).remove(QLatin1Char('&')));
+    connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
+    m_actions.insert(id, a);
+    return a;
+}
+
+QList<int> CMainFrame::commandIds() const
+{
+    QList<int> ids = m_actions.uniqueKeys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+void CMainFrame::buildApplicationMenu()
+{
+    CRibbonAppMenu* menu = m_ribbon->applicationMenu();
+    // "New" is a split entry: clicking it makes a configuration, its list offers every kind.
+    QMenu* newMenu = menu->addSplitMenu(action(ID_FILE_NEW));
+    newMenu->setObjectName(QStringLiteral("newMenu"));
+    QAction* config = makeAction(ID_FILE_NEW, QStringLiteral("Brivane Config File"), QStringLiteral("new"));
+    newMenu->addAction(config);
+    newMenu->addAction(action(ID_NEW_REPORT));
+    newMenu->addAction(action(ID_NEW_TRANSLATION));
+    newMenu->addAction(action(ID_NEW_EQUATIONSET));
+    newMenu->addAction(action(ID_NEW_DRIVERDB));
+    menu->addAction(action(ID_FILE_OPEN));
+    menu->addAction(action(ID_FILE_SAVE));
+    menu->addAction(action(ID_FILE_SAVE_AS));
+    menu->addSeparator();
+    menu->addAction(action(ID_UPGRADEFIRMWARE));
+    QMenu* printMenu = menu->addSplitMenu(action(ID_FILE_PRINT));
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    printMenu->addAction(action(ID_FILE_PRINT));
+    printMenu->addAction(action(ID_FILE_PRINT_DIRECT));
+    printMenu->addAction(action(ID_FILE_PRINT_PREVIEW));
+    printMenu->addAction(action(ID_FILE_PRINT_SETUP));
+    menu->addAction(action(ID_FILE_CLOSE));
+    menu->addSeparator();
+    QMenu* styles = menu->addMenu(CIcons::icon(QStringLiteral("style")), QStringLiteral("St&yle"));
+    styles->setObjectName(QStringLiteral("styleMenu"));
+    for (const auto& look : CAppLook::ribbonEntries())
+        styles->addAction(action(look.id));
+    styles->addSeparator();
+    for (const auto& look : CAppLook::otherEntries())
+        styles->addAction(action(look.id));
+    menu->addAction(action(ID_WINDOW_MANAGER));
+    menu->addAction(action(ID_HELP_FINDER));
+    menu->addAction(action(ID_APP_ABOUT));
+    m_recentSeparator = menu->addSection(QStringLiteral("Recent Documents"));
+    for (int i = 0; i < CDocManager::kRecentFiles; ++i) {
+        QAction* a = makeAction(ID_FILE_MRU_FILE1 + i, QString(), QString());
+        a->setVisible(false);
+        menu->addAction(a);
+        m_recentActions << a;
+    }
+    menu->addSeparator();
+    menu->addAction(action(ID_APP_EXIT));
+    rebuildRecentFiles();
+}
+
+void CMainFrame::rebuildRecentFiles()
+{
+    const QStringList files = m_docManager->recentFiles();
+    for (int i = 0; i < m_recentActions.size(); ++i) {
+        QAction* a = m_recentActions.at(i);
+        if (i < files.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(files.at(i)).fileName()));
+            a->setToolTip(QDir::toNativeSeparators(files.at(i)));
+            a->setVisible(true);
+        } else {
+            a->setVisible(false);
+        }
+    }
+    m_recentSeparator->setVisible(!files.isEmpty());
+}
+
+void CMainFrame::buildRibbon()
+{
+    const int home = m_ribbon->addCategory(QStringLiteral("Home"));
+    CRibbonPanel* edit = m_ribbon->addPanel(home, QStringLiteral("Edit Options"));
+    edit->addLargeButton(action(ID_EDIT_PASTE));
+    edit->addSmallButton(action(ID_EDIT_CUT));
+    edit->addSmallButton(action(ID_EDIT_COPY));
+    edit->addSmallButton(action(ID_EDIT_CLEAR));
+    edit->addLargeButton(action(ID_EDIT_FIND));
+    edit->addSmallButton(action(ID_INSERT));
+    edit->addSmallButton(action(ID_EDIT_MOVEUP));
+    edit->addSmallButton(action(ID_EDIT_MOVEDOWN));
+
+    CRibbonPanel* transfer = m_ribbon->addPanel(home, QStringLiteral("Import/Export configurations to/from the Tarnvik"));
+    transfer->addLargeButton(action(ID_READALL));
+    transfer->addLargeButton(action(ID_DUMPALL));
+    transfer->addLargeButton(action(ID_READSELECTED));
+    transfer->addLargeButton(action(ID_DUMPSELECTED));
+
+    CRibbonPanel* files = m_ribbon->addPanel(home, QStringLiteral("Upload/Download Files"));
+    files->addLargeButton(action(ID_DOWNLOADFILE));
+    files->addLargeButton(action(ID_UPLOADFILE));
+
+    CRibbonPanel* tools = m_ribbon->addPanel(home, QStringLiteral("Tools and Options"));
+    tools->addLargeButton(action(ID_DOC_OPTIONS));
+    tools->addLargeButton(action(ID_GENERAL_OPTS));
+    tools->addSmallButton(action(ID_RETRY_COMM));
+    tools->addSmallButton(action(ID_OFFLINE));
+    tools->addLargeButton(action(ID_EMULATOR));
+    tools->addLargeButton(action(ID_RETRIEVE_TOTS));
+
+    const int terminal = m_ribbon->addCategory(QStringLiteral("Terminal Emulator"));
+    CRibbonPanel* clip = m_ribbon->addPanel(terminal, QStringLiteral("Clipboard"));
+    clip->addLargeButton(action(ID_EDIT_PASTE));
+    clip->addSmallButton(action(ID_EDIT_CUT));
+    clip->addSmallButton(action(ID_EDIT_COPY));
+    clip->addSmallButton(action(ID_EDIT_SELECT_ALL));
+
+    m_ribbon->addCornerAction(action(ID_HELP_FINDER));
+    m_ribbon->setActiveCategory(home);
+}
+
+void CMainFrame::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("statusBar"));
+    const QFontMetrics fm(bar->font());
+    auto pane = [bar](const QString& name, const QString& text) {
+        auto* label = new QLabel(text, bar);
+        label->setObjectName(name);
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        return label;
+    };
+    m_panes[PaneMain] = pane(QStringLiteral("pane120"), QStringLiteral("Brivane Ready"));
+    m_panes[PaneMain]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_panes[PaneMain]->setFrameShape(QFrame::NoFrame);
+    m_panes[PaneState] = pane(QStringLiteral("pane121"), QStringLiteral("Offline"));
+    m_panes[PaneLink] = pane(QStringLiteral("pane122"), QStringLiteral("No Comm"));
+    const int margin = 2 * fm.averageCharWidth();
+    m_panes[PaneState]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("** Read Only **")) + margin);
+    m_panes[PaneLink]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("TCP/IP: 888.888.888.888/8888")) + margin);
+    bar->addWidget(m_panes[PaneMain], 1);
+    bar->addPermanentWidget(m_panes[PaneState]);
+    bar->addPermanentWidget(m_panes[PaneLink]);
+}
+
+bool CMainFrame::openDefaultDatabase()
+{
+    if (!m_session)
+        m_session = std::make_unique<CCoreSession>();
+    if (m_session->openDefaultDatabase())
+        return true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return false;
+}
+
+CDbSQLite* CMainFrame::defaultDatabase() const
+{
+    return m_session ? m_session->defaultDb() : nullptr;
+}
+
+void CMainFrame::loadMetadata()
+{
+    if (m_session)
+        m_session->loadMetadata();
+}
+
+CMdiChild* CMainFrame::activeChild() const
+{
+    QMdiSubWindow* w = m_mdiArea->activeSubWindow();
+    if (!w) {
+        // Between two activations (e.g. while a dialog has the focus) keep the current tab.
+        w = m_mdiArea->currentSubWindow();
+    }
+    return qobject_cast<CMdiChild*>(w);
+}
+
+CDocument* CMainFrame::activeDocument() const
+{
+    CMdiChild* child = activeChild();
+    return child ? child->document() : nullptr;
+}
+
+QList<CCommandTarget*> CMainFrame::routeFor(int) const
+{
+    QList<CCommandTarget*> route;
+    if (CMdiChild* child = activeChild()) {
+        if (CView* view = child->activeView())
+            route << view;
+        if (CDocument* doc = child->document())
+            route << doc;
+        route << child;
+        if (m_appTarget)
+            route << m_appTarget;
+        route << const_cast<CMainFrame*>(this);
+    } else {
+        route << const_cast<CMainFrame*>(this);
+        if (m_appTarget)
+            route << m_appTarget;
+    }
+    return route;
+}
+
+CCmdUI CMainFrame::queryCommand(int id)
+{
+    CCmdUI ui;
+    ui.id = id;
+    const QList<CCommandTarget*> route = routeFor(id);
+    for (CCommandTarget* target : route) {
+        if (target->updateCommand(ui))
+            break;
+    }
+    // Nothing starts while an operation runs.
+    if (CBusyState::isBusy())
+        ui.enabled = false;
+    return ui;
+}
+
+bool CMainFrame::executeCommand(int id)
+{
+    if (!queryCommand(id).enabled)
+        return false;
+    const QList<CCommandTarget*> route = routeFor(id);
+    for (CCommandTarget* target : route) {
+        if (target->onCommand(id)) {
+            QTimer::singleShot(0, this, &CMainFrame::updateCommandUI);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CMainFrame::updateCommandUI()
+{
+    if (m_updatingUI)
+        return;
+    m_updatingUI = true;
+    for (int id : m_actions.uniqueKeys()) {
+        const CCmdUI ui = queryCommand(id);
+        for (QAction* a : m_actions.values(id)) {
+            a->setEnabled(ui.enabled);
+            if (a->isCheckable())
+                a->setChecked(ui.checked);
+        }
+    }
+    updateStatusPanes();
+    m_updatingUI = false;
+}
+
+bool CMainFrame::updateCommand(CCmdUI& ui)
+{
+    const int id = ui.id;
+    if (CAppLook::isValid(id)) {
+        ui.enable();
+        ui.setCheck(id == settings().applicationLook);
+        return true;
+    }
+    switch (id) {
+    case ID_NEW_REPORT:
+    case ID_NEW_TRANSLATION:
+    case ID_NEW_EQUATIONSET:
+    case ID_NEW_DRIVERDB: {
+        const int index = id == ID_NEW_REPORT ? 5 : id == ID_NEW_TRANSLATION ? 9 : id == ID_NEW_EQUATIONSET ? 7 : 11;
+        CDocTemplate* t = m_docManager->docTemplate(index);
+        ui.enable(t && t->canCreateDocuments());
+        return true;
+    }
+    case ID_FILE_PRINT_PREVIEW:
+        ui.enable(false);
+        return true;
+    case ID_HELP_FINDER:
+    case ID_HELP:
+    case ID_CONTEXT_HELP:
+    case ID_GENERAL_OPTS:
+    case ID_APP_EXIT:
+    case ID_WINDOW_MANAGER:
+        ui.enable();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::onCommand(int id)
+{
+    if (CAppLook::isValid(id)) {
+        setAppLook(id);
+        return true;
+    }
+    switch (id) {
+    case ID_NEW_REPORT:
+        newDocumentOfTemplate(5);
+        return true;
+    case ID_NEW_TRANSLATION:
+        newDocumentOfTemplate(9);
+        return true;
+    case ID_NEW_EQUATIONSET:
+        newDocumentOfTemplate(7);
+        return true;
+    case ID_NEW_DRIVERDB:
+        newDocumentOfTemplate(11);
+        return true;
+    case ID_GENERAL_OPTS: {
+        bool showSecLvlChanged = false;
+        if (CGeneralSettingsDlg::edit(settings(), this, &showSecLvlChanged) && showSecLvlChanged)
+            refreshConfigViews();
+        return true;
+    }
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_WINDOW_MANAGER:
+        showWindowsDialog();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::newDocumentOfTemplate(int index)
+{
+    if (CDocTemplate* t = m_docManager->docTemplate(index))
+        m_docManager->newDocument(t);
+}
+
+void CMainFrame::showWindowsDialog()
+{
+    CWindowsDlg dlg(m_mdiArea, this);
+    dlg.exec();
+}
+
+void CMainFrame::setStatusText(const QString& text, int pane)
+{
+    if (pane < PaneMain || pane > PaneLink)
+        return;
+    m_panes[pane]->setText(text);
+    m_panes[pane]->repaint();
+}
+
+QString CMainFrame::statusText(int pane) const
+{
+    if (pane < PaneMain || pane > PaneLink)
+        return QString();
+    return m_panes[pane]->text();
+}
+
+void CMainFrame::updateStatusPanes()
+{
+    CMdiChild* child = activeChild();
+    CDocument* doc = child ? child->document() : nullptr;
+    if (!doc) {
+        m_panes[PaneState]->setText(blanks());
+        m_panes[PaneLink]->setText(blanks());
+        return;
+    }
+    if (auto* config = dynamic_cast<CConfigDocumentInfo*>(doc)) {
+        m_panes[PaneState]->setText(config->connectionStateText());
+        if (config->serialPort() != -1 && config->hasLink())
+            m_panes[PaneLink]->setText(config->linkDescription());
+    }
+}
+
+void CMainFrame::refreshConfigViews()
+{
+    if (CDocTemplate* t = m_docManager->docTemplate(0)) {
+        for (CDocument* doc : t->documents())
+            doc->updateAllViews();
+    }
+}
+
+CDocument* CMainFrame::chooseConfigDocument(bool last, bool plain)
+{
+    CDocTemplate* t = m_docManager->docTemplate(0);
+    if (!t || t->documents().isEmpty())
+        return nullptr;
+    const QList<CDocument*> docs = t->documents();
+    if (docs.size() == 1)
+        return docs.first();
+    if (last)
+        return docs.last();
+    QStringList entries;
+    QList<CDocument*> connected;
+    for (CDocument* doc : docs) {
+        auto* config = dynamic_cast<CConfigDocumentInfo*>(doc);
+        if (!config || !config->isConnected())
+            continue;
+        if (config->serialPort() == 0 || plain)
+            entries << QStringLiteral("%1 (%2)").arg(doc->title(), config->hostText());
+        else
+            entries << QStringLiteral("%1 (Com%2,  Addr %3)").arg(doc->title()).arg(config->serialPort()).arg(config->deviceAddress());
+        connected << doc;
+    }
+    if (connected.size() == 1)
+        return connected.first();
+    if (connected.isEmpty())
+        return nullptr;
+    const int chosen = CUserInterface::current().chooseEntry(QStringLiteral("Select a Configuration"), entries);
+    if (chosen < 0 || chosen >= connected.size())
+        return nullptr;
+    return connected.at(chosen);
+}
+
+void CMainFrame::setAppLook(int look)
+{
+    settings().applicationLook = CAppLook::apply(look);
+    m_ribbon->setLook(settings().applicationLook);
+    settings().saveApplicationLook();
+    updateCommandUI();
+    update();
+}
+
+void CMainFrame::showTerminalCategory()
+{
+    m_ribbon->setCategoryVisible(CategoryTerminal, true);
+    m_ribbon->setActiveCategory(CategoryTerminal);
+}
+
+void CMainFrame::showHomeCategory()
+{
+    m_ribbon->setCategoryVisible(CategoryHome, true);
+    m_ribbon->setActiveCategory(CategoryHome);
+}
+
+void CMainFrame::hideTerminalCategory()
+{
+    m_ribbon->setCategoryVisible(CategoryTerminal, false);
+    m_ribbon->setActiveCategory(CategoryHome);
+}
+
+void CMainFrame::onBusyChanged(bool busy)
+{
+    setAcceptDrops(!busy);
+    updateCommandUI();
+}
+
+void CMainFrame::onSubWindowActivated(QMdiSubWindow*)
+{
+    updateTitle();
+    updateTabCloseButtons();
+    updateCommandUI();
+}
+
+void CMainFrame::updateTitle()
+{
+    CDocument* doc = activeDocument();
+    setWindowTitle(doc ? doc->title() + QStringLiteral(" - ") + kAppTitle : kAppTitle);
+    if (doc) {
+        disconnect(doc, &CDocument::titleChanged, this, nullptr);
+        connect(doc, &CDocument::titleChanged, this, &CMainFrame::updateTitle);
+    }
+}
+
+void CMainFrame::updateTabCloseButtons()
+{
+    // Only the active tab offers its close button.
+    auto* tabs = m_mdiArea->findChild<QTabBar*>();
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+            if (QWidget* button = tabs->tabButton(i, side))
+                button->setVisible(i == tabs->currentIndex());
+        }
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (CBusyState::isBusy() || !m_docManager->saveAllModified()) {
+        event->ignore();
+        return;
+    }
+    m_docManager->closeAllDocuments();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!CBusyState::isBusy() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    activateWindow();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            m_docManager->openDocumentFile(url.toLocalFile());
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_ribbon->setLook(settings().applicationLook);
+    QMainWindow::changeEvent(event);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "CCommandTarget.h"
+
+#include "app/CAppSettings.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+
+#include <memory>
+
+class CCoreSession;
+class CDbSQLite;
+class CDocManager;
+class CDocument;
+class CMdiChild;
+class CRibbonBar;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+
+// The program's window: ribbon, tabbed documents and the three status panes. It also
+// holds what the whole program shares while it runs: the copies of the user settings,
+// the document kinds and the open default database.
+class CMainFrame : public QMainWindow, public CCommandTarget
+{
+    Q_OBJECT
+
+public:
+    enum Category { CategoryMain = 0, CategoryHome = 1, CategoryTerminal = 2 };
+    enum Pane { PaneMain = 0, PaneState = 1, PaneLink = 2 };
+
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The one main frame, or nullptr before it exists.
+    static CMainFrame* instance();
+
+    // Opens "DefaultTK4.dat" of the data folder and checks that it answers (five
+    // tries). On failure the user is told and the program asked to quit.
+    bool openDefaultDatabase();
+    CDbSQLite* defaultDatabase() const;
+    // Reads the default database's parameter metadata into the process-wide tables.
+    void loadMetadata();
+
+    // The program's copies of the user settings, which the core reads too.
+    CAppSettings& settings() { return CAppSettings::active(); }
+    void setSettings(const CAppSettings& settings) { CAppSettings::active() = settings; }
+
+    CDocManager* docManager() const { return m_docManager; }
+    CRibbonBar* ribbon() const { return m_ribbon; }
+    QMdiArea* mdiArea() const { return m_mdiArea; }
+
+    // Every action of a command (menu and ribbon entries may differ in label).
+    QList<QAction*> actions(int id) const { return m_actions.values(id); }
+    QAction* action(int id) const { return m_actions.value(id); }
+    QList<int> commandIds() const;
+    // Something that handles the application's commands (New, Open, About, help).
+    void setApplicationTarget(CCommandTarget* target) { m_appTarget = target; }
+
+    // Runs a command as the ribbon would: to the active view, its document, its
+    // frame, the application and this frame. False when nobody took it or it is disabled.
+    bool executeCommand(int id);
+    CCmdUI queryCommand(int id);
+    // Refreshes the enabled and checked state of every command and the status panes.
+    void updateCommandUI();
+
+    CMdiChild* activeChild() const;
+    CDocument* activeDocument() const;
+
+    void setStatusText(const QString& text, int pane = PaneMain);
+    QString statusText(int pane) const;
+
+    // Every configuration document updates all its views.
+    void refreshConfigViews();
+    // The configuration document a command acts on: the only one, the last one, the
+    // only connected one, or the user's choice. nullptr when there is none or the user cancels.
+    CDocument* chooseConfigDocument(bool last, bool plain);
+
+    void setAppLook(int look);
+    int appLook() const { return CAppSettings::active().applicationLook; }
+
+    // The terminal category follows the focus: shown with a terminal view, Home with the tree.
+    void showTerminalCategory();
+    void showHomeCategory();
+    void hideTerminalCategory();
+
+    bool updateCommand(CCmdUI& ui) override;
+    bool onCommand(int id) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QAction* makeAction(int id, const QString& text, const QString& icon);
+    void buildRibbon();
+    void buildApplicationMenu();
+    void buildStatusBar();
+    void rebuildRecentFiles();
+    void onBusyChanged(bool busy);
+    void onSubWindowActivated(QMdiSubWindow* window);
+    void updateTitle();
+    void updateStatusPanes();
+    void updateTabCloseButtons();
+    void showWindowsDialog();
+    void newDocumentOfTemplate(int index);
+    QList<CCommandTarget*> routeFor(int id) const;
+
+    std::unique_ptr<CCoreSession> m_session;
+    CRibbonBar* m_ribbon = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+    CDocManager* m_docManager = nullptr;
+    CCommandTarget* m_appTarget = nullptr;
+    QMultiHash<int, QAction*> m_actions;
+    QList<QAction*> m_recentActions;
+    QAction* m_recentSeparator = nullptr;
+    QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+    QTimer* m_idleTimer = nullptr;
+    bool m_updatingUI = false;
+};

@@ -1,0 +1,146 @@
+#include "CRibbonBar.h"
+
+#include "CAppLook.h"
+#include "CIcons.h"
+#include "CRibbonAppMenu.h"
+#include "CRibbonPanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+CRibbonBar::CRibbonBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ribbon"));
+    m_appMenu = new CRibbonAppMenu(this);
+
+    m_appButton = new QToolButton(this);
+    m_appButton->setObjectName(QStringLiteral("applicationButton"));
+    m_appButton->setText(QStringLiteral("File"));
+    m_appButton->setIcon(CIcons::logo(24));
+    m_appButton->setIconSize(QSize(20, 20));
+    m_appButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_appButton->setPopupMode(QToolButton::InstantPopup);
+    m_appButton->setMenu(m_appMenu);
+    m_appButton->setAutoRaise(true);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("ribbonTabs"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->setDocumentMode(true);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 4, 0);
+    top->setSpacing(6);
+    top->addWidget(m_appButton);
+    top->addWidget(m_tabs);
+    top->addStretch(1);
+    m_cornerLayout = new QHBoxLayout;
+    m_cornerLayout->setSpacing(0);
+    top->addLayout(m_cornerLayout);
+
+    m_pages = new QStackedWidget(this);
+    m_pages->setObjectName(QStringLiteral("ribbonCategories"));
+    m_pages->setAttribute(Qt::WA_StyledBackground, true);
+    m_pages->setFixedHeight(104);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(top);
+    layout->addWidget(m_pages);
+
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, [this](int tab) {
+        if (tab >= 0)
+            m_pages->setCurrentIndex(tab);
+    });
+    m_panels.append(QList<CRibbonPanel*>()); // category 0
+}
+
+int CRibbonBar::addCategory(const QString& name)
+{
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("category:") + name);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(4, 3, 4, 3);
+    row->setSpacing(4);
+    row->addStretch(1);
+    m_pages->addWidget(page);
+    m_tabs->addTab(name);
+    m_panels.append(QList<CRibbonPanel*>());
+    return int(m_panels.size()) - 1;
+}
+
+CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name)
+{
+    QWidget* page = m_pages->widget(category - 1);
+    auto* row = static_cast<QHBoxLayout*>(page->layout());
+    auto* panel = new CRibbonPanel(name, page);
+    row->insertWidget(row->count() - 1, panel);
+    m_panels[category].append(panel);
+    return panel;
+}
+
+int CRibbonBar::categoryCount() const
+{
+    return int(m_panels.size());
+}
+
+QString CRibbonBar::categoryName(int category) const
+{
+    if (category <= 0 || category >= m_panels.size())
+        return QString();
+    return m_tabs->tabText(category - 1);
+}
+
+QList<CRibbonPanel*> CRibbonBar::panels(int category) const
+{
+    return m_panels.value(category);
+}
+
+void CRibbonBar::setCategoryVisible(int category, bool visible)
+{
+    if (category <= 0 || category >= m_panels.size())
+        return;
+    m_tabs->setTabVisible(category - 1, visible);
+}
+
+bool CRibbonBar::isCategoryVisible(int category) const
+{
+    if (category <= 0 || category >= m_panels.size())
+        return category == 0;
+    return m_tabs->isTabVisible(category - 1);
+}
+
+void CRibbonBar::setActiveCategory(int category)
+{
+    if (category <= 0 || category >= m_panels.size())
+        return;
+    m_tabs->setCurrentIndex(category - 1);
+    m_pages->setCurrentIndex(category - 1);
+}
+
+int CRibbonBar::activeCategory() const
+{
+    return m_tabs->currentIndex() + 1;
+}
+
+void CRibbonBar::addCornerAction(QAction* action)
+{
+    auto* button = new QToolButton(this);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_cornerLayout->addWidget(button);
+}
+
+void CRibbonBar::setLook(int look)
+{
+    setStyleSheet(CAppLook::ribbonStyleSheet(look));
+}

@@ -1,0 +1,16 @@
+#include "CView.h"
+
+#include "CDocument.h"
+
+CView::CView(CDocument* document)
+    : m_document(document)
+{
+    if (m_document)
+        m_document->addView(this);
+}
+
+CView::~CView()
+{
+    if (m_document)
+        m_document->removeView(this);
+}

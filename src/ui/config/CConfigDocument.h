@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/CConfigDocumentInfo.h"
+#include "app/CDocument.h"
+
+#include <memory>
+
+class CBrivaneDoc;
+
+// A controller configuration in the window: the core's document behind the
+// framework's file commands, save question and views.
+class CConfigDocument : public CDocument, public CConfigDocumentInfo
+{
+    Q_OBJECT
+
+public:
+    explicit CConfigDocument(QObject* parent = nullptr);
+    ~CConfigDocument() override;
+
+    CBrivaneDoc* core() const { return m_doc.get(); }
+
+    void setPathName(const QString& path, bool addToRecent = true) override;
+    bool isModified() const override;
+    void setModifiedFlag(bool modified = true) override;
+    bool onNewDocument() override;
+    bool onOpenDocument(const QString& path) override;
+    bool onSaveDocument(const QString& path) override;
+    bool saveModified() override;
+
+    bool isConnected() const override;
+    int serialPort() const override;
+    int deviceAddress() const override;
+    QString hostText() const override;
+    bool hasLink() const override;
+    QString connectionStateText() const override;
+    QString linkDescription() const override;
+    quint32 ipAddress() const override;
+    void setIpAddress(quint32 address) override;
+    void connectQuietly() override;
+
+private:
+    std::unique_ptr<CBrivaneDoc> m_doc;
+};
