@@ -24,8 +24,9 @@ QSerialPort::Parity qtParity(char p)
 QSerialPort::StopBits qtStopBits(int s)
 {
     switch (s) {
-    case 2: return QSerialPort::TwoStop;
-    case 15: return QSerialPort::OneAndHalfStop;
+    // Not every platform offers 1.5; it is shown as 2 anyway.
+    case 2:
+    case 15: return QSerialPort::TwoStop;
     default: return QSerialPort::OneStop;
     }
 }
