@@ -116,6 +116,9 @@ CREATE TABLE system_config (
     max_arms INTEGER DEFAULT 6,
     terminal_name TEXT DEFAULT 'LOADING TERMINAL',
     unit_tag TEXT DEFAULT 'TK4-01',
+    site_address_1 TEXT DEFAULT '',
+    site_address_2 TEXT DEFAULT '',
+    site_phone TEXT DEFAULT '',
     language INTEGER DEFAULT 0,
     date_fmt_sel INTEGER DEFAULT 1,
     time_fmt_sel INTEGER DEFAULT 0,
@@ -141,6 +144,7 @@ CREATE TABLE system_config (
     xmit_integrity INTEGER DEFAULT 1,
     pulse_err_limit INTEGER DEFAULT 10,
     pulse_err_reset INTEGER DEFAULT 10000,
+    pulse_ratio_tol REAL DEFAULT 0.5,
     max_pulse_freq INTEGER DEFAULT 5000,
     no_flow_timeout INTEGER DEFAULT 60,
     unauth_flow_limit INTEGER DEFAULT 10,
@@ -149,6 +153,7 @@ CREATE TABLE system_config (
     backlight_mode INTEGER DEFAULT 1,
     backlight_timeout INTEGER DEFAULT 300,
     display_contrast INTEGER DEFAULT 60,
+    alarm_beep INTEGER DEFAULT 1,
     keypad_beep INTEGER DEFAULT 1,
     prog_mode_timeout INTEGER DEFAULT 10,
     start_after_stop INTEGER DEFAULT 5,
@@ -159,6 +164,15 @@ CREATE TABLE system_config (
     ticket_header_1 TEXT DEFAULT 'BULK FUEL TERMINAL',
     ticket_header_2 TEXT DEFAULT '',
     ticket_header_3 TEXT DEFAULT '',
+    ticket_width INTEGER DEFAULT 80,
+    ticket_feed_lines INTEGER DEFAULT 6,
+    daily_report INTEGER DEFAULT 0,
+    daily_report_time TEXT DEFAULT '06:00',
+    shift_count INTEGER DEFAULT 0,
+    shift_1_start TEXT DEFAULT '06:00',
+    shift_2_start TEXT DEFAULT '14:00',
+    shift_3_start TEXT DEFAULT '22:00',
+    shift_4_start TEXT DEFAULT '',
     print_alarm_log INTEGER DEFAULT 0,
     archive_mode INTEGER DEFAULT 0,
     load_authorisation INTEGER DEFAULT 0,
@@ -176,6 +190,7 @@ CREATE TABLE security_config (
     keypad_sec_level INTEGER DEFAULT 1,
     wrong_code_limit INTEGER DEFAULT 3,
     lockout_time INTEGER DEFAULT 15,
+    audit_log INTEGER DEFAULT 1,
     set_param_sec_levels INTEGER DEFAULT 1,
     level1_passcode TEXT DEFAULT '',
     level2_passcode TEXT DEFAULT '',
@@ -246,11 +261,38 @@ CREATE TABLE alarm_config (
     prover_alarm INTEGER DEFAULT 2,
     temp_range_alarm INTEGER DEFAULT 6,
     dens_range_alarm INTEGER DEFAULT 6,
+    batch_timeout_alarm INTEGER DEFAULT 0,
+    host_reject_alarm INTEGER DEFAULT 0,
+    card_invalid_alarm INTEGER DEFAULT 0,
+    pin_invalid_alarm INTEGER DEFAULT 0,
+    prompt_invalid_alarm INTEGER DEFAULT 0,
+    split_link_alarm INTEGER DEFAULT 6,
+    analog_fault_alarm INTEGER DEFAULT 6,
+    pulse_freq_alarm INTEGER DEFAULT 6,
+    deadman_alarm INTEGER DEFAULT 6,
+    vapour_alarm INTEGER DEFAULT 6,
+    stow_alarm INTEGER DEFAULT 2,
+    swing_alarm INTEGER DEFAULT 6,
+    hatch_alarm INTEGER DEFAULT 6,
+    mass_meter_alarm INTEGER DEFAULT 6,
+    vcf_range_alarm INTEGER DEFAULT 6,
+    blend_comp_alarm INTEGER DEFAULT 6,
+    seal_broken_alarm INTEGER DEFAULT 2,
+    config_changed_alarm INTEGER DEFAULT 0,
+    supply_low_alarm INTEGER DEFAULT 2,
+    inj_comm_alarm INTEGER DEFAULT 6,
+    inj_no_pulse_alarm INTEGER DEFAULT 6,
+    inj_excess_alarm INTEGER DEFAULT 6,
+    proving_due_alarm INTEGER DEFAULT 0,
+    maint_due_alarm INTEGER DEFAULT 0,
+    bay_estop_alarm INTEGER DEFAULT 6,
+    pump_run_alarm INTEGER DEFAULT 2,
     equation_alarm INTEGER DEFAULT 2
 );
 CREATE TABLE user_alarm_config (
     user_alarm_config_id INTEGER PRIMARY KEY,
     user_alarm_x_config INTEGER DEFAULT 1,
+    user_alarm_x_delay INTEGER DEFAULT 0,
     user_alarm_x_message TEXT DEFAULT '',
     user_alarm_x_latch INTEGER DEFAULT 1
 );
@@ -260,6 +302,7 @@ CREATE TABLE comm_config (
     host_control INTEGER DEFAULT 0,
     host_timeout INTEGER DEFAULT 30,
     comm_addr INTEGER DEFAULT 1,
+    host_name TEXT DEFAULT 'TK4-01',
     ip_mode INTEGER DEFAULT 0,
     ip_addr TEXT DEFAULT '192.168.0.1',
     netmask TEXT DEFAULT '255.255.255.0',
@@ -272,6 +315,10 @@ CREATE TABLE comm_config (
     ftp_access INTEGER DEFAULT 2,
     time_server TEXT DEFAULT '',
     time_sync_interval INTEGER DEFAULT 60,
+    host_time_sync INTEGER DEFAULT 1,
+    host_msg_log INTEGER DEFAULT 1,
+    web_status INTEGER DEFAULT 0,
+    ftp_timeout INTEGER DEFAULT 300,
     email_server TEXT DEFAULT '',
     email_from TEXT DEFAULT '',
     email_to TEXT DEFAULT ''
@@ -306,6 +353,8 @@ CREATE TABLE serial_port_config (
     port_mode INTEGER DEFAULT 0,
     handshake INTEGER DEFAULT 0,
     resp_delay INTEGER DEFAULT 0,
+    port_address INTEGER DEFAULT 1,
+    link_timeout INTEGER DEFAULT 0,
     char_timeout INTEGER DEFAULT 100
 );
 CREATE TABLE arm_config (
@@ -323,6 +372,7 @@ CREATE TABLE arm_config (
     permissive_4_type INTEGER DEFAULT 0,
     permissive_4_msg TEXT DEFAULT 'PERMISSIVE 4',
     permissive_4_start INTEGER DEFAULT 2,
+    perm_bypass_level INTEGER DEFAULT 4,
     perm_fail_delay INTEGER DEFAULT 2,
     arm_name TEXT DEFAULT '',
     arm_type INTEGER DEFAULT 1,
@@ -344,6 +394,13 @@ CREATE TABLE arm_config (
     ratio_control INTEGER DEFAULT 1,
     blend_check_vol INTEGER DEFAULT 200,
     blend_adjust_time INTEGER DEFAULT 2,
+    arm_comm_addr INTEGER DEFAULT 0,
+    preset_entry INTEGER DEFAULT 0,
+    preset_change INTEGER DEFAULT 0,
+    top_off INTEGER DEFAULT 0,
+    top_off_limit INTEGER DEFAULT 50,
+    high_flow_delay INTEGER DEFAULT 0,
+    max_batch_time INTEGER DEFAULT 0,
     valve_close_delay INTEGER DEFAULT 5,
     swing_arm_mode INTEGER DEFAULT 0,
     swing_side_1_name TEXT DEFAULT 'SIDE 1',
@@ -353,6 +410,9 @@ CREATE TABLE arm_config (
     deadman_interval INTEGER DEFAULT 60,
     hatch_check INTEGER DEFAULT 0,
     add_stop_disable INTEGER DEFAULT 0,
+    drain_time INTEGER DEFAULT 15,
+    stow_check INTEGER DEFAULT 0,
+    ground_delay INTEGER DEFAULT 1,
     clear_on_stop INTEGER DEFAULT 0,
     batches_per_trans INTEGER DEFAULT 6,
     auto_batch_start INTEGER DEFAULT 0,
@@ -366,6 +426,12 @@ CREATE TABLE arm_config (
     stop_key_action INTEGER DEFAULT 0,
     idle_msg_1 TEXT DEFAULT 'READY TO LOAD',
     idle_msg_2 TEXT DEFAULT 'PRESENT CARD',
+    driver_timeout INTEGER DEFAULT 60,
+    compartment_prompt INTEGER DEFAULT 1,
+    print_compartment INTEGER DEFAULT 1,
+    print_additive INTEGER DEFAULT 1,
+    print_hazard INTEGER DEFAULT 1,
+    ticket_port INTEGER DEFAULT 2,
     arm_ticket_text TEXT DEFAULT ''
 );
 CREATE TABLE meter_config (
@@ -383,12 +449,18 @@ CREATE TABLE meter_config (
     max_flow_rate INTEGER DEFAULT 2400,
     min_flow_rate INTEGER DEFAULT 250,
     low_flow_rate INTEGER DEFAULT 400,
+    temp_avg_mode INTEGER DEFAULT 0,
     temp_probe INTEGER DEFAULT 1,
     temp_input INTEGER DEFAULT 0,
     temp_offset REAL DEFAULT 0.0,
     press_offset REAL DEFAULT 0.0,
     press_input INTEGER DEFAULT 0,
     default_press REAL DEFAULT 0.0,
+    temp_low_limit REAL DEFAULT -40.0,
+    temp_high_limit REAL DEFAULT 80.0,
+    pulse_b_ratio REAL DEFAULT 1.0,
+    max_line_press REAL DEFAULT 1000.0,
+    meter_cal_date TEXT DEFAULT '',
     mf_dev_alarm INTEGER DEFAULT 1,
     mf_dev_limit REAL DEFAULT 0.25,
     valve_type INTEGER DEFAULT 0,
@@ -399,6 +471,9 @@ CREATE TABLE meter_config (
     valve_step_time INTEGER DEFAULT 100,
     valve_fault_time INTEGER DEFAULT 20,
     valve_close_time INTEGER DEFAULT 1500,
+    valve_min_open INTEGER DEFAULT 0,
+    valve_max_open INTEGER DEFAULT 100,
+    valve_fail_action INTEGER DEFAULT 2,
     overrun_comp INTEGER DEFAULT 1,
     overrun_vol REAL DEFAULT 0.0,
     dens_source INTEGER DEFAULT 0,
@@ -441,18 +516,22 @@ CREATE TABLE meter_config (
     prove_vol REAL DEFAULT 1000.0,
     prove_runs INTEGER DEFAULT 3,
     prove_repeat_limit REAL DEFAULT 0.05,
-    mf_flow_1 INTEGER DEFAULT 400,
+    mf_flow_1 INTEGER DEFAULT 300,
     mf_factor_1 REAL DEFAULT 1.0,
-    mf_flow_2 INTEGER DEFAULT 800,
+    mf_flow_2 INTEGER DEFAULT 600,
     mf_factor_2 REAL DEFAULT 1.0,
-    mf_flow_3 INTEGER DEFAULT 1200,
+    mf_flow_3 INTEGER DEFAULT 900,
     mf_factor_3 REAL DEFAULT 1.0,
-    mf_flow_4 INTEGER DEFAULT 1600,
+    mf_flow_4 INTEGER DEFAULT 1200,
     mf_factor_4 REAL DEFAULT 1.0,
-    mf_flow_5 INTEGER DEFAULT 2000,
+    mf_flow_5 INTEGER DEFAULT 1500,
     mf_factor_5 REAL DEFAULT 1.0,
-    mf_flow_6 INTEGER DEFAULT 2400,
-    mf_factor_6 REAL DEFAULT 1.0
+    mf_flow_6 INTEGER DEFAULT 1800,
+    mf_factor_6 REAL DEFAULT 1.0,
+    mf_flow_7 INTEGER DEFAULT 2100,
+    mf_factor_7 REAL DEFAULT 1.0,
+    mf_flow_8 INTEGER DEFAULT 2400,
+    mf_factor_8 REAL DEFAULT 1.0
 );
 CREATE TABLE product_config (
     product_config_id INTEGER PRIMARY KEY,
@@ -466,17 +545,22 @@ CREATE TABLE product_config (
     un_number TEXT DEFAULT '',
     prd_ticket_name TEXT DEFAULT '',
     prd_host_code TEXT DEFAULT '',
+    prd_compat_group INTEGER DEFAULT 0,
+    prd_ticket_line TEXT DEFAULT '',
+    hazard_id_no TEXT DEFAULT '',
     hazard_text TEXT DEFAULT '',
     prd_max_flow INTEGER DEFAULT 0,
     prd_min_flow INTEGER DEFAULT 0,
     prd_low_flow INTEGER DEFAULT 0,
     prd_low_start_vol INTEGER DEFAULT 0,
     prd_low_stop_vol INTEGER DEFAULT 0,
+    prd_restart_flow INTEGER DEFAULT 0,
     prd_flush_vol INTEGER DEFAULT 0,
     prd_max_batch INTEGER DEFAULT 0,
     prd_add_enable INTEGER DEFAULT 0,
     prd_add_mask INTEGER DEFAULT 0,
     prd_add_rate REAL DEFAULT 0.0,
+    prd_add_delay INTEGER DEFAULT 0,
     prd_add_min_vol INTEGER DEFAULT 100,
     prd_add_check INTEGER DEFAULT 1,
     api_table INTEGER DEFAULT 0,
@@ -493,6 +577,8 @@ CREATE TABLE product_config (
     prd_temp_high REAL DEFAULT 50.0,
     prd_dens_low REAL DEFAULT 0.0,
     prd_dens_high REAL DEFAULT 9999.0,
+    prd_press_low REAL DEFAULT 0.0,
+    prd_flow_dev REAL DEFAULT 10.0,
     prd_press_high REAL DEFAULT 1000.0,
     prd_limit_stop INTEGER DEFAULT 0
 );
@@ -504,6 +590,7 @@ CREATE TABLE bay_config (
     bay_perm_2_type INTEGER DEFAULT 0,
     bay_perm_2_msg TEXT DEFAULT 'BAY PERMISSIVE 2',
     bay_perm_2_start INTEGER DEFAULT 2,
+    bay_name TEXT DEFAULT '',
     bay_id TEXT DEFAULT '',
     bay_estop_input INTEGER DEFAULT 0,
     bay_perm_delay INTEGER DEFAULT 2,
@@ -513,6 +600,10 @@ CREATE TABLE bay_config (
     rep_int_bay INTEGER DEFAULT 0,
     rep_res_bay INTEGER DEFAULT 1,
     rep_pages_bay INTEGER DEFAULT 1,
+    rep_port_bay INTEGER DEFAULT 2,
+    rep_title_bay TEXT DEFAULT 'BAY REPORT',
+    rep_prd_bay INTEGER DEFAULT 1,
+    bay_lamp_output INTEGER DEFAULT 0,
     rep_hm_bay INTEGER DEFAULT 0
 );
 CREATE TABLE recipe_config (
@@ -539,6 +630,9 @@ CREATE TABLE recipe_config (
     recipe_flush_comp INTEGER DEFAULT 0,
     recipe_min_preset INTEGER DEFAULT 0,
     recipe_add_allowed INTEGER DEFAULT 1,
+    recipe_ticket_name TEXT DEFAULT '',
+    recipe_desc TEXT DEFAULT '',
+    recipe_low_start INTEGER DEFAULT 0,
     recipe_code TEXT DEFAULT ''
 );
 CREATE TABLE recipe_inj_config (
@@ -563,6 +657,7 @@ CREATE TABLE inj_sys_config (
     inj_link_port INTEGER DEFAULT 0,
     inj_poll_time INTEGER DEFAULT 500,
     inj_feedback_time INTEGER DEFAULT 5,
+    inj_cal_runs INTEGER DEFAULT 3,
     inj_flush_vol INTEGER DEFAULT 50
 );
 CREATE TABLE injector_config (
@@ -584,6 +679,8 @@ CREATE TABLE injector_config (
     inj_prime_vol REAL DEFAULT 0.0,
     inj_sol_time INTEGER DEFAULT 250,
     inj_dev_limit REAL DEFAULT 10.0,
+    inj_cal_date TEXT DEFAULT '',
+    inj_low_vol REAL DEFAULT 80.0,
     inj_cal_vol REAL DEFAULT 1000.0,
     inj_low_level INTEGER DEFAULT 0
 );
@@ -602,6 +699,8 @@ CREATE TABLE inj_fc_config (
     fc_min_output REAL DEFAULT 0.0,
     fc_deadband REAL DEFAULT 1.0,
     fc_ana_output INTEGER DEFAULT 0,
+    fc_start_delay INTEGER DEFAULT 3,
+    fc_ramp_time INTEGER DEFAULT 2,
     fc_flow_alarm REAL DEFAULT 20.0
 );
 CREATE TABLE pulse_in_config (
@@ -611,6 +710,7 @@ CREATE TABLE pulse_in_config (
     pulse_in_mtr INTEGER DEFAULT 0,
     pulse_in_edge INTEGER DEFAULT 0,
     pulse_in_filter INTEGER DEFAULT 5000,
+    pulse_in_scale REAL DEFAULT 1.0,
     pulse_in_tag TEXT DEFAULT ''
 );
 CREATE TABLE pulse_out_config (
@@ -628,6 +728,7 @@ CREATE TABLE dig_in_config (
     dig_in_arm INTEGER DEFAULT 0,
     dig_in_contact INTEGER DEFAULT 0,
     dig_in_debounce INTEGER DEFAULT 50,
+    dig_in_alarm INTEGER DEFAULT 0,
     dig_in_tag TEXT DEFAULT ''
 );
 CREATE TABLE dig_out_config (
@@ -636,6 +737,7 @@ CREATE TABLE dig_out_config (
     dig_out_arm INTEGER DEFAULT 0,
     dig_out_mtr INTEGER DEFAULT 0,
     dig_out_invert INTEGER DEFAULT 0,
+    dig_out_on_delay INTEGER DEFAULT 0,
     dig_out_tag TEXT DEFAULT ''
 );
 CREATE TABLE analog_io_config (
@@ -650,6 +752,8 @@ CREATE TABLE analog_io_config (
     ana_cal_gain REAL DEFAULT 1.0,
     ana_damping REAL DEFAULT 1.0,
     ana_fail_value REAL DEFAULT 0.0,
+    ana_low_alarm REAL DEFAULT -50.0,
+    ana_high_alarm REAL DEFAULT 150.0,
     ana_tag TEXT DEFAULT ''
 );
 CREATE TABLE split_arch (
@@ -657,6 +761,7 @@ CREATE TABLE split_arch (
     split_mode INTEGER DEFAULT 0,
     split_link INTEGER DEFAULT 0,
     display_address INTEGER DEFAULT 1,
+    remote_displays INTEGER DEFAULT 0,
     split_timeout INTEGER DEFAULT 1000,
     split_retries INTEGER DEFAULT 3,
     board_1_type INTEGER DEFAULT 0,

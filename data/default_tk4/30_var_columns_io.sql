@@ -3,102 +3,113 @@
 -- recipe injector rows are copied; the ids below it are free for growth.
 BEGIN;
 INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, help_literal_id, units_of_measure_id, enumeration_group_id, significant_digits, radix_location, max_value, min_value, var_security, code, comment, screen_id, screen_index, editor_mask) VALUES
-  (673, 431, 15, 1426, 1427, 0, 0, 2, 1, 24.0, 1.0, 3, 101, '', 38, 1, 3),  -- recipe_inj_config.inj_no: Inj
-  (674, 432, 15, 1428, 1429, 0, 0, 6, 3, 9999.0, 0.0, 3, 102, '', 38, 2, 3),  -- recipe_inj_config.inj_vol: Injection Volume
-  (675, 433, 15, 1430, 1431, 0, 73, 1, 0, 3.0, 0.0, 3, 103, '', 38, 3, 3),  -- recipe_inj_config.inj_use: Injection Mode
-  (676, 434, 15, 1432, 1433, 0, 0, 4, 3, 9999.0, 0.0, 3, 104, '', 38, 4, 3),  -- recipe_inj_config.inj_start_vol: Injection Start Volume
-  (677, 435, 15, 1434, 1435, 0, 0, 4, 3, 9999.0, 0.0, 3, 105, '', 38, 5, 3),  -- recipe_inj_config.inj_stop_vol: Injection Stop Volume
-  (678, 436, 15, 1436, 1437, 731, 0, 3, 1, 50.0, 0.0, 4, 106, '', 38, 6, 3),  -- recipe_inj_config.inj_tolerance: Injection Tolerance
-  (679, 438, 16, 1438, 1439, 0, 0, 2, 1, 24.0, 0.0, 4, 20, '', 39, 1, 3),  -- inj_sys_config.num_inj_used: Number of Injectors
-  (680, 439, 16, 1440, 1441, 0, 75, 1, 0, 2.0, 0.0, 4, 21, '', 39, 2, 3),  -- inj_sys_config.inj_pulse_mode_type: Injector Pulse Mode
-  (681, 440, 16, 1442, 1443, 0, 0, 2, 1, 99.0, 1.0, 4, 22, '', 39, 3, 3),  -- inj_sys_config.inj_error_count: Injector Error Count
-  (682, 441, 16, 1444, 1445, 0, 80, 1, 0, 2.0, 0.0, 4, 23, '', 39, 4, 3),  -- inj_sys_config.inj_error_reset: Injector Error Reset
-  (683, 442, 16, 1446, 1447, 731, 0, 3, 1, 99.0, 0.0, 4, 24, '', 39, 5, 3),  -- inj_sys_config.inj_error_amt: Injector Error Tolerance
-  (684, 443, 16, 1448, 1449, 0, 76, 1, 0, 3.0, 0.0, 4, 1101, '', 39, 6, 3),  -- inj_sys_config.inj_units: Injector Volume Units
-  (685, 444, 16, 1450, 1451, 0, 1, 1, 0, 1.0, 0.0, 4, 1102, '', 39, 7, 3),  -- inj_sys_config.inj_stop_on_error: Stop Flow on Injector Error
-  (686, 445, 16, 1452, 1453, 0, 0, 1, 0, 4.0, 0.0, 4, 1103, '', 39, 8, 3),  -- inj_sys_config.inj_link_port: Injector Link Serial Port
-  (687, 446, 16, 1454, 1455, 1005, 0, 4, 3, 9999.0, 50.0, 4, 1104, '', 39, 9, 3),  -- inj_sys_config.inj_poll_time: Injector Poll Interval
-  (688, 447, 16, 1456, 1457, 717, 0, 2, 1, 99.0, 1.0, 4, 1105, '', 39, 10, 3),  -- inj_sys_config.inj_feedback_time: Injector Feedback Time
-  (689, 448, 16, 1458, 1459, 0, 0, 3, 2, 999.0, 0.0, 4, 1106, '', 39, 11, 3),  -- inj_sys_config.inj_flush_vol: Injector Flush Volume
-  (690, 449, 17, 86, 1460, 0, 0, 2, 1, 24.0, 1.0, 5, 0, '', 40, 1, 1),  -- injector_config.injector_config_id: Injector
-  (691, 450, 17, 1461, 1462, 0, 74, 1, 0, 4.0, 0.0, 4, 1201, '', 40, 2, 3),  -- injector_config.inj_type: Injector Type
-  (692, 451, 17, 1463, 1464, 0, 0, 0, 12, 12.0, 0.0, 2, 1202, '', 40, 3, 3),  -- injector_config.inj_tag: Additive Name
-  (693, 452, 17, 1465, 1466, 0, 83, 1, 0, 6.0, 0.0, 4, 1203, '', 40, 4, 3),  -- injector_config.inj_arm: Injector Arm
-  (694, 453, 17, 1467, 1468, 0, 78, 3, 2, 127.0, 0.0, 4, 1204, '', 40, 5, 3),  -- injector_config.inj_plumbing: Injector Plumbing
-  (695, 454, 17, 1469, 1470, 0, 79, 2, 1, 63.0, 0.0, 4, 1205, '', 40, 6, 3),  -- injector_config.inj_prods: Injected Products
-  (696, 455, 17, 1471, 1472, 0, 77, 1, 0, 2.0, 0.0, 4, 1206, '', 40, 7, 3),  -- injector_config.inj_point: Injection Point
-  (697, 456, 17, 1473, 1474, 0, 0, 7, 3, 9999.0, 0.0, 5, 1207, 'Sealed', 40, 8, 3),  -- injector_config.inj_k_factor: Injector K-Factor
-  (698, 457, 17, 1475, 1476, 0, 0, 5, 0, 1.5, 0.5, 5, 1208, 'Sealed', 40, 9, 3),  -- injector_config.inj_meter_factor: Injector Meter Factor
-  (699, 458, 17, 1477, 1478, 0, 0, 5, 2, 999.0, 0.0, 4, 1209, '', 40, 10, 3),  -- injector_config.inj_vol_per_cycle: Volume per Injection
-  (700, 459, 17, 1479, 1480, 0, 58, 2, 1, 12.0, 0.0, 4, 1210, '', 40, 11, 3),  -- injector_config.inj_pulse_input: Injector Pulse Input
-  (701, 460, 17, 1481, 1482, 0, 0, 2, 1, 78.0, 0.0, 4, 1211, '', 40, 12, 3),  -- injector_config.inj_sol_output: Solenoid Output
-  (702, 461, 17, 1483, 1484, 0, 0, 2, 1, 43.0, 0.0, 4, 1212, '', 40, 13, 3),  -- injector_config.inj_feedback_input: Feedback Input
-  (703, 462, 17, 1485, 1486, 0, 0, 5, 3, 9999.0, 0.0, 4, 1213, '', 40, 14, 3),  -- injector_config.inj_max_rate: Maximum Injection Rate
-  (704, 463, 17, 1487, 1488, 0, 0, 5, 3, 9999.0, 0.0, 4, 1214, '', 40, 15, 3),  -- injector_config.inj_min_rate: Minimum Injection Rate
-  (705, 464, 17, 1489, 1490, 0, 0, 4, 2, 999.0, 0.0, 4, 1215, '', 40, 16, 3),  -- injector_config.inj_prime_vol: Priming Volume
-  (706, 465, 17, 1491, 1492, 1005, 0, 4, 3, 9999.0, 10.0, 4, 1216, '', 40, 17, 3),  -- injector_config.inj_sol_time: Solenoid On Time
-  (707, 466, 17, 1493, 1494, 731, 0, 3, 1, 99.0, 0.0, 4, 1217, '', 40, 18, 3),  -- injector_config.inj_dev_limit: Injection Deviation Limit
-  (708, 467, 17, 1495, 1496, 0, 0, 5, 3, 9999.0, 0.0, 4, 1218, '', 40, 19, 3),  -- injector_config.inj_cal_vol: Calibration Volume
-  (709, 468, 17, 1497, 1498, 0, 2, 1, 0, 1.0, 0.0, 4, 1219, '', 40, 20, 3),  -- injector_config.inj_low_level: Tank Low Level Check
-  (710, 469, 18, 1499, 1500, 0, 0, 2, 1, 4.0, 1.0, 5, 0, '', 41, 1, 1),  -- inj_fc_config.inj_fc_config_id: Inj Flow Control
-  (711, 470, 18, 1501, 1502, 0, 0, 2, 1, 24.0, 0.0, 4, 1301, '', 41, 2, 3),  -- inj_fc_config.fc_injector: Controlled Injector
-  (712, 471, 18, 1503, 1504, 0, 81, 1, 0, 2.0, 0.0, 4, 1302, '', 41, 3, 3),  -- inj_fc_config.fc_ctrl_type: Control Element
-  (713, 472, 18, 1505, 1506, 0, 65, 2, 1, 19.0, 0.0, 5, 1303, 'Sealed', 41, 4, 3),  -- inj_fc_config.inj_api_table: Additive Correction Table
-  (714, 473, 18, 1507, 1508, 0, 13, 1, 0, 3.0, 0.0, 4, 1304, '', 41, 5, 3),  -- inj_fc_config.inj_dens_units: Additive Density Units
-  (715, 474, 18, 1509, 1510, 0, 0, 5, 3, 9999.0, 0.0, 4, 1305, '', 41, 6, 3),  -- inj_fc_config.inj_ref_dens: Additive Reference Density
-  (716, 475, 18, 1511, 1512, 0, 0, 8, 0, 0.01, 0.0, 5, 1306, 'Sealed', 41, 7, 3),  -- inj_fc_config.inj_tcoeff: Additive Expansion Coefficient
-  (717, 476, 18, 1513, 1514, 731, 0, 6, 2, 100.0, 0.0, 4, 1307, '', 41, 8, 3),  -- inj_fc_config.fc_setpoint: Flow Set Point
-  (718, 477, 18, 1515, 1516, 0, 0, 5, 2, 100.0, 0.0, 4, 1308, '', 41, 9, 3),  -- inj_fc_config.fc_p_gain: Proportional Gain
-  (719, 478, 18, 1517, 1518, 717, 0, 5, 2, 100.0, 0.0, 4, 1309, '', 41, 10, 3),  -- inj_fc_config.fc_i_time: Integral Time
-  (720, 479, 18, 1519, 1520, 731, 0, 4, 2, 100.0, 0.0, 4, 1310, '', 41, 11, 3),  -- inj_fc_config.fc_max_output: Maximum Output
-  (721, 480, 18, 1521, 1522, 731, 0, 4, 2, 100.0, 0.0, 4, 1311, '', 41, 12, 3),  -- inj_fc_config.fc_min_output: Minimum Output
-  (722, 481, 18, 1523, 1524, 731, 0, 3, 1, 25.0, 0.0, 4, 1312, '', 41, 13, 3),  -- inj_fc_config.fc_deadband: Control Dead Band
-  (723, 482, 18, 1525, 1526, 0, 0, 1, 0, 6.0, 0.0, 4, 1313, '', 41, 14, 3),  -- inj_fc_config.fc_ana_output: Control Output
-  (724, 483, 18, 1527, 1528, 731, 0, 4, 2, 100.0, 0.0, 4, 1314, '', 41, 15, 3),  -- inj_fc_config.fc_flow_alarm: Flow Deviation Alarm
-  (725, 485, 19, 1529, 1530, 0, 82, 1, 0, 5.0, 0.0, 4, 101, '', 2, 1, 3),  -- pulse_in_config.pulse_in_func: Input Function
-  (726, 486, 19, 1531, 1532, 0, 83, 1, 0, 6.0, 0.0, 4, 102, '', 2, 2, 3),  -- pulse_in_config.pulse_in_arm: Input Arm
-  (727, 487, 19, 1533, 1534, 0, 84, 1, 0, 6.0, 0.0, 4, 103, '', 2, 3, 3),  -- pulse_in_config.pulse_in_mtr: Input Meter
-  (728, 488, 19, 1535, 1536, 0, 86, 1, 0, 2.0, 0.0, 4, 104, '', 2, 4, 3),  -- pulse_in_config.pulse_in_edge: Counting Edge
-  (729, 489, 19, 1537, 1538, 714, 0, 5, 4, 20000.0, 0.0, 4, 105, '', 2, 5, 3),  -- pulse_in_config.pulse_in_filter: Input Filter Frequency
-  (730, 490, 19, 1539, 1540, 0, 0, 0, 12, 12.0, 0.0, 3, 106, '', 2, 6, 3),  -- pulse_in_config.pulse_in_tag: Input Tag
-  (731, 492, 20, 1541, 1542, 0, 85, 1, 0, 4.0, 0.0, 4, 201, '', 3, 1, 3),  -- pulse_out_config.pulse_out_func: Output Function
-  (732, 493, 20, 1543, 1544, 0, 83, 1, 0, 6.0, 0.0, 4, 202, '', 3, 2, 3),  -- pulse_out_config.pulse_out_arm: Output Arm
-  (733, 494, 20, 1545, 1546, 0, 84, 1, 0, 6.0, 0.0, 4, 203, '', 3, 3, 3),  -- pulse_out_config.pulse_out_mtr: Output Meter
-  (734, 495, 20, 1547, 1548, 0, 0, 7, 3, 9999.0, 0.0, 4, 204, '', 3, 4, 3),  -- pulse_out_config.pulse_out_factor: Units per Output Pulse
-  (735, 496, 20, 1549, 1550, 1005, 0, 3, 2, 999.0, 1.0, 4, 205, '', 3, 5, 3),  -- pulse_out_config.pulse_out_width: Output Pulse Width
-  (736, 497, 20, 1551, 1552, 714, 0, 5, 4, 10000.0, 1.0, 4, 206, '', 3, 6, 3),  -- pulse_out_config.pulse_out_max_freq: Maximum Output Frequency
-  (737, 499, 21, 1529, 1553, 0, 87, 2, 1, 51.0, 0.0, 4, 301, '', 4, 1, 3),  -- dig_in_config.dig_in_func: Input Function
-  (738, 500, 21, 1531, 1554, 0, 92, 1, 0, 6.0, 0.0, 4, 302, '', 4, 2, 3),  -- dig_in_config.dig_in_arm: Input Arm
-  (739, 501, 21, 1555, 1556, 0, 88, 1, 0, 1.0, 0.0, 4, 303, '', 4, 3, 3),  -- dig_in_config.dig_in_contact: Contact Type
-  (740, 502, 21, 1557, 1558, 1005, 0, 4, 3, 9999.0, 0.0, 4, 304, '', 4, 4, 3),  -- dig_in_config.dig_in_debounce: Debounce Time
-  (741, 503, 21, 1539, 1559, 0, 0, 0, 12, 12.0, 0.0, 3, 305, '', 4, 5, 3),  -- dig_in_config.dig_in_tag: Input Tag
-  (742, 505, 22, 1541, 1560, 0, 89, 2, 1, 23.0, 0.0, 4, 401, '', 5, 1, 3),  -- dig_out_config.dig_out_func: Output Function
-  (743, 506, 22, 1543, 1561, 0, 92, 1, 0, 6.0, 0.0, 4, 402, '', 5, 2, 3),  -- dig_out_config.dig_out_arm: Output Arm
-  (744, 507, 22, 1545, 1562, 0, 84, 1, 0, 6.0, 0.0, 4, 403, '', 5, 3, 3),  -- dig_out_config.dig_out_mtr: Output Meter
-  (745, 508, 22, 1563, 1564, 0, 1, 1, 0, 1.0, 0.0, 4, 404, '', 5, 4, 3),  -- dig_out_config.dig_out_invert: Invert Output
-  (746, 509, 22, 1565, 1566, 0, 0, 0, 12, 12.0, 0.0, 3, 405, '', 5, 5, 3),  -- dig_out_config.dig_out_tag: Output Tag
-  (747, 511, 23, 1567, 1568, 0, 90, 1, 0, 7.0, 0.0, 4, 501, '', 11, 1, 3),  -- analog_io_config.ana_func: Channel Function
-  (748, 512, 23, 1569, 1570, 0, 92, 1, 0, 6.0, 0.0, 4, 502, '', 11, 2, 3),  -- analog_io_config.ana_arm: Channel Arm
-  (749, 513, 23, 1571, 1572, 0, 84, 1, 0, 6.0, 0.0, 4, 503, '', 11, 3, 3),  -- analog_io_config.ana_mtr: Channel Meter
-  (750, 514, 23, 1573, 1574, 0, 91, 1, 0, 4.0, 0.0, 4, 504, '', 11, 4, 3),  -- analog_io_config.ana_range: Signal Range
-  (751, 515, 23, 1575, 1576, 0, 0, 6, 3, 9999.0, -9999.0, 4, 505, '', 11, 5, 3),  -- analog_io_config.ana_low_scale: Low Scale Value
-  (752, 516, 23, 1577, 1578, 0, 0, 6, 3, 9999.0, -9999.0, 4, 506, '', 11, 6, 3),  -- analog_io_config.ana_high_scale: High Scale Value
-  (753, 517, 23, 1579, 1580, 0, 0, 6, 2, 999.0, -999.0, 5, 507, 'Sealed', 11, 7, 3),  -- analog_io_config.ana_cal_offset: Calibration Offset
-  (754, 518, 23, 1581, 1582, 0, 0, 5, 0, 1.5, 0.5, 5, 508, 'Sealed', 11, 8, 3),  -- analog_io_config.ana_cal_gain: Calibration Gain
-  (755, 519, 23, 1583, 1584, 717, 0, 3, 1, 99.0, 0.0, 4, 509, '', 11, 9, 3),  -- analog_io_config.ana_damping: Damping Time
-  (756, 520, 23, 1585, 1586, 0, 0, 6, 3, 9999.0, -9999.0, 4, 510, '', 11, 10, 3),  -- analog_io_config.ana_fail_value: Failure Value
-  (757, 521, 23, 1587, 1588, 0, 0, 0, 12, 12.0, 0.0, 3, 511, '', 11, 11, 3),  -- analog_io_config.ana_tag: Channel Tag
-  (758, 523, 24, 1589, 1590, 0, 93, 1, 0, 3.0, 0.0, 5, 1601, '', 42, 1, 3),  -- split_arch.split_mode: Architecture
-  (759, 524, 24, 1591, 1592, 0, 95, 1, 0, 1.0, 0.0, 5, 1602, '', 42, 2, 3),  -- split_arch.split_link: Remote Link
-  (760, 525, 24, 1593, 1594, 0, 0, 2, 1, 99.0, 1.0, 5, 1603, '', 42, 3, 3),  -- split_arch.display_address: Display Head Address
-  (761, 526, 24, 1595, 1596, 1005, 0, 4, 3, 9999.0, 100.0, 5, 1604, '', 42, 4, 3),  -- split_arch.split_timeout: Remote Link Timeout
-  (762, 527, 24, 1597, 1598, 0, 0, 1, 0, 9.0, 0.0, 5, 1605, '', 42, 5, 3),  -- split_arch.split_retries: Remote Link Retries
-  (763, 528, 24, 1599, 1600, 0, 94, 1, 0, 4.0, 0.0, 5, 1606, '', 42, 6, 3),  -- split_arch.board_1_type: Remote Board 1 Type
-  (764, 529, 24, 1601, 1602, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 7, 0),  -- split_arch.board_1_address: Remote Board 1 Address
-  (765, 530, 24, 1603, 1604, 0, 94, 1, 0, 4.0, 0.0, 5, 1607, '', 42, 8, 3),  -- split_arch.board_2_type: Remote Board 2 Type
-  (766, 531, 24, 1605, 1606, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 9, 0),  -- split_arch.board_2_address: Remote Board 2 Address
-  (767, 532, 24, 1607, 1608, 0, 94, 1, 0, 4.0, 0.0, 5, 1608, '', 42, 10, 3),  -- split_arch.board_3_type: Remote Board 3 Type
-  (768, 533, 24, 1609, 1610, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 11, 0),  -- split_arch.board_3_address: Remote Board 3 Address
-  (769, 534, 24, 1611, 1612, 0, 94, 1, 0, 4.0, 0.0, 5, 1609, '', 42, 12, 3),  -- split_arch.board_4_type: Remote Board 4 Type
-  (770, 535, 24, 1613, 1614, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 13, 0);  -- split_arch.board_4_address: Remote Board 4 Address
+  (673, 525, 15, 1621, 1622, 0, 0, 2, 1, 24.0, 1.0, 3, 101, '', 38, 1, 3),  -- recipe_inj_config.inj_no: Inj
+  (674, 526, 15, 1623, 1624, 0, 0, 6, 3, 9999.0, 0.0, 3, 102, '', 38, 2, 3),  -- recipe_inj_config.inj_vol: Injection Volume
+  (675, 527, 15, 1625, 1626, 0, 73, 1, 0, 3.0, 0.0, 3, 103, '', 38, 3, 3),  -- recipe_inj_config.inj_use: Injection Mode
+  (676, 528, 15, 1627, 1628, 0, 0, 4, 3, 9999.0, 0.0, 3, 104, '', 38, 4, 3),  -- recipe_inj_config.inj_start_vol: Injection Start Volume
+  (677, 529, 15, 1629, 1630, 0, 0, 4, 3, 9999.0, 0.0, 3, 105, '', 38, 5, 3),  -- recipe_inj_config.inj_stop_vol: Injection Stop Volume
+  (678, 530, 15, 1631, 1632, 728, 0, 3, 1, 50.0, 0.0, 4, 106, '', 38, 6, 3),  -- recipe_inj_config.inj_tolerance: Injection Tolerance
+  (679, 532, 16, 1633, 1634, 0, 0, 2, 1, 24.0, 0.0, 4, 20, '', 39, 1, 3),  -- inj_sys_config.num_inj_used: Number of Injectors
+  (680, 533, 16, 1635, 1636, 0, 75, 1, 0, 2.0, 0.0, 4, 21, '', 39, 2, 3),  -- inj_sys_config.inj_pulse_mode_type: Injector Pulse Mode
+  (681, 534, 16, 1637, 1638, 0, 0, 2, 1, 99.0, 1.0, 4, 22, '', 39, 3, 3),  -- inj_sys_config.inj_error_count: Injector Error Count
+  (682, 535, 16, 1639, 1640, 0, 80, 1, 0, 2.0, 0.0, 4, 23, '', 39, 4, 3),  -- inj_sys_config.inj_error_reset: Injector Error Reset
+  (683, 536, 16, 1641, 1642, 728, 0, 3, 1, 99.0, 0.0, 4, 24, '', 39, 5, 3),  -- inj_sys_config.inj_error_amt: Injector Error Tolerance
+  (684, 537, 16, 1643, 1644, 0, 76, 1, 0, 3.0, 0.0, 4, 1101, '', 39, 6, 3),  -- inj_sys_config.inj_units: Injector Volume Units
+  (685, 538, 16, 1645, 1646, 0, 1, 1, 0, 1.0, 0.0, 4, 1102, '', 39, 7, 3),  -- inj_sys_config.inj_stop_on_error: Stop Flow on Injector Error
+  (686, 539, 16, 1647, 1648, 0, 0, 1, 0, 4.0, 0.0, 4, 1103, '', 39, 8, 3),  -- inj_sys_config.inj_link_port: Injector Link Serial Port
+  (687, 540, 16, 1649, 1650, 1106, 0, 4, 3, 9999.0, 50.0, 4, 1104, '', 39, 9, 3),  -- inj_sys_config.inj_poll_time: Injector Poll Interval
+  (688, 541, 16, 1651, 1652, 734, 0, 2, 1, 99.0, 1.0, 4, 1105, '', 39, 10, 3),  -- inj_sys_config.inj_feedback_time: Injector Feedback Time
+  (689, 542, 16, 1653, 1654, 0, 0, 2, 1, 10.0, 1.0, 4, 1106, '', 39, 11, 3),  -- inj_sys_config.inj_cal_runs: Calibration Runs
+  (690, 543, 16, 1655, 1656, 0, 0, 3, 2, 999.0, 0.0, 4, 1107, '', 39, 12, 3),  -- inj_sys_config.inj_flush_vol: Injector Flush Volume
+  (691, 544, 17, 86, 1657, 0, 0, 2, 1, 24.0, 1.0, 5, 0, '', 40, 1, 1),  -- injector_config.injector_config_id: Injector
+  (692, 545, 17, 1658, 1659, 0, 74, 1, 0, 4.0, 0.0, 4, 1201, '', 40, 2, 3),  -- injector_config.inj_type: Injector Type
+  (693, 546, 17, 1660, 1661, 0, 0, 0, 12, 12.0, 0.0, 2, 1202, '', 40, 3, 3),  -- injector_config.inj_tag: Additive Name
+  (694, 547, 17, 1662, 1663, 0, 83, 1, 0, 6.0, 0.0, 4, 1203, '', 40, 4, 3),  -- injector_config.inj_arm: Injector Arm
+  (695, 548, 17, 1664, 1665, 0, 78, 3, 2, 127.0, 0.0, 4, 1204, '', 40, 5, 3),  -- injector_config.inj_plumbing: Injector Plumbing
+  (696, 549, 17, 1666, 1667, 0, 79, 2, 1, 63.0, 0.0, 4, 1205, '', 40, 6, 3),  -- injector_config.inj_prods: Injected Products
+  (697, 550, 17, 1668, 1669, 0, 77, 1, 0, 2.0, 0.0, 4, 1206, '', 40, 7, 3),  -- injector_config.inj_point: Injection Point
+  (698, 551, 17, 1670, 1671, 0, 0, 7, 3, 9999.0, 0.0, 5, 1207, 'Sealed', 40, 8, 3),  -- injector_config.inj_k_factor: Injector K-Factor
+  (699, 552, 17, 1672, 1673, 0, 0, 5, 0, 1.5, 0.5, 5, 1208, 'Sealed', 40, 9, 3),  -- injector_config.inj_meter_factor: Injector Meter Factor
+  (700, 553, 17, 1674, 1675, 0, 0, 5, 2, 999.0, 0.0, 4, 1209, '', 40, 10, 3),  -- injector_config.inj_vol_per_cycle: Volume per Injection
+  (701, 554, 17, 1676, 1677, 0, 58, 2, 1, 12.0, 0.0, 4, 1210, '', 40, 11, 3),  -- injector_config.inj_pulse_input: Injector Pulse Input
+  (702, 555, 17, 1678, 1679, 0, 0, 2, 1, 78.0, 0.0, 4, 1211, '', 40, 12, 3),  -- injector_config.inj_sol_output: Solenoid Output
+  (703, 556, 17, 1680, 1681, 0, 0, 2, 1, 43.0, 0.0, 4, 1212, '', 40, 13, 3),  -- injector_config.inj_feedback_input: Feedback Input
+  (704, 557, 17, 1682, 1683, 0, 0, 5, 3, 9999.0, 0.0, 4, 1213, '', 40, 14, 3),  -- injector_config.inj_max_rate: Maximum Injection Rate
+  (705, 558, 17, 1684, 1685, 0, 0, 5, 3, 9999.0, 0.0, 4, 1214, '', 40, 15, 3),  -- injector_config.inj_min_rate: Minimum Injection Rate
+  (706, 559, 17, 1686, 1687, 0, 0, 4, 2, 999.0, 0.0, 4, 1215, '', 40, 16, 3),  -- injector_config.inj_prime_vol: Priming Volume
+  (707, 560, 17, 1688, 1689, 1106, 0, 4, 3, 9999.0, 10.0, 4, 1216, '', 40, 17, 3),  -- injector_config.inj_sol_time: Solenoid On Time
+  (708, 561, 17, 1690, 1691, 728, 0, 3, 1, 99.0, 0.0, 4, 1217, '', 40, 18, 3),  -- injector_config.inj_dev_limit: Injection Deviation Limit
+  (709, 562, 17, 1692, 1693, 0, 0, 0, 10, 10.0, 0.0, 4, 1218, '', 40, 19, 3),  -- injector_config.inj_cal_date: Last Calibration Date
+  (710, 563, 17, 1694, 1695, 728, 0, 4, 2, 100.0, 0.0, 4, 1219, '', 40, 20, 3),  -- injector_config.inj_low_vol: Low Volume Limit
+  (711, 564, 17, 1696, 1697, 0, 0, 5, 3, 9999.0, 0.0, 4, 1220, '', 40, 21, 3),  -- injector_config.inj_cal_vol: Calibration Volume
+  (712, 565, 17, 1698, 1699, 0, 2, 1, 0, 1.0, 0.0, 4, 1221, '', 40, 22, 3),  -- injector_config.inj_low_level: Tank Low Level Check
+  (713, 566, 18, 1700, 1701, 0, 0, 2, 1, 4.0, 1.0, 5, 0, '', 41, 1, 1),  -- inj_fc_config.inj_fc_config_id: Inj Flow Control
+  (714, 567, 18, 1702, 1703, 0, 0, 2, 1, 24.0, 0.0, 4, 1301, '', 41, 2, 3),  -- inj_fc_config.fc_injector: Controlled Injector
+  (715, 568, 18, 1704, 1705, 0, 81, 1, 0, 2.0, 0.0, 4, 1302, '', 41, 3, 3),  -- inj_fc_config.fc_ctrl_type: Control Element
+  (716, 569, 18, 1706, 1707, 0, 65, 2, 1, 19.0, 0.0, 5, 1303, 'Sealed', 41, 4, 3),  -- inj_fc_config.inj_api_table: Additive Correction Table
+  (717, 570, 18, 1708, 1709, 0, 13, 1, 0, 3.0, 0.0, 4, 1304, '', 41, 5, 3),  -- inj_fc_config.inj_dens_units: Additive Density Units
+  (718, 571, 18, 1710, 1711, 0, 0, 5, 3, 9999.0, 0.0, 4, 1305, '', 41, 6, 3),  -- inj_fc_config.inj_ref_dens: Additive Reference Density
+  (719, 572, 18, 1712, 1713, 0, 0, 8, 0, 0.01, 0.0, 5, 1306, 'Sealed', 41, 7, 3),  -- inj_fc_config.inj_tcoeff: Additive Expansion Coefficient
+  (720, 573, 18, 1714, 1715, 728, 0, 6, 2, 100.0, 0.0, 4, 1307, '', 41, 8, 3),  -- inj_fc_config.fc_setpoint: Flow Set Point
+  (721, 574, 18, 1716, 1717, 0, 0, 5, 2, 100.0, 0.0, 4, 1308, '', 41, 9, 3),  -- inj_fc_config.fc_p_gain: Proportional Gain
+  (722, 575, 18, 1718, 1719, 734, 0, 5, 2, 100.0, 0.0, 4, 1309, '', 41, 10, 3),  -- inj_fc_config.fc_i_time: Integral Time
+  (723, 576, 18, 1720, 1721, 728, 0, 4, 2, 100.0, 0.0, 4, 1310, '', 41, 11, 3),  -- inj_fc_config.fc_max_output: Maximum Output
+  (724, 577, 18, 1722, 1723, 728, 0, 4, 2, 100.0, 0.0, 4, 1311, '', 41, 12, 3),  -- inj_fc_config.fc_min_output: Minimum Output
+  (725, 578, 18, 1724, 1725, 728, 0, 3, 1, 25.0, 0.0, 4, 1312, '', 41, 13, 3),  -- inj_fc_config.fc_deadband: Control Dead Band
+  (726, 579, 18, 1726, 1727, 0, 0, 1, 0, 6.0, 0.0, 4, 1313, '', 41, 14, 3),  -- inj_fc_config.fc_ana_output: Control Output
+  (727, 580, 18, 1728, 1729, 734, 0, 2, 1, 99.0, 0.0, 4, 1314, '', 41, 15, 3),  -- inj_fc_config.fc_start_delay: Control Start Delay
+  (728, 581, 18, 1730, 1731, 734, 0, 2, 1, 99.0, 0.0, 4, 1315, '', 41, 16, 3),  -- inj_fc_config.fc_ramp_time: Output Ramp Time
+  (729, 582, 18, 1732, 1733, 728, 0, 4, 2, 100.0, 0.0, 4, 1316, '', 41, 17, 3),  -- inj_fc_config.fc_flow_alarm: Flow Deviation Alarm
+  (730, 584, 19, 1734, 1735, 0, 82, 1, 0, 5.0, 0.0, 4, 101, '', 2, 1, 3),  -- pulse_in_config.pulse_in_func: Input Function
+  (731, 585, 19, 1736, 1737, 0, 83, 1, 0, 6.0, 0.0, 4, 102, '', 2, 2, 3),  -- pulse_in_config.pulse_in_arm: Input Arm
+  (732, 586, 19, 1738, 1739, 0, 84, 1, 0, 6.0, 0.0, 4, 103, '', 2, 3, 3),  -- pulse_in_config.pulse_in_mtr: Input Meter
+  (733, 587, 19, 1740, 1741, 0, 86, 1, 0, 2.0, 0.0, 4, 104, '', 2, 4, 3),  -- pulse_in_config.pulse_in_edge: Counting Edge
+  (734, 588, 19, 1742, 1743, 731, 0, 5, 4, 20000.0, 0.0, 4, 105, '', 2, 5, 3),  -- pulse_in_config.pulse_in_filter: Input Filter Frequency
+  (735, 589, 19, 1744, 1745, 0, 0, 7, 2, 100.0, 0.0, 5, 106, '', 2, 6, 3),  -- pulse_in_config.pulse_in_scale: Pulse Scaling Factor
+  (736, 590, 19, 1746, 1747, 0, 0, 0, 12, 12.0, 0.0, 3, 107, '', 2, 7, 3),  -- pulse_in_config.pulse_in_tag: Input Tag
+  (737, 592, 20, 1748, 1749, 0, 85, 1, 0, 4.0, 0.0, 4, 201, '', 3, 1, 3),  -- pulse_out_config.pulse_out_func: Output Function
+  (738, 593, 20, 1750, 1751, 0, 83, 1, 0, 6.0, 0.0, 4, 202, '', 3, 2, 3),  -- pulse_out_config.pulse_out_arm: Output Arm
+  (739, 594, 20, 1752, 1753, 0, 84, 1, 0, 6.0, 0.0, 4, 203, '', 3, 3, 3),  -- pulse_out_config.pulse_out_mtr: Output Meter
+  (740, 595, 20, 1754, 1755, 0, 0, 7, 3, 9999.0, 0.0, 4, 204, '', 3, 4, 3),  -- pulse_out_config.pulse_out_factor: Units per Output Pulse
+  (741, 596, 20, 1756, 1757, 1106, 0, 3, 2, 999.0, 1.0, 4, 205, '', 3, 5, 3),  -- pulse_out_config.pulse_out_width: Output Pulse Width
+  (742, 597, 20, 1758, 1759, 731, 0, 5, 4, 10000.0, 1.0, 4, 206, '', 3, 6, 3),  -- pulse_out_config.pulse_out_max_freq: Maximum Output Frequency
+  (743, 599, 21, 1734, 1760, 0, 87, 2, 1, 51.0, 0.0, 4, 301, '', 4, 1, 3),  -- dig_in_config.dig_in_func: Input Function
+  (744, 600, 21, 1736, 1761, 0, 92, 1, 0, 6.0, 0.0, 4, 302, '', 4, 2, 3),  -- dig_in_config.dig_in_arm: Input Arm
+  (745, 601, 21, 1762, 1763, 0, 88, 1, 0, 1.0, 0.0, 4, 303, '', 4, 3, 3),  -- dig_in_config.dig_in_contact: Contact Type
+  (746, 602, 21, 1764, 1765, 1106, 0, 4, 3, 9999.0, 0.0, 4, 304, '', 4, 4, 3),  -- dig_in_config.dig_in_debounce: Debounce Time
+  (747, 603, 21, 1766, 1767, 0, 1, 1, 0, 1.0, 0.0, 4, 305, '', 4, 5, 3),  -- dig_in_config.dig_in_alarm: Alarm on Activation
+  (748, 604, 21, 1746, 1768, 0, 0, 0, 12, 12.0, 0.0, 3, 306, '', 4, 6, 3),  -- dig_in_config.dig_in_tag: Input Tag
+  (749, 606, 22, 1748, 1769, 0, 89, 2, 1, 23.0, 0.0, 4, 401, '', 5, 1, 3),  -- dig_out_config.dig_out_func: Output Function
+  (750, 607, 22, 1750, 1770, 0, 92, 1, 0, 6.0, 0.0, 4, 402, '', 5, 2, 3),  -- dig_out_config.dig_out_arm: Output Arm
+  (751, 608, 22, 1752, 1771, 0, 84, 1, 0, 6.0, 0.0, 4, 403, '', 5, 3, 3),  -- dig_out_config.dig_out_mtr: Output Meter
+  (752, 609, 22, 1772, 1773, 0, 1, 1, 0, 1.0, 0.0, 4, 404, '', 5, 4, 3),  -- dig_out_config.dig_out_invert: Invert Output
+  (753, 610, 22, 1774, 1775, 1106, 0, 4, 3, 9999.0, 0.0, 4, 405, '', 5, 5, 3),  -- dig_out_config.dig_out_on_delay: Switch On Delay
+  (754, 611, 22, 1776, 1777, 0, 0, 0, 12, 12.0, 0.0, 3, 406, '', 5, 6, 3),  -- dig_out_config.dig_out_tag: Output Tag
+  (755, 613, 23, 1778, 1779, 0, 90, 1, 0, 7.0, 0.0, 4, 501, '', 11, 1, 3),  -- analog_io_config.ana_func: Channel Function
+  (756, 614, 23, 1780, 1781, 0, 92, 1, 0, 6.0, 0.0, 4, 502, '', 11, 2, 3),  -- analog_io_config.ana_arm: Channel Arm
+  (757, 615, 23, 1782, 1783, 0, 84, 1, 0, 6.0, 0.0, 4, 503, '', 11, 3, 3),  -- analog_io_config.ana_mtr: Channel Meter
+  (758, 616, 23, 1784, 1785, 0, 91, 1, 0, 4.0, 0.0, 4, 504, '', 11, 4, 3),  -- analog_io_config.ana_range: Signal Range
+  (759, 617, 23, 1786, 1787, 0, 0, 6, 3, 9999.0, -9999.0, 4, 505, '', 11, 5, 3),  -- analog_io_config.ana_low_scale: Low Scale Value
+  (760, 618, 23, 1788, 1789, 0, 0, 6, 3, 9999.0, -9999.0, 4, 506, '', 11, 6, 3),  -- analog_io_config.ana_high_scale: High Scale Value
+  (761, 619, 23, 1790, 1791, 0, 0, 6, 2, 999.0, -999.0, 5, 507, 'Sealed', 11, 7, 3),  -- analog_io_config.ana_cal_offset: Calibration Offset
+  (762, 620, 23, 1792, 1793, 0, 0, 5, 0, 1.5, 0.5, 5, 508, 'Sealed', 11, 8, 3),  -- analog_io_config.ana_cal_gain: Calibration Gain
+  (763, 621, 23, 1794, 1795, 734, 0, 3, 1, 99.0, 0.0, 4, 509, '', 11, 9, 3),  -- analog_io_config.ana_damping: Damping Time
+  (764, 622, 23, 1796, 1797, 0, 0, 6, 3, 9999.0, -9999.0, 4, 510, '', 11, 10, 3),  -- analog_io_config.ana_fail_value: Failure Value
+  (765, 623, 23, 1798, 1799, 0, 0, 6, 3, 9999.0, -9999.0, 4, 511, '', 11, 11, 3),  -- analog_io_config.ana_low_alarm: Low Alarm Value
+  (766, 624, 23, 1800, 1801, 0, 0, 6, 3, 9999.0, -9999.0, 4, 512, '', 11, 12, 3),  -- analog_io_config.ana_high_alarm: High Alarm Value
+  (767, 625, 23, 1802, 1803, 0, 0, 0, 12, 12.0, 0.0, 3, 513, '', 11, 13, 3),  -- analog_io_config.ana_tag: Channel Tag
+  (768, 627, 24, 1804, 1805, 0, 93, 1, 0, 3.0, 0.0, 5, 1601, '', 42, 1, 3),  -- split_arch.split_mode: Architecture
+  (769, 628, 24, 1806, 1807, 0, 95, 1, 0, 1.0, 0.0, 5, 1602, '', 42, 2, 3),  -- split_arch.split_link: Remote Link
+  (770, 629, 24, 1808, 1809, 0, 0, 2, 1, 99.0, 1.0, 5, 1603, '', 42, 3, 3),  -- split_arch.display_address: Display Head Address
+  (771, 630, 24, 1810, 1811, 0, 0, 1, 0, 2.0, 0.0, 5, 1604, '', 42, 4, 3),  -- split_arch.remote_displays: Remote Display Heads
+  (772, 631, 24, 1812, 1813, 1106, 0, 4, 3, 9999.0, 100.0, 5, 1605, '', 42, 5, 3),  -- split_arch.split_timeout: Remote Link Timeout
+  (773, 632, 24, 1814, 1815, 0, 0, 1, 0, 9.0, 0.0, 5, 1606, '', 42, 6, 3),  -- split_arch.split_retries: Remote Link Retries
+  (774, 633, 24, 1816, 1817, 0, 94, 1, 0, 4.0, 0.0, 5, 1607, '', 42, 7, 3),  -- split_arch.board_1_type: Remote Board 1 Type
+  (775, 634, 24, 1818, 1819, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 8, 0),  -- split_arch.board_1_address: Remote Board 1 Address
+  (776, 635, 24, 1820, 1821, 0, 94, 1, 0, 4.0, 0.0, 5, 1608, '', 42, 9, 3),  -- split_arch.board_2_type: Remote Board 2 Type
+  (777, 636, 24, 1822, 1823, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 10, 0),  -- split_arch.board_2_address: Remote Board 2 Address
+  (778, 637, 24, 1824, 1825, 0, 94, 1, 0, 4.0, 0.0, 5, 1609, '', 42, 11, 3),  -- split_arch.board_3_type: Remote Board 3 Type
+  (779, 638, 24, 1826, 1827, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 12, 0),  -- split_arch.board_3_address: Remote Board 3 Address
+  (780, 639, 24, 1828, 1829, 0, 94, 1, 0, 4.0, 0.0, 5, 1610, '', 42, 13, 3),  -- split_arch.board_4_type: Remote Board 4 Type
+  (781, 640, 24, 1830, 1831, 0, 0, 2, 1, 99.0, 0.0, 5, 0, '', 42, 14, 0);  -- split_arch.board_4_address: Remote Board 4 Address
 COMMIT;

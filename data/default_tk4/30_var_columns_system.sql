@@ -3,202 +3,252 @@
 -- prompt_mode .. prompt_length_5 is one range that holds every prompt column.
 BEGIN;
 INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, help_literal_id, units_of_measure_id, enumeration_group_id, significant_digits, radix_location, max_value, min_value, var_security, code, comment, screen_id, screen_index, editor_mask) VALUES
-  (1, 2, 1, 608, 609, 0, 29, 1, 0, 6.0, 0.0, 4, 1, '', 1, 1, 3),  -- load_arm_layout.num_physical_arms: Number of Load Arms
-  (2, 3, 1, 610, 611, 0, 27, 1, 0, 6.0, 0.0, 4, 2, '', 1, 2, 3),  -- load_arm_layout.arm1_config: Arm 1 Configuration
-  (3, 4, 1, 612, 613, 0, 28, 1, 0, 6.0, 0.0, 4, 3, '', 1, 3, 3),  -- load_arm_layout.arm1_num_prds: Arm 1 Number of Products
-  (4, 5, 1, 614, 615, 0, 28, 1, 0, 6.0, 0.0, 4, 14, '', 1, 4, 3),  -- load_arm_layout.arm1_ratio_prds: Arm 1 Ratio Blended Products
-  (5, 6, 1, 616, 617, 0, 27, 1, 0, 6.0, 0.0, 4, 4, '', 1, 5, 3),  -- load_arm_layout.arm2_config: Arm 2 Configuration
-  (6, 7, 1, 618, 619, 0, 28, 1, 0, 6.0, 0.0, 4, 5, '', 1, 6, 3),  -- load_arm_layout.arm2_num_prds: Arm 2 Number of Products
-  (7, 8, 1, 620, 621, 0, 28, 1, 0, 6.0, 0.0, 4, 15, '', 1, 7, 3),  -- load_arm_layout.arm2_ratio_prds: Arm 2 Ratio Blended Products
-  (8, 9, 1, 622, 623, 0, 27, 1, 0, 6.0, 0.0, 4, 6, '', 1, 8, 3),  -- load_arm_layout.arm3_config: Arm 3 Configuration
-  (9, 10, 1, 624, 625, 0, 28, 1, 0, 6.0, 0.0, 4, 7, '', 1, 9, 3),  -- load_arm_layout.arm3_num_prds: Arm 3 Number of Products
-  (10, 11, 1, 626, 627, 0, 28, 1, 0, 6.0, 0.0, 4, 16, '', 1, 10, 3),  -- load_arm_layout.arm3_ratio_prds: Arm 3 Ratio Blended Products
-  (11, 12, 1, 628, 629, 0, 27, 1, 0, 6.0, 0.0, 4, 8, '', 1, 11, 3),  -- load_arm_layout.arm4_config: Arm 4 Configuration
-  (12, 13, 1, 630, 631, 0, 28, 1, 0, 6.0, 0.0, 4, 9, '', 1, 12, 3),  -- load_arm_layout.arm4_num_prds: Arm 4 Number of Products
-  (13, 14, 1, 632, 633, 0, 28, 1, 0, 6.0, 0.0, 4, 17, '', 1, 13, 3),  -- load_arm_layout.arm4_ratio_prds: Arm 4 Ratio Blended Products
-  (14, 15, 1, 634, 635, 0, 27, 1, 0, 6.0, 0.0, 4, 10, '', 1, 14, 3),  -- load_arm_layout.arm5_config: Arm 5 Configuration
-  (15, 16, 1, 636, 637, 0, 28, 1, 0, 6.0, 0.0, 4, 11, '', 1, 15, 3),  -- load_arm_layout.arm5_num_prds: Arm 5 Number of Products
-  (16, 17, 1, 638, 639, 0, 28, 1, 0, 6.0, 0.0, 4, 18, '', 1, 16, 3),  -- load_arm_layout.arm5_ratio_prds: Arm 5 Ratio Blended Products
-  (17, 18, 1, 640, 641, 0, 27, 1, 0, 6.0, 0.0, 4, 12, '', 1, 17, 3),  -- load_arm_layout.arm6_config: Arm 6 Configuration
-  (18, 19, 1, 642, 643, 0, 28, 1, 0, 6.0, 0.0, 4, 13, '', 1, 18, 3),  -- load_arm_layout.arm6_num_prds: Arm 6 Number of Products
-  (19, 20, 1, 644, 645, 0, 28, 1, 0, 6.0, 0.0, 4, 19, '', 1, 19, 3),  -- load_arm_layout.arm6_ratio_prds: Arm 6 Ratio Blended Products
-  (20, 22, 2, 646, 647, 0, 0, 0, 10, 10.0, 0.0, 5, 101, 'Set with the SD command', 6, 1, 3),  -- system_config.date_entry: Date
-  (21, 23, 2, 648, 649, 0, 0, 0, 8, 8.0, 0.0, 5, 102, 'Set with the SD command', 6, 2, 3),  -- system_config.clock_entry: Time
-  (22, 24, 2, 650, 651, 0, 0, 0, 17, 17.0, 0.0, 5, 103, 'Reported by the controller', 6, 3, 3),  -- system_config.mac_address: MAC Address
-  (23, 25, 2, 652, 653, 0, 0, 0, 16, 16.0, 0.0, 5, 104, 'Reported by the controller', 6, 4, 3),  -- system_config.firmware_revision: Firmware Revision
-  (24, 26, 2, 654, 655, 0, 0, 1, 0, 6.0, 1.0, 5, 0, '', 0, 0, 0),  -- system_config.max_arms: Maximum Arms
-  (25, 27, 2, 656, 657, 0, 0, 0, 24, 24.0, 0.0, 3, 105, '', 6, 5, 3),  -- system_config.terminal_name: Terminal Name
-  (26, 28, 2, 658, 659, 0, 0, 0, 8, 8.0, 0.0, 3, 106, '', 6, 6, 3),  -- system_config.unit_tag: Controller Tag
-  (27, 29, 2, 660, 661, 0, 5, 1, 0, 3.0, 0.0, 2, 107, '', 6, 7, 3),  -- system_config.language: Display Language
-  (28, 30, 2, 662, 663, 0, 6, 1, 0, 4.0, 0.0, 3, 108, '', 6, 8, 3),  -- system_config.date_fmt_sel: Date Format
-  (29, 31, 2, 664, 665, 0, 7, 1, 0, 1.0, 0.0, 3, 109, '', 6, 9, 3),  -- system_config.time_fmt_sel: Time Format
-  (30, 32, 2, 666, 667, 0, 8, 1, 0, 1.0, 0.0, 3, 110, '', 6, 10, 3),  -- system_config.dec_comma_sel: Decimal Separator
-  (31, 33, 2, 668, 669, 0, 1, 1, 0, 1.0, 0.0, 3, 111, '', 6, 11, 3),  -- system_config.dst_enable: Daylight Saving Adjustment
-  (32, 34, 2, 670, 671, 672, 0, 3, 1, 14.0, -12.0, 3, 112, '', 6, 12, 3),  -- system_config.utc_offset: UTC Offset
-  (33, 35, 2, 673, 674, 672, 0, 2, 1, 23.0, 0.0, 3, 113, '', 6, 13, 3),  -- system_config.contract_hour: Contract Day Start Hour
-  (34, 36, 2, 675, 676, 0, 9, 1, 0, 5.0, 0.0, 5, 201, 'Sealed', 7, 1, 3),  -- system_config.volume_units: Volume Units
-  (35, 37, 2, 677, 678, 0, 16, 1, 0, 2.0, 0.0, 5, 202, 'Sealed', 7, 2, 3),  -- system_config.vol_resolution: Volume Display Resolution
-  (36, 38, 2, 679, 680, 0, 10, 1, 0, 1.0, 0.0, 4, 203, '', 7, 3, 3),  -- system_config.flow_rate_units: Flow Rate Time Base
-  (37, 39, 2, 681, 682, 0, 11, 1, 0, 5.0, 0.0, 4, 204, '', 7, 4, 3),  -- system_config.flow_rate_desc: Flow Rate Units Label
-  (38, 40, 2, 683, 684, 0, 12, 1, 0, 1.0, 0.0, 4, 205, '', 7, 5, 3),  -- system_config.temp_units: Temperature Units
-  (39, 41, 2, 685, 686, 0, 13, 1, 0, 3.0, 0.0, 4, 206, '', 7, 6, 3),  -- system_config.dens_units: Density Units
-  (40, 42, 2, 687, 688, 0, 14, 1, 0, 2.0, 0.0, 4, 207, '', 7, 7, 3),  -- system_config.press_units: Pressure Units
-  (41, 43, 2, 689, 690, 0, 15, 1, 0, 3.0, 0.0, 4, 208, '', 7, 8, 3),  -- system_config.mass_units: Mass Units
-  (42, 44, 2, 691, 692, 693, 0, 3, 1, 60.0, -20.0, 5, 209, 'Sealed', 7, 9, 3),  -- system_config.ref_temperature: Reference Temperature
-  (43, 45, 2, 694, 695, 0, 0, 6, 3, 9999.0, 0.0, 5, 210, 'Sealed', 7, 10, 3),  -- system_config.ref_pressure: Reference Pressure
-  (44, 46, 2, 696, 697, 0, 0, 0, 8, 8.0, 0.0, 3, 211, '', 7, 11, 3),  -- system_config.vol_print_format: Volume Print Format
-  (45, 47, 2, 698, 699, 0, 0, 0, 8, 8.0, 0.0, 3, 212, '', 7, 12, 3),  -- system_config.temp_print_format: Temperature Print Format
-  (46, 48, 2, 700, 701, 0, 0, 0, 8, 8.0, 0.0, 3, 213, '', 7, 13, 3),  -- system_config.dens_print_format: Density Print Format
-  (47, 49, 2, 702, 703, 0, 0, 0, 8, 8.0, 0.0, 3, 214, '', 7, 14, 3),  -- system_config.mass_print_format: Mass Print Format
-  (48, 50, 2, 704, 705, 0, 17, 1, 0, 3.0, 0.0, 5, 301, 'Sealed', 8, 1, 3),  -- system_config.pulse_mode_type: Pulse Security Mode
-  (49, 51, 2, 706, 707, 0, 18, 1, 0, 2.0, 0.0, 5, 302, 'Sealed', 8, 2, 3),  -- system_config.xmit_integrity: Transmitter Integrity Check
-  (50, 52, 2, 708, 709, 0, 0, 4, 3, 9999.0, 0.0, 5, 303, 'Sealed', 8, 3, 3),  -- system_config.pulse_err_limit: Pulse Error Limit
-  (51, 53, 2, 710, 711, 0, 0, 5, 4, 99999.0, 0.0, 5, 304, 'Sealed', 8, 4, 3),  -- system_config.pulse_err_reset: Pulse Error Reset Count
-  (52, 54, 2, 712, 713, 714, 0, 5, 4, 10000.0, 1.0, 4, 305, '', 8, 5, 3),  -- system_config.max_pulse_freq: Maximum Pulse Frequency
-  (53, 55, 2, 715, 716, 717, 0, 3, 2, 999.0, 0.0, 3, 306, '', 8, 6, 3),  -- system_config.no_flow_timeout: No Flow Timeout
-  (54, 56, 2, 718, 719, 0, 0, 3, 2, 999.0, 0.0, 4, 307, '', 8, 7, 3),  -- system_config.unauth_flow_limit: Unauthorised Flow Limit
-  (55, 57, 2, 720, 721, 717, 0, 3, 2, 999.0, 0.0, 3, 401, '', 9, 1, 3),  -- system_config.dyn_disp_timeout: Dynamic Display Timeout
-  (56, 58, 2, 722, 723, 724, 0, 3, 2, 999.0, 0.0, 3, 402, '', 9, 2, 3),  -- system_config.auto_reset_timer: Automatic Transaction Reset
-  (57, 59, 2, 725, 726, 0, 19, 1, 0, 2.0, 0.0, 2, 403, '', 9, 3, 3),  -- system_config.backlight_mode: Display Backlight
-  (58, 60, 2, 727, 728, 717, 0, 4, 3, 3600.0, 0.0, 2, 404, '', 9, 4, 3),  -- system_config.backlight_timeout: Backlight Timeout
-  (59, 61, 2, 729, 730, 731, 0, 3, 2, 100.0, 0.0, 1, 405, '', 9, 5, 3),  -- system_config.display_contrast: Display Contrast
-  (60, 62, 2, 732, 733, 0, 3, 1, 0, 1.0, 0.0, 1, 406, '', 9, 6, 3),  -- system_config.keypad_beep: Keypad Beep
-  (61, 63, 2, 734, 735, 724, 0, 3, 2, 999.0, 1.0, 4, 407, '', 9, 7, 3),  -- system_config.prog_mode_timeout: Program Mode Timeout
-  (62, 64, 2, 736, 737, 717, 0, 3, 2, 999.0, 0.0, 3, 408, '', 9, 8, 3),  -- system_config.start_after_stop: Start after Stop Delay
-  (63, 65, 2, 738, 739, 717, 0, 4, 3, 9999.0, 0.0, 3, 409, '', 9, 9, 3),  -- system_config.batch_timeout: Batch Inactivity Timeout
-  (64, 66, 2, 740, 741, 724, 0, 4, 3, 9999.0, 0.0, 3, 410, '', 9, 10, 3),  -- system_config.trans_timeout: Transaction Timeout
-  (65, 67, 2, 742, 743, 0, 21, 1, 0, 3.0, 0.0, 3, 411, '', 9, 11, 3),  -- system_config.ticket_mode: Ticket Printing
-  (66, 68, 2, 744, 745, 0, 0, 1, 0, 5.0, 1.0, 2, 412, '', 9, 12, 3),  -- system_config.ticket_copies: Ticket Copies
-  (67, 69, 2, 746, 747, 0, 0, 0, 32, 32.0, 0.0, 2, 413, '', 9, 13, 3),  -- system_config.ticket_header_1: Ticket Header Line 1
-  (68, 70, 2, 748, 749, 0, 0, 0, 32, 32.0, 0.0, 2, 414, '', 9, 14, 3),  -- system_config.ticket_header_2: Ticket Header Line 2
-  (69, 71, 2, 750, 751, 0, 0, 0, 32, 32.0, 0.0, 2, 415, '', 9, 15, 3),  -- system_config.ticket_header_3: Ticket Header Line 3
-  (70, 72, 2, 752, 753, 0, 1, 1, 0, 1.0, 0.0, 3, 416, '', 9, 16, 3),  -- system_config.print_alarm_log: Print Alarms
-  (71, 73, 2, 754, 755, 0, 22, 1, 0, 1.0, 0.0, 4, 417, '', 9, 17, 3),  -- system_config.archive_mode: Transaction Archive Mode
-  (72, 74, 2, 756, 757, 0, 23, 1, 0, 3.0, 0.0, 4, 501, '', 10, 1, 3),  -- system_config.load_authorisation: Load Authorisation
-  (73, 75, 2, 758, 759, 760, 0, 3, 2, 999.0, 0.0, 4, 502, '', 10, 2, 3),  -- system_config.prove_interval: Proving Reminder Interval
-  (74, 76, 2, 761, 762, 760, 0, 3, 2, 999.0, 0.0, 3, 503, '', 10, 3, 3),  -- system_config.maint_interval: Maintenance Reminder Interval
-  (75, 77, 2, 763, 764, 0, 20, 1, 0, 4.0, 0.0, 5, 504, '', 10, 4, 3),  -- system_config.batch_vol_type: Batch Volume Type
-  (76, 79, 3, 765, 766, 0, 24, 1, 0, 3.0, 0.0, 5, 901, '', 26, 1, 3),  -- security_config.sec_input_1: Security Input 1 Function
-  (77, 80, 3, 767, 768, 0, 25, 1, 0, 4.0, 0.0, 5, 902, '', 26, 2, 3),  -- security_config.sec1_in_acc_lev: Security Input 1 Access Level
-  (78, 81, 3, 769, 770, 0, 24, 1, 0, 3.0, 0.0, 5, 903, '', 26, 3, 3),  -- security_config.sec_input_2: Security Input 2 Function
-  (79, 82, 3, 771, 772, 0, 25, 1, 0, 4.0, 0.0, 5, 904, '', 26, 4, 3),  -- security_config.sec2_in_acc_lev: Security Input 2 Access Level
-  (80, 83, 3, 773, 774, 0, 25, 1, 0, 4.0, 0.0, 4, 905, '', 26, 5, 3),  -- security_config.diag_sec_level: Diagnostics Access Level
-  (81, 84, 3, 775, 776, 0, 25, 1, 0, 4.0, 0.0, 4, 906, '', 26, 6, 3),  -- security_config.keypad_sec_level: Keypad Program Mode Level
-  (82, 85, 3, 777, 778, 0, 0, 2, 1, 10.0, 1.0, 4, 907, '', 26, 7, 3),  -- security_config.wrong_code_limit: Passcode Attempts Before Lockout
-  (83, 86, 3, 779, 780, 724, 0, 3, 2, 999.0, 0.0, 4, 908, '', 26, 8, 3),  -- security_config.lockout_time: Keypad Lockout Time
-  (84, 87, 3, 781, 782, 0, 1, 1, 0, 1.0, 0.0, 5, 909, '', 26, 9, 3),  -- security_config.set_param_sec_levels: Apply Parameter Security Levels
-  (85, 88, 3, 783, 784, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 10, 0),  -- security_config.level1_passcode: Level 1 Passcode
-  (86, 89, 3, 785, 786, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 11, 0),  -- security_config.level2_passcode: Level 2 Passcode
-  (87, 90, 3, 787, 788, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 12, 0),  -- security_config.level3_passcode: Level 3 Passcode
-  (88, 91, 3, 789, 790, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 13, 0),  -- security_config.level4_passcode: Level 4 Passcode
-  (89, 92, 3, 791, 792, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 14, 0),  -- security_config.level5_passcode: Level 5 Passcode
-  (90, 94, 4, 793, 794, 0, 0, 1, 0, 6.0, 1.0, 5, 501, 'Set by the feature licence', 10, 5, 3),  -- feature_config.max_arms: Licensed Arms
-  (91, 95, 4, 795, 796, 0, 2, 1, 0, 1.0, 0.0, 5, 502, 'Set by the feature licence', 10, 6, 3),  -- feature_config.blending_feature: Blending Option
-  (92, 96, 4, 797, 798, 0, 2, 1, 0, 1.0, 0.0, 5, 503, 'Set by the feature licence', 10, 7, 3),  -- feature_config.additive_feature: Additive Injection Option
-  (93, 97, 4, 799, 800, 0, 2, 1, 0, 1.0, 0.0, 5, 504, 'Set by the feature licence', 10, 8, 3),  -- feature_config.card_reader_feature: Card Reader Option
-  (94, 98, 4, 801, 802, 0, 2, 1, 0, 1.0, 0.0, 5, 505, 'Set by the feature licence', 10, 9, 3),  -- feature_config.prover_feature: Meter Proving Option
-  (95, 99, 4, 803, 804, 0, 2, 1, 0, 1.0, 0.0, 5, 506, 'Set by the feature licence', 10, 10, 3),  -- feature_config.bay_feature: Bay Control Option
-  (96, 100, 4, 805, 806, 0, 2, 1, 0, 1.0, 0.0, 5, 507, 'Set by the feature licence', 10, 11, 3),  -- feature_config.equation_feature: Equations Option
-  (97, 101, 4, 807, 808, 0, 2, 1, 0, 1.0, 0.0, 5, 508, 'Set by the feature licence', 10, 12, 3),  -- feature_config.email_feature: Email Notification Option
-  (98, 102, 4, 809, 810, 0, 2, 1, 0, 1.0, 0.0, 5, 509, 'Set by the feature licence', 10, 13, 3),  -- feature_config.vapour_feature: Vapour Recovery Option
-  (99, 103, 4, 811, 812, 0, 0, 0, 16, 16.0, 0.0, 5, 510, 'Set by the feature licence', 10, 14, 3),  -- feature_config.feature_key: Feature Licence Key
-  (100, 105, 5, 813, 814, 0, 31, 1, 0, 2.0, 0.0, 4, 601, '', 12, 1, 3),  -- alarm_config.clr_able_alarm: Alarm Clearing
-  (101, 106, 5, 815, 816, 0, 32, 1, 0, 2.0, 0.0, 4, 602, '', 12, 2, 3),  -- alarm_config.powerfail_alarm: Power Fail Alarm
-  (102, 107, 5, 817, 818, 0, 32, 1, 0, 2.0, 0.0, 4, 603, '', 12, 3, 3),  -- alarm_config.prog_error_alarm: Program Error Alarm
-  (103, 108, 5, 819, 820, 0, 30, 2, 1, 31.0, 0.0, 4, 604, '', 12, 4, 3),  -- alarm_config.addPak1_powerfail: Additive Module 1 Power Fail
-  (104, 109, 5, 821, 822, 0, 30, 2, 1, 31.0, 0.0, 4, 605, '', 12, 5, 3),  -- alarm_config.addPak2_powerfail: Additive Module 2 Power Fail
-  (105, 110, 5, 823, 824, 0, 30, 2, 1, 31.0, 0.0, 4, 606, '', 12, 6, 3),  -- alarm_config.addPak1_diagnostic: Additive Module 1 Diagnostic
-  (106, 111, 5, 825, 826, 0, 30, 2, 1, 31.0, 0.0, 4, 607, '', 12, 7, 3),  -- alarm_config.addPak2_diagnostic: Additive Module 2 Diagnostic
-  (107, 112, 5, 827, 828, 0, 30, 2, 1, 31.0, 0.0, 4, 608, '', 12, 8, 3),  -- alarm_config.aicb1_autodetect: Additive Board 1 Not Detected
-  (108, 113, 5, 829, 830, 0, 30, 2, 1, 31.0, 0.0, 4, 609, '', 12, 9, 3),  -- alarm_config.aicb2_autodetect: Additive Board 2 Not Detected
-  (109, 114, 5, 831, 832, 0, 30, 2, 1, 31.0, 0.0, 4, 610, '', 12, 10, 3),  -- alarm_config.aicb1_comm_failed: Additive Board 1 Comm Failure
-  (110, 115, 5, 833, 834, 0, 30, 2, 1, 31.0, 0.0, 4, 611, '', 12, 11, 3),  -- alarm_config.aicb2_comm_failed: Additive Board 2 Comm Failure
-  (111, 116, 5, 835, 836, 0, 30, 2, 1, 31.0, 0.0, 4, 612, '', 12, 12, 3),  -- alarm_config.bayA_excess_arms: Bay Excess Arms Active
-  (112, 117, 5, 837, 838, 0, 30, 2, 1, 31.0, 0.0, 4, 613, '', 12, 13, 3),  -- alarm_config.bayB_excess_arms: Bay B Excess Arms Active
-  (113, 118, 5, 839, 840, 0, 30, 2, 1, 31.0, 0.0, 4, 614, '', 12, 14, 3),  -- alarm_config.prd_mtr_dig_sol_counts: Product Valve Flow Fault
-  (114, 119, 5, 841, 842, 0, 30, 2, 1, 31.0, 0.0, 4, 615, '', 12, 15, 3),  -- alarm_config.inj_mtr_dig_sol_counts: Injector Solenoid Flow Fault
-  (115, 120, 5, 843, 844, 0, 30, 2, 1, 31.0, 0.0, 4, 616, '', 12, 16, 3),  -- alarm_config.overrun_alarm: Batch Overrun
-  (116, 121, 5, 845, 846, 0, 30, 2, 1, 31.0, 0.0, 4, 617, '', 12, 17, 3),  -- alarm_config.low_flow_alarm: Low Flow Rate
-  (117, 122, 5, 847, 848, 0, 30, 2, 1, 31.0, 0.0, 4, 618, '', 12, 18, 3),  -- alarm_config.high_flow_alarm: High Flow Rate
-  (118, 123, 5, 849, 850, 0, 30, 2, 1, 31.0, 0.0, 4, 619, '', 12, 19, 3),  -- alarm_config.no_flow_alarm: No Flow
-  (119, 124, 5, 851, 852, 0, 30, 2, 1, 31.0, 0.0, 4, 620, '', 12, 20, 3),  -- alarm_config.unauth_flow_alarm: Unauthorised Flow
-  (120, 125, 5, 853, 854, 0, 30, 2, 1, 31.0, 0.0, 4, 621, '', 12, 21, 3),  -- alarm_config.valve_fault_alarm: Valve Fault
-  (121, 126, 5, 855, 856, 0, 30, 2, 1, 31.0, 0.0, 4, 622, '', 12, 22, 3),  -- alarm_config.valve_close_alarm: Valve Closure Fault
-  (122, 127, 5, 520, 857, 0, 30, 2, 1, 31.0, 0.0, 4, 623, '', 12, 23, 3),  -- alarm_config.temp_probe_alarm: Temperature Probe Fault
-  (123, 128, 5, 858, 859, 0, 30, 2, 1, 31.0, 0.0, 4, 624, '', 12, 24, 3),  -- alarm_config.dens_fault_alarm: Densitometer Fault
-  (124, 129, 5, 860, 861, 0, 30, 2, 1, 31.0, 0.0, 4, 625, '', 12, 25, 3),  -- alarm_config.pressure_alarm: Pressure Transmitter Fault
-  (125, 130, 5, 862, 863, 0, 30, 2, 1, 31.0, 0.0, 4, 626, '', 12, 26, 3),  -- alarm_config.permissive_alarm: Arm Permissive Lost
-  (126, 131, 5, 864, 865, 0, 30, 2, 1, 31.0, 0.0, 4, 627, '', 12, 27, 3),  -- alarm_config.ground_alarm: Ground Verification Lost
-  (127, 132, 5, 866, 867, 0, 30, 2, 1, 31.0, 0.0, 4, 628, '', 12, 28, 3),  -- alarm_config.overfill_alarm: Overfill Detected
-  (128, 133, 5, 868, 869, 0, 30, 2, 1, 31.0, 0.0, 4, 629, '', 12, 29, 3),  -- alarm_config.dual_pulse_alarm: Dual Pulse Error
-  (129, 134, 5, 870, 871, 0, 30, 2, 1, 31.0, 0.0, 4, 630, '', 12, 30, 3),  -- alarm_config.meter_factor_alarm: Meter Factor Deviation
-  (130, 135, 5, 872, 873, 0, 30, 2, 1, 31.0, 0.0, 4, 631, '', 12, 31, 3),  -- alarm_config.additive_vol_alarm: Additive Volume Error
-  (131, 136, 5, 874, 875, 0, 30, 2, 1, 31.0, 0.0, 4, 632, '', 12, 32, 3),  -- alarm_config.additive_feedback_alarm: Additive Feedback Missing
-  (132, 137, 5, 876, 877, 0, 30, 2, 1, 31.0, 0.0, 4, 633, '', 12, 33, 3),  -- alarm_config.blend_ratio_alarm: Blend Ratio Out of Tolerance
-  (133, 138, 5, 878, 879, 0, 30, 2, 1, 31.0, 0.0, 4, 634, '', 12, 34, 3),  -- alarm_config.card_reader_alarm: Card Reader Fault
-  (134, 139, 5, 880, 881, 0, 30, 2, 1, 31.0, 0.0, 4, 635, '', 12, 35, 3),  -- alarm_config.comm_fail_alarm: Host Communication Failure
-  (135, 140, 5, 882, 883, 0, 30, 2, 1, 31.0, 0.0, 4, 636, '', 12, 36, 3),  -- alarm_config.printer_alarm: Printer Fault
-  (136, 141, 5, 884, 885, 0, 30, 2, 1, 31.0, 0.0, 4, 637, '', 12, 37, 3),  -- alarm_config.archive_full_alarm: Transaction Archive Full
-  (137, 142, 5, 886, 887, 0, 30, 2, 1, 31.0, 0.0, 4, 638, '', 12, 38, 3),  -- alarm_config.clock_fail_alarm: Clock Failure
-  (138, 143, 5, 888, 889, 0, 30, 2, 1, 31.0, 0.0, 4, 639, '', 12, 39, 3),  -- alarm_config.memory_alarm: Memory Check Failure
-  (139, 144, 5, 890, 891, 0, 30, 2, 1, 31.0, 0.0, 4, 640, '', 12, 40, 3),  -- alarm_config.low_battery_alarm: Low Backup Battery
-  (140, 145, 5, 493, 892, 0, 30, 2, 1, 31.0, 0.0, 4, 641, '', 12, 41, 3),  -- alarm_config.estop_alarm: Emergency Stop
-  (141, 146, 5, 893, 894, 0, 30, 2, 1, 31.0, 0.0, 4, 642, '', 12, 42, 3),  -- alarm_config.bay_perm_alarm: Bay Permissive Lost
-  (142, 147, 5, 895, 896, 0, 30, 2, 1, 31.0, 0.0, 4, 643, '', 12, 43, 3),  -- alarm_config.flush_alarm: Flush Volume Not Reached
-  (143, 148, 5, 897, 898, 0, 30, 2, 1, 31.0, 0.0, 4, 644, '', 12, 44, 3),  -- alarm_config.pump_fail_alarm: Pump Failure
-  (144, 149, 5, 899, 900, 0, 30, 2, 1, 31.0, 0.0, 4, 645, '', 12, 45, 3),  -- alarm_config.inj_low_level_alarm: Additive Tank Low Level
-  (145, 150, 5, 901, 902, 0, 30, 2, 1, 31.0, 0.0, 4, 646, '', 12, 46, 3),  -- alarm_config.prover_alarm: Proving Error
-  (146, 151, 5, 903, 904, 0, 30, 2, 1, 31.0, 0.0, 4, 647, '', 12, 47, 3),  -- alarm_config.temp_range_alarm: Product Temperature Out of Range
-  (147, 152, 5, 905, 906, 0, 30, 2, 1, 31.0, 0.0, 4, 648, '', 12, 48, 3),  -- alarm_config.dens_range_alarm: Product Density Out of Range
-  (148, 153, 5, 907, 908, 0, 30, 2, 1, 31.0, 0.0, 4, 649, '', 12, 49, 3),  -- alarm_config.equation_alarm: Equation Error
-  (149, 154, 6, 72, 909, 0, 0, 2, 1, 10.0, 1.0, 5, 0, '', 13, 1, 1),  -- user_alarm_config.user_alarm_config_id: User Alarm
-  (150, 155, 6, 910, 911, 0, 30, 2, 1, 31.0, 0.0, 3, 611, '', 13, 2, 3),  -- user_alarm_config.user_alarm_x_config: User Alarm Actions
-  (151, 156, 6, 912, 913, 0, 0, 0, 20, 20.0, 0.0, 2, 612, '', 13, 3, 3),  -- user_alarm_config.user_alarm_x_message: User Alarm Message
-  (152, 157, 6, 914, 915, 0, 1, 1, 0, 1.0, 0.0, 3, 613, '', 13, 4, 3),  -- user_alarm_config.user_alarm_x_latch: Latching Alarm
-  (153, 159, 7, 916, 917, 0, 38, 1, 0, 3.0, 0.0, 5, 701, '', 14, 1, 3),  -- comm_config.com_lnk_prog: Comm Link Programming
-  (154, 160, 7, 918, 919, 0, 39, 1, 0, 2.0, 0.0, 4, 702, '', 14, 2, 3),  -- comm_config.host_control: Host Control Mode
-  (155, 161, 7, 920, 921, 717, 0, 3, 2, 999.0, 0.0, 3, 703, '', 14, 3, 3),  -- comm_config.host_timeout: Host Timeout
-  (156, 162, 7, 922, 923, 0, 0, 2, 1, 99.0, 1.0, 4, 704, '', 14, 4, 3),  -- comm_config.comm_addr: Communications Address
-  (157, 163, 7, 924, 925, 0, 40, 1, 0, 1.0, 0.0, 4, 705, '', 14, 5, 3),  -- comm_config.ip_mode: IP Address Mode
-  (158, 164, 7, 926, 927, 0, 0, 0, 15, 15.0, 0.0, 4, 706, '', 14, 6, 3),  -- comm_config.ip_addr: IP Address
-  (159, 165, 7, 928, 929, 0, 0, 0, 15, 15.0, 0.0, 4, 707, '', 14, 7, 3),  -- comm_config.netmask: Subnet Mask
-  (160, 166, 7, 930, 931, 0, 0, 0, 15, 15.0, 0.0, 4, 708, '', 14, 8, 3),  -- comm_config.gateway: Default Gateway
-  (161, 167, 7, 932, 933, 0, 0, 0, 15, 15.0, 0.0, 4, 709, '', 14, 9, 3),  -- comm_config.dns_server: DNS Server
-  (162, 168, 7, 934, 935, 0, 0, 5, 4, 65535.0, 1.0, 4, 710, '', 14, 10, 3),  -- comm_config.host_tcp_port: Host TCP Port
-  (163, 169, 7, 936, 937, 717, 0, 4, 3, 3600.0, 0.0, 4, 711, '', 14, 11, 3),  -- comm_config.tcp_keepalive: TCP Keep Alive Interval
-  (164, 170, 7, 938, 939, 0, 41, 1, 0, 2.0, 0.0, 3, 712, '', 14, 12, 3),  -- comm_config.printer_type: Ticket Printer Connection
-  (165, 171, 7, 940, 941, 0, 0, 0, 15, 15.0, 0.0, 3, 713, '', 14, 13, 3),  -- comm_config.network_printer: Network Printer Address
-  (166, 172, 7, 942, 943, 0, 42, 1, 0, 2.0, 0.0, 5, 714, '', 14, 14, 3),  -- comm_config.ftp_access: File Server Access
-  (167, 173, 7, 944, 945, 0, 0, 0, 15, 15.0, 0.0, 4, 715, '', 14, 15, 3),  -- comm_config.time_server: Time Server Address
-  (168, 174, 7, 946, 947, 724, 0, 4, 3, 1440.0, 1.0, 4, 716, '', 14, 16, 3),  -- comm_config.time_sync_interval: Time Synchronisation Interval
-  (169, 175, 7, 948, 949, 0, 0, 0, 40, 40.0, 0.0, 4, 717, '', 14, 17, 3),  -- comm_config.email_server: Mail Server Name
-  (170, 176, 7, 950, 951, 0, 0, 0, 40, 40.0, 0.0, 4, 718, '', 14, 18, 3),  -- comm_config.email_from: Mail Sender Address
-  (171, 177, 7, 952, 953, 0, 0, 0, 40, 40.0, 0.0, 4, 719, '', 14, 19, 3),  -- comm_config.email_to: Mail Recipient Address
-  (172, 179, 8, 954, 955, 0, 43, 1, 0, 3.0, 0.0, 3, 751, '', 15, 1, 3),  -- prompt_config.prompt_mode: Prompt Mode
-  (173, 180, 8, 956, 957, 0, 0, 1, 0, 5.0, 0.0, 3, 752, '', 15, 2, 3),  -- prompt_config.prompts_in_use: Number of Prompts
-  (174, 181, 8, 958, 959, 717, 0, 3, 2, 999.0, 0.0, 3, 753, '', 15, 3, 3),  -- prompt_config.prompt_timeout: Prompt Timeout
-  (175, 182, 8, 960, 961, 0, 45, 1, 0, 3.0, 0.0, 3, 754, '', 15, 4, 3),  -- prompt_config.prompt_valid: Prompt Validation
-  (176, 183, 8, 962, 963, 0, 0, 0, 20, 20.0, 0.0, 2, 755, '', 15, 5, 3),  -- prompt_config.prompt_msg_1: Prompt 1 Message
-  (177, 184, 8, 964, 965, 0, 44, 1, 0, 3.0, 0.0, 3, 756, '', 15, 6, 3),  -- prompt_config.prompt_input_type_1: Prompt 1 Input Type
-  (178, 185, 8, 966, 967, 0, 0, 2, 1, 20.0, 1.0, 3, 757, '', 15, 7, 3),  -- prompt_config.prompt_length_1: Prompt 1 Input Length
-  (179, 186, 8, 968, 969, 0, 0, 0, 20, 20.0, 0.0, 2, 758, '', 15, 8, 3),  -- prompt_config.prompt_msg_2: Prompt 2 Message
-  (180, 187, 8, 970, 971, 0, 44, 1, 0, 3.0, 0.0, 3, 759, '', 15, 9, 3),  -- prompt_config.prompt_input_type_2: Prompt 2 Input Type
-  (181, 188, 8, 972, 973, 0, 0, 2, 1, 20.0, 1.0, 3, 760, '', 15, 10, 3),  -- prompt_config.prompt_length_2: Prompt 2 Input Length
-  (182, 189, 8, 974, 975, 0, 0, 0, 20, 20.0, 0.0, 2, 761, '', 15, 11, 3),  -- prompt_config.prompt_msg_3: Prompt 3 Message
-  (183, 190, 8, 976, 977, 0, 44, 1, 0, 3.0, 0.0, 3, 762, '', 15, 12, 3),  -- prompt_config.prompt_input_type_3: Prompt 3 Input Type
-  (184, 191, 8, 978, 979, 0, 0, 2, 1, 20.0, 1.0, 3, 763, '', 15, 13, 3),  -- prompt_config.prompt_length_3: Prompt 3 Input Length
-  (185, 192, 8, 980, 981, 0, 0, 0, 20, 20.0, 0.0, 2, 764, '', 15, 14, 3),  -- prompt_config.prompt_msg_4: Prompt 4 Message
-  (186, 193, 8, 982, 983, 0, 44, 1, 0, 3.0, 0.0, 3, 765, '', 15, 15, 3),  -- prompt_config.prompt_input_type_4: Prompt 4 Input Type
-  (187, 194, 8, 984, 985, 0, 0, 2, 1, 20.0, 1.0, 3, 766, '', 15, 16, 3),  -- prompt_config.prompt_length_4: Prompt 4 Input Length
-  (188, 195, 8, 986, 987, 0, 0, 0, 20, 20.0, 0.0, 2, 767, '', 15, 17, 3),  -- prompt_config.prompt_msg_5: Prompt 5 Message
-  (189, 196, 8, 988, 989, 0, 44, 1, 0, 3.0, 0.0, 3, 768, '', 15, 18, 3),  -- prompt_config.prompt_input_type_5: Prompt 5 Input Type
-  (190, 197, 8, 990, 991, 0, 0, 2, 1, 20.0, 1.0, 3, 769, '', 15, 19, 3),  -- prompt_config.prompt_length_5: Prompt 5 Input Length
-  (191, 198, 9, 74, 992, 0, 0, 2, 1, 4.0, 1.0, 5, 0, '', 16, 1, 1),  -- serial_port_config.serial_port_config_id: Serial Port
-  (192, 199, 9, 993, 994, 0, 33, 2, 1, 10.0, 0.0, 4, 801, '', 16, 2, 3),  -- serial_port_config.comm_protocol: Port Protocol
-  (193, 200, 9, 995, 996, 0, 34, 1, 0, 7.0, 0.0, 4, 802, '', 16, 3, 3),  -- serial_port_config.baud_rate: Baud Rate
-  (194, 201, 9, 997, 998, 0, 35, 1, 0, 6.0, 0.0, 4, 803, '', 16, 4, 3),  -- serial_port_config.data_parity: Data Bits and Parity
-  (195, 202, 9, 999, 1000, 0, 36, 1, 0, 2.0, 0.0, 4, 804, '', 16, 5, 3),  -- serial_port_config.port_mode: Electrical Interface
-  (196, 203, 9, 1001, 1002, 0, 37, 1, 0, 2.0, 0.0, 4, 805, '', 16, 6, 3),  -- serial_port_config.handshake: Handshake
-  (197, 204, 9, 1003, 1004, 1005, 0, 3, 2, 999.0, 0.0, 4, 806, '', 16, 7, 3),  -- serial_port_config.resp_delay: Response Delay
-  (198, 205, 9, 1006, 1007, 1005, 0, 4, 3, 9999.0, 10.0, 4, 807, '', 16, 8, 3);  -- serial_port_config.char_timeout: Character Timeout
+  (1, 2, 1, 616, 617, 0, 29, 1, 0, 6.0, 0.0, 4, 1, '', 1, 1, 3),  -- load_arm_layout.num_physical_arms: Number of Load Arms
+  (2, 3, 1, 618, 619, 0, 27, 1, 0, 6.0, 0.0, 4, 2, '', 1, 2, 3),  -- load_arm_layout.arm1_config: Arm 1 Configuration
+  (3, 4, 1, 620, 621, 0, 28, 1, 0, 6.0, 0.0, 4, 3, '', 1, 3, 3),  -- load_arm_layout.arm1_num_prds: Arm 1 Number of Products
+  (4, 5, 1, 622, 623, 0, 28, 1, 0, 6.0, 0.0, 4, 14, '', 1, 4, 3),  -- load_arm_layout.arm1_ratio_prds: Arm 1 Ratio Blended Products
+  (5, 6, 1, 624, 625, 0, 27, 1, 0, 6.0, 0.0, 4, 4, '', 1, 5, 3),  -- load_arm_layout.arm2_config: Arm 2 Configuration
+  (6, 7, 1, 626, 627, 0, 28, 1, 0, 6.0, 0.0, 4, 5, '', 1, 6, 3),  -- load_arm_layout.arm2_num_prds: Arm 2 Number of Products
+  (7, 8, 1, 628, 629, 0, 28, 1, 0, 6.0, 0.0, 4, 15, '', 1, 7, 3),  -- load_arm_layout.arm2_ratio_prds: Arm 2 Ratio Blended Products
+  (8, 9, 1, 630, 631, 0, 27, 1, 0, 6.0, 0.0, 4, 6, '', 1, 8, 3),  -- load_arm_layout.arm3_config: Arm 3 Configuration
+  (9, 10, 1, 632, 633, 0, 28, 1, 0, 6.0, 0.0, 4, 7, '', 1, 9, 3),  -- load_arm_layout.arm3_num_prds: Arm 3 Number of Products
+  (10, 11, 1, 634, 635, 0, 28, 1, 0, 6.0, 0.0, 4, 16, '', 1, 10, 3),  -- load_arm_layout.arm3_ratio_prds: Arm 3 Ratio Blended Products
+  (11, 12, 1, 636, 637, 0, 27, 1, 0, 6.0, 0.0, 4, 8, '', 1, 11, 3),  -- load_arm_layout.arm4_config: Arm 4 Configuration
+  (12, 13, 1, 638, 639, 0, 28, 1, 0, 6.0, 0.0, 4, 9, '', 1, 12, 3),  -- load_arm_layout.arm4_num_prds: Arm 4 Number of Products
+  (13, 14, 1, 640, 641, 0, 28, 1, 0, 6.0, 0.0, 4, 17, '', 1, 13, 3),  -- load_arm_layout.arm4_ratio_prds: Arm 4 Ratio Blended Products
+  (14, 15, 1, 642, 643, 0, 27, 1, 0, 6.0, 0.0, 4, 10, '', 1, 14, 3),  -- load_arm_layout.arm5_config: Arm 5 Configuration
+  (15, 16, 1, 644, 645, 0, 28, 1, 0, 6.0, 0.0, 4, 11, '', 1, 15, 3),  -- load_arm_layout.arm5_num_prds: Arm 5 Number of Products
+  (16, 17, 1, 646, 647, 0, 28, 1, 0, 6.0, 0.0, 4, 18, '', 1, 16, 3),  -- load_arm_layout.arm5_ratio_prds: Arm 5 Ratio Blended Products
+  (17, 18, 1, 648, 649, 0, 27, 1, 0, 6.0, 0.0, 4, 12, '', 1, 17, 3),  -- load_arm_layout.arm6_config: Arm 6 Configuration
+  (18, 19, 1, 650, 651, 0, 28, 1, 0, 6.0, 0.0, 4, 13, '', 1, 18, 3),  -- load_arm_layout.arm6_num_prds: Arm 6 Number of Products
+  (19, 20, 1, 652, 653, 0, 28, 1, 0, 6.0, 0.0, 4, 19, '', 1, 19, 3),  -- load_arm_layout.arm6_ratio_prds: Arm 6 Ratio Blended Products
+  (20, 22, 2, 654, 655, 0, 0, 0, 10, 10.0, 0.0, 5, 101, 'Set with the SD command', 6, 1, 3),  -- system_config.date_entry: Date
+  (21, 23, 2, 656, 657, 0, 0, 0, 8, 8.0, 0.0, 5, 102, 'Set with the SD command', 6, 2, 3),  -- system_config.clock_entry: Time
+  (22, 24, 2, 658, 659, 0, 0, 0, 17, 17.0, 0.0, 5, 103, 'Reported by the controller', 6, 3, 3),  -- system_config.mac_address: MAC Address
+  (23, 25, 2, 660, 661, 0, 0, 0, 16, 16.0, 0.0, 5, 104, 'Reported by the controller', 6, 4, 3),  -- system_config.firmware_revision: Firmware Revision
+  (24, 26, 2, 662, 663, 0, 0, 1, 0, 6.0, 1.0, 5, 0, '', 0, 0, 0),  -- system_config.max_arms: Maximum Arms
+  (25, 27, 2, 664, 665, 0, 0, 0, 24, 24.0, 0.0, 3, 105, '', 6, 5, 3),  -- system_config.terminal_name: Terminal Name
+  (26, 28, 2, 666, 667, 0, 0, 0, 8, 8.0, 0.0, 3, 106, '', 6, 6, 3),  -- system_config.unit_tag: Controller Tag
+  (27, 29, 2, 668, 669, 0, 0, 0, 32, 32.0, 0.0, 3, 107, '', 6, 7, 3),  -- system_config.site_address_1: Terminal Address Line 1
+  (28, 30, 2, 670, 671, 0, 0, 0, 32, 32.0, 0.0, 3, 108, '', 6, 8, 3),  -- system_config.site_address_2: Terminal Address Line 2
+  (29, 31, 2, 672, 673, 0, 0, 0, 20, 20.0, 0.0, 3, 109, '', 6, 9, 3),  -- system_config.site_phone: Terminal Telephone
+  (30, 32, 2, 674, 675, 0, 5, 1, 0, 3.0, 0.0, 2, 110, '', 6, 10, 3),  -- system_config.language: Display Language
+  (31, 33, 2, 676, 677, 0, 6, 1, 0, 4.0, 0.0, 3, 111, '', 6, 11, 3),  -- system_config.date_fmt_sel: Date Format
+  (32, 34, 2, 678, 679, 0, 7, 1, 0, 1.0, 0.0, 3, 112, '', 6, 12, 3),  -- system_config.time_fmt_sel: Time Format
+  (33, 35, 2, 680, 681, 0, 8, 1, 0, 1.0, 0.0, 3, 113, '', 6, 13, 3),  -- system_config.dec_comma_sel: Decimal Separator
+  (34, 36, 2, 682, 683, 0, 1, 1, 0, 1.0, 0.0, 3, 114, '', 6, 14, 3),  -- system_config.dst_enable: Daylight Saving Adjustment
+  (35, 37, 2, 684, 685, 686, 0, 3, 1, 14.0, -12.0, 3, 115, '', 6, 15, 3),  -- system_config.utc_offset: UTC Offset
+  (36, 38, 2, 687, 688, 686, 0, 2, 1, 23.0, 0.0, 3, 116, '', 6, 16, 3),  -- system_config.contract_hour: Contract Day Start Hour
+  (37, 39, 2, 689, 690, 0, 9, 1, 0, 5.0, 0.0, 5, 201, 'Sealed', 7, 1, 3),  -- system_config.volume_units: Volume Units
+  (38, 40, 2, 691, 692, 0, 16, 1, 0, 2.0, 0.0, 5, 202, 'Sealed', 7, 2, 3),  -- system_config.vol_resolution: Volume Display Resolution
+  (39, 41, 2, 693, 694, 0, 10, 1, 0, 1.0, 0.0, 4, 203, '', 7, 3, 3),  -- system_config.flow_rate_units: Flow Rate Time Base
+  (40, 42, 2, 695, 696, 0, 11, 1, 0, 5.0, 0.0, 4, 204, '', 7, 4, 3),  -- system_config.flow_rate_desc: Flow Rate Units Label
+  (41, 43, 2, 697, 698, 0, 12, 1, 0, 1.0, 0.0, 4, 205, '', 7, 5, 3),  -- system_config.temp_units: Temperature Units
+  (42, 44, 2, 699, 700, 0, 13, 1, 0, 3.0, 0.0, 4, 206, '', 7, 6, 3),  -- system_config.dens_units: Density Units
+  (43, 45, 2, 701, 702, 0, 14, 1, 0, 2.0, 0.0, 4, 207, '', 7, 7, 3),  -- system_config.press_units: Pressure Units
+  (44, 46, 2, 703, 704, 0, 15, 1, 0, 3.0, 0.0, 4, 208, '', 7, 8, 3),  -- system_config.mass_units: Mass Units
+  (45, 47, 2, 705, 706, 707, 0, 3, 1, 60.0, -20.0, 5, 209, 'Sealed', 7, 9, 3),  -- system_config.ref_temperature: Reference Temperature
+  (46, 48, 2, 708, 709, 0, 0, 6, 3, 9999.0, 0.0, 5, 210, 'Sealed', 7, 10, 3),  -- system_config.ref_pressure: Reference Pressure
+  (47, 49, 2, 710, 711, 0, 0, 0, 8, 8.0, 0.0, 3, 211, '', 7, 11, 3),  -- system_config.vol_print_format: Volume Print Format
+  (48, 50, 2, 712, 713, 0, 0, 0, 8, 8.0, 0.0, 3, 212, '', 7, 12, 3),  -- system_config.temp_print_format: Temperature Print Format
+  (49, 51, 2, 714, 715, 0, 0, 0, 8, 8.0, 0.0, 3, 213, '', 7, 13, 3),  -- system_config.dens_print_format: Density Print Format
+  (50, 52, 2, 716, 717, 0, 0, 0, 8, 8.0, 0.0, 3, 214, '', 7, 14, 3),  -- system_config.mass_print_format: Mass Print Format
+  (51, 53, 2, 718, 719, 0, 17, 1, 0, 3.0, 0.0, 5, 301, 'Sealed', 8, 1, 3),  -- system_config.pulse_mode_type: Pulse Security Mode
+  (52, 54, 2, 720, 721, 0, 18, 1, 0, 2.0, 0.0, 5, 302, 'Sealed', 8, 2, 3),  -- system_config.xmit_integrity: Transmitter Integrity Check
+  (53, 55, 2, 722, 723, 0, 0, 4, 3, 9999.0, 0.0, 5, 303, 'Sealed', 8, 3, 3),  -- system_config.pulse_err_limit: Pulse Error Limit
+  (54, 56, 2, 724, 725, 0, 0, 5, 4, 99999.0, 0.0, 5, 304, 'Sealed', 8, 4, 3),  -- system_config.pulse_err_reset: Pulse Error Reset Count
+  (55, 57, 2, 726, 727, 728, 0, 4, 1, 10.0, 0.0, 5, 305, 'Sealed', 8, 5, 3),  -- system_config.pulse_ratio_tol: Channel Ratio Tolerance
+  (56, 58, 2, 729, 730, 731, 0, 5, 4, 10000.0, 1.0, 4, 306, '', 8, 6, 3),  -- system_config.max_pulse_freq: Maximum Pulse Frequency
+  (57, 59, 2, 732, 733, 734, 0, 3, 2, 999.0, 0.0, 3, 307, '', 8, 7, 3),  -- system_config.no_flow_timeout: No Flow Timeout
+  (58, 60, 2, 735, 736, 0, 0, 3, 2, 999.0, 0.0, 4, 308, '', 8, 8, 3),  -- system_config.unauth_flow_limit: Unauthorised Flow Limit
+  (59, 61, 2, 737, 738, 734, 0, 3, 2, 999.0, 0.0, 3, 401, '', 9, 1, 3),  -- system_config.dyn_disp_timeout: Dynamic Display Timeout
+  (60, 62, 2, 739, 740, 741, 0, 3, 2, 999.0, 0.0, 3, 402, '', 9, 2, 3),  -- system_config.auto_reset_timer: Automatic Transaction Reset
+  (61, 63, 2, 742, 743, 0, 19, 1, 0, 2.0, 0.0, 2, 403, '', 9, 3, 3),  -- system_config.backlight_mode: Display Backlight
+  (62, 64, 2, 744, 745, 734, 0, 4, 3, 3600.0, 0.0, 2, 404, '', 9, 4, 3),  -- system_config.backlight_timeout: Backlight Timeout
+  (63, 65, 2, 746, 747, 728, 0, 3, 2, 100.0, 0.0, 1, 405, '', 9, 5, 3),  -- system_config.display_contrast: Display Contrast
+  (64, 66, 2, 748, 749, 0, 3, 1, 0, 1.0, 0.0, 2, 406, '', 9, 6, 3),  -- system_config.alarm_beep: Alarm Beeper
+  (65, 67, 2, 750, 751, 0, 3, 1, 0, 1.0, 0.0, 1, 407, '', 9, 7, 3),  -- system_config.keypad_beep: Keypad Beep
+  (66, 68, 2, 752, 753, 741, 0, 3, 2, 999.0, 1.0, 4, 408, '', 9, 8, 3),  -- system_config.prog_mode_timeout: Program Mode Timeout
+  (67, 69, 2, 754, 755, 734, 0, 3, 2, 999.0, 0.0, 3, 409, '', 9, 9, 3),  -- system_config.start_after_stop: Start after Stop Delay
+  (68, 70, 2, 756, 757, 734, 0, 4, 3, 9999.0, 0.0, 3, 410, '', 9, 10, 3),  -- system_config.batch_timeout: Batch Inactivity Timeout
+  (69, 71, 2, 758, 759, 741, 0, 4, 3, 9999.0, 0.0, 3, 411, '', 9, 11, 3),  -- system_config.trans_timeout: Transaction Timeout
+  (70, 72, 2, 760, 761, 0, 21, 1, 0, 3.0, 0.0, 3, 412, '', 9, 12, 3),  -- system_config.ticket_mode: Ticket Printing
+  (71, 73, 2, 762, 763, 0, 0, 1, 0, 5.0, 1.0, 2, 413, '', 9, 13, 3),  -- system_config.ticket_copies: Ticket Copies
+  (72, 74, 2, 764, 765, 0, 0, 0, 32, 32.0, 0.0, 2, 414, '', 9, 14, 3),  -- system_config.ticket_header_1: Ticket Header Line 1
+  (73, 75, 2, 766, 767, 0, 0, 0, 32, 32.0, 0.0, 2, 415, '', 9, 15, 3),  -- system_config.ticket_header_2: Ticket Header Line 2
+  (74, 76, 2, 768, 769, 0, 0, 0, 32, 32.0, 0.0, 2, 416, '', 9, 16, 3),  -- system_config.ticket_header_3: Ticket Header Line 3
+  (75, 77, 2, 770, 771, 0, 0, 3, 2, 132.0, 40.0, 3, 417, '', 9, 17, 3),  -- system_config.ticket_width: Ticket Width
+  (76, 78, 2, 772, 773, 0, 0, 2, 1, 20.0, 0.0, 3, 418, '', 9, 18, 3),  -- system_config.ticket_feed_lines: Ticket Feed Lines
+  (77, 79, 2, 774, 775, 0, 1, 1, 0, 1.0, 0.0, 3, 419, '', 9, 19, 3),  -- system_config.daily_report: Daily Report
+  (78, 80, 2, 776, 777, 0, 0, 0, 5, 5.0, 0.0, 3, 420, '', 9, 20, 3),  -- system_config.daily_report_time: Daily Report Time
+  (79, 81, 2, 778, 779, 0, 0, 1, 0, 4.0, 0.0, 3, 421, '', 9, 21, 3),  -- system_config.shift_count: Shifts per Day
+  (80, 82, 2, 780, 781, 0, 0, 0, 5, 5.0, 0.0, 3, 422, '', 9, 22, 3),  -- system_config.shift_1_start: Shift 1 Start
+  (81, 83, 2, 782, 783, 0, 0, 0, 5, 5.0, 0.0, 3, 423, '', 9, 23, 3),  -- system_config.shift_2_start: Shift 2 Start
+  (82, 84, 2, 784, 785, 0, 0, 0, 5, 5.0, 0.0, 3, 424, '', 9, 24, 3),  -- system_config.shift_3_start: Shift 3 Start
+  (83, 85, 2, 786, 787, 0, 0, 0, 5, 5.0, 0.0, 3, 425, '', 9, 25, 3),  -- system_config.shift_4_start: Shift 4 Start
+  (84, 86, 2, 788, 789, 0, 1, 1, 0, 1.0, 0.0, 3, 426, '', 9, 26, 3),  -- system_config.print_alarm_log: Print Alarms
+  (85, 87, 2, 790, 791, 0, 22, 1, 0, 1.0, 0.0, 4, 427, '', 9, 27, 3),  -- system_config.archive_mode: Transaction Archive Mode
+  (86, 88, 2, 792, 793, 0, 23, 1, 0, 3.0, 0.0, 4, 501, '', 10, 1, 3),  -- system_config.load_authorisation: Load Authorisation
+  (87, 89, 2, 794, 795, 796, 0, 3, 2, 999.0, 0.0, 4, 502, '', 10, 2, 3),  -- system_config.prove_interval: Proving Reminder Interval
+  (88, 90, 2, 797, 798, 796, 0, 3, 2, 999.0, 0.0, 3, 503, '', 10, 3, 3),  -- system_config.maint_interval: Maintenance Reminder Interval
+  (89, 91, 2, 799, 800, 0, 20, 1, 0, 4.0, 0.0, 5, 504, '', 10, 4, 3),  -- system_config.batch_vol_type: Batch Volume Type
+  (90, 93, 3, 801, 802, 0, 24, 1, 0, 3.0, 0.0, 5, 901, '', 26, 1, 3),  -- security_config.sec_input_1: Security Input 1 Function
+  (91, 94, 3, 803, 804, 0, 25, 1, 0, 4.0, 0.0, 5, 902, '', 26, 2, 3),  -- security_config.sec1_in_acc_lev: Security Input 1 Access Level
+  (92, 95, 3, 805, 806, 0, 24, 1, 0, 3.0, 0.0, 5, 903, '', 26, 3, 3),  -- security_config.sec_input_2: Security Input 2 Function
+  (93, 96, 3, 807, 808, 0, 25, 1, 0, 4.0, 0.0, 5, 904, '', 26, 4, 3),  -- security_config.sec2_in_acc_lev: Security Input 2 Access Level
+  (94, 97, 3, 809, 810, 0, 25, 1, 0, 4.0, 0.0, 4, 905, '', 26, 5, 3),  -- security_config.diag_sec_level: Diagnostics Access Level
+  (95, 98, 3, 811, 812, 0, 25, 1, 0, 4.0, 0.0, 4, 906, '', 26, 6, 3),  -- security_config.keypad_sec_level: Keypad Program Mode Level
+  (96, 99, 3, 813, 814, 0, 0, 2, 1, 10.0, 1.0, 4, 907, '', 26, 7, 3),  -- security_config.wrong_code_limit: Passcode Attempts Before Lockout
+  (97, 100, 3, 815, 816, 741, 0, 3, 2, 999.0, 0.0, 4, 908, '', 26, 8, 3),  -- security_config.lockout_time: Keypad Lockout Time
+  (98, 101, 3, 817, 818, 0, 2, 1, 0, 1.0, 0.0, 5, 909, '', 26, 9, 3),  -- security_config.audit_log: Parameter Change Log
+  (99, 102, 3, 819, 820, 0, 1, 1, 0, 1.0, 0.0, 5, 910, '', 26, 10, 3),  -- security_config.set_param_sec_levels: Apply Parameter Security Levels
+  (100, 103, 3, 821, 822, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 11, 0),  -- security_config.level1_passcode: Level 1 Passcode
+  (101, 104, 3, 823, 824, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 12, 0),  -- security_config.level2_passcode: Level 2 Passcode
+  (102, 105, 3, 825, 826, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 13, 0),  -- security_config.level3_passcode: Level 3 Passcode
+  (103, 106, 3, 827, 828, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 14, 0),  -- security_config.level4_passcode: Level 4 Passcode
+  (104, 107, 3, 829, 830, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 15, 0),  -- security_config.level5_passcode: Level 5 Passcode
+  (105, 109, 4, 831, 832, 0, 0, 1, 0, 6.0, 1.0, 5, 501, 'Set by the feature licence', 10, 5, 3),  -- feature_config.max_arms: Licensed Arms
+  (106, 110, 4, 833, 834, 0, 2, 1, 0, 1.0, 0.0, 5, 502, 'Set by the feature licence', 10, 6, 3),  -- feature_config.blending_feature: Blending Option
+  (107, 111, 4, 835, 836, 0, 2, 1, 0, 1.0, 0.0, 5, 503, 'Set by the feature licence', 10, 7, 3),  -- feature_config.additive_feature: Additive Injection Option
+  (108, 112, 4, 837, 838, 0, 2, 1, 0, 1.0, 0.0, 5, 504, 'Set by the feature licence', 10, 8, 3),  -- feature_config.card_reader_feature: Card Reader Option
+  (109, 113, 4, 839, 840, 0, 2, 1, 0, 1.0, 0.0, 5, 505, 'Set by the feature licence', 10, 9, 3),  -- feature_config.prover_feature: Meter Proving Option
+  (110, 114, 4, 841, 842, 0, 2, 1, 0, 1.0, 0.0, 5, 506, 'Set by the feature licence', 10, 10, 3),  -- feature_config.bay_feature: Bay Control Option
+  (111, 115, 4, 843, 844, 0, 2, 1, 0, 1.0, 0.0, 5, 507, 'Set by the feature licence', 10, 11, 3),  -- feature_config.equation_feature: Equations Option
+  (112, 116, 4, 845, 846, 0, 2, 1, 0, 1.0, 0.0, 5, 508, 'Set by the feature licence', 10, 12, 3),  -- feature_config.email_feature: Email Notification Option
+  (113, 117, 4, 847, 848, 0, 2, 1, 0, 1.0, 0.0, 5, 509, 'Set by the feature licence', 10, 13, 3),  -- feature_config.vapour_feature: Vapour Recovery Option
+  (114, 118, 4, 849, 850, 0, 0, 0, 16, 16.0, 0.0, 5, 510, 'Set by the feature licence', 10, 14, 3),  -- feature_config.feature_key: Feature Licence Key
+  (115, 120, 5, 851, 852, 0, 31, 1, 0, 2.0, 0.0, 4, 601, '', 12, 1, 3),  -- alarm_config.clr_able_alarm: Alarm Clearing
+  (116, 121, 5, 853, 854, 0, 32, 1, 0, 2.0, 0.0, 4, 602, '', 12, 2, 3),  -- alarm_config.powerfail_alarm: Power Fail Alarm
+  (117, 122, 5, 855, 856, 0, 32, 1, 0, 2.0, 0.0, 4, 603, '', 12, 3, 3),  -- alarm_config.prog_error_alarm: Program Error Alarm
+  (118, 123, 5, 857, 858, 0, 30, 2, 1, 31.0, 0.0, 4, 604, '', 12, 4, 3),  -- alarm_config.addPak1_powerfail: Additive Module 1 Power Fail
+  (119, 124, 5, 859, 860, 0, 30, 2, 1, 31.0, 0.0, 4, 605, '', 12, 5, 3),  -- alarm_config.addPak2_powerfail: Additive Module 2 Power Fail
+  (120, 125, 5, 861, 862, 0, 30, 2, 1, 31.0, 0.0, 4, 606, '', 12, 6, 3),  -- alarm_config.addPak1_diagnostic: Additive Module 1 Diagnostic
+  (121, 126, 5, 863, 864, 0, 30, 2, 1, 31.0, 0.0, 4, 607, '', 12, 7, 3),  -- alarm_config.addPak2_diagnostic: Additive Module 2 Diagnostic
+  (122, 127, 5, 865, 866, 0, 30, 2, 1, 31.0, 0.0, 4, 608, '', 12, 8, 3),  -- alarm_config.aicb1_autodetect: Additive Board 1 Not Detected
+  (123, 128, 5, 867, 868, 0, 30, 2, 1, 31.0, 0.0, 4, 609, '', 12, 9, 3),  -- alarm_config.aicb2_autodetect: Additive Board 2 Not Detected
+  (124, 129, 5, 869, 870, 0, 30, 2, 1, 31.0, 0.0, 4, 610, '', 12, 10, 3),  -- alarm_config.aicb1_comm_failed: Additive Board 1 Comm Failure
+  (125, 130, 5, 871, 872, 0, 30, 2, 1, 31.0, 0.0, 4, 611, '', 12, 11, 3),  -- alarm_config.aicb2_comm_failed: Additive Board 2 Comm Failure
+  (126, 131, 5, 873, 874, 0, 30, 2, 1, 31.0, 0.0, 4, 612, '', 12, 12, 3),  -- alarm_config.bayA_excess_arms: Bay Excess Arms Active
+  (127, 132, 5, 875, 876, 0, 30, 2, 1, 31.0, 0.0, 4, 613, '', 12, 13, 3),  -- alarm_config.bayB_excess_arms: Bay B Excess Arms Active
+  (128, 133, 5, 877, 878, 0, 30, 2, 1, 31.0, 0.0, 4, 614, '', 12, 14, 3),  -- alarm_config.prd_mtr_dig_sol_counts: Product Valve Flow Fault
+  (129, 134, 5, 879, 880, 0, 30, 2, 1, 31.0, 0.0, 4, 615, '', 12, 15, 3),  -- alarm_config.inj_mtr_dig_sol_counts: Injector Solenoid Flow Fault
+  (130, 135, 5, 881, 882, 0, 30, 2, 1, 31.0, 0.0, 4, 616, '', 12, 16, 3),  -- alarm_config.overrun_alarm: Batch Overrun
+  (131, 136, 5, 883, 884, 0, 30, 2, 1, 31.0, 0.0, 4, 617, '', 12, 17, 3),  -- alarm_config.low_flow_alarm: Low Flow Rate
+  (132, 137, 5, 885, 886, 0, 30, 2, 1, 31.0, 0.0, 4, 618, '', 12, 18, 3),  -- alarm_config.high_flow_alarm: High Flow Rate
+  (133, 138, 5, 887, 888, 0, 30, 2, 1, 31.0, 0.0, 4, 619, '', 12, 19, 3),  -- alarm_config.no_flow_alarm: No Flow
+  (134, 139, 5, 889, 890, 0, 30, 2, 1, 31.0, 0.0, 4, 620, '', 12, 20, 3),  -- alarm_config.unauth_flow_alarm: Unauthorised Flow
+  (135, 140, 5, 891, 892, 0, 30, 2, 1, 31.0, 0.0, 4, 621, '', 12, 21, 3),  -- alarm_config.valve_fault_alarm: Valve Fault
+  (136, 141, 5, 893, 894, 0, 30, 2, 1, 31.0, 0.0, 4, 622, '', 12, 22, 3),  -- alarm_config.valve_close_alarm: Valve Closure Fault
+  (137, 142, 5, 520, 895, 0, 30, 2, 1, 31.0, 0.0, 4, 623, '', 12, 23, 3),  -- alarm_config.temp_probe_alarm: Temperature Probe Fault
+  (138, 143, 5, 896, 897, 0, 30, 2, 1, 31.0, 0.0, 4, 624, '', 12, 24, 3),  -- alarm_config.dens_fault_alarm: Densitometer Fault
+  (139, 144, 5, 898, 899, 0, 30, 2, 1, 31.0, 0.0, 4, 625, '', 12, 25, 3),  -- alarm_config.pressure_alarm: Pressure Transmitter Fault
+  (140, 145, 5, 900, 901, 0, 30, 2, 1, 31.0, 0.0, 4, 626, '', 12, 26, 3),  -- alarm_config.permissive_alarm: Arm Permissive Lost
+  (141, 146, 5, 902, 903, 0, 30, 2, 1, 31.0, 0.0, 4, 627, '', 12, 27, 3),  -- alarm_config.ground_alarm: Ground Verification Lost
+  (142, 147, 5, 904, 905, 0, 30, 2, 1, 31.0, 0.0, 4, 628, '', 12, 28, 3),  -- alarm_config.overfill_alarm: Overfill Detected
+  (143, 148, 5, 906, 907, 0, 30, 2, 1, 31.0, 0.0, 4, 629, '', 12, 29, 3),  -- alarm_config.dual_pulse_alarm: Dual Pulse Error
+  (144, 149, 5, 908, 909, 0, 30, 2, 1, 31.0, 0.0, 4, 630, '', 12, 30, 3),  -- alarm_config.meter_factor_alarm: Meter Factor Deviation
+  (145, 150, 5, 910, 911, 0, 30, 2, 1, 31.0, 0.0, 4, 631, '', 12, 31, 3),  -- alarm_config.additive_vol_alarm: Additive Volume Error
+  (146, 151, 5, 912, 913, 0, 30, 2, 1, 31.0, 0.0, 4, 632, '', 12, 32, 3),  -- alarm_config.additive_feedback_alarm: Additive Feedback Missing
+  (147, 152, 5, 914, 915, 0, 30, 2, 1, 31.0, 0.0, 4, 633, '', 12, 33, 3),  -- alarm_config.blend_ratio_alarm: Blend Ratio Out of Tolerance
+  (148, 153, 5, 916, 917, 0, 30, 2, 1, 31.0, 0.0, 4, 634, '', 12, 34, 3),  -- alarm_config.card_reader_alarm: Card Reader Fault
+  (149, 154, 5, 918, 919, 0, 30, 2, 1, 31.0, 0.0, 4, 635, '', 12, 35, 3),  -- alarm_config.comm_fail_alarm: Host Communication Failure
+  (150, 155, 5, 920, 921, 0, 30, 2, 1, 31.0, 0.0, 4, 636, '', 12, 36, 3),  -- alarm_config.printer_alarm: Printer Fault
+  (151, 156, 5, 922, 923, 0, 30, 2, 1, 31.0, 0.0, 4, 637, '', 12, 37, 3),  -- alarm_config.archive_full_alarm: Transaction Archive Full
+  (152, 157, 5, 924, 925, 0, 30, 2, 1, 31.0, 0.0, 4, 638, '', 12, 38, 3),  -- alarm_config.clock_fail_alarm: Clock Failure
+  (153, 158, 5, 926, 927, 0, 30, 2, 1, 31.0, 0.0, 4, 639, '', 12, 39, 3),  -- alarm_config.memory_alarm: Memory Check Failure
+  (154, 159, 5, 928, 929, 0, 30, 2, 1, 31.0, 0.0, 4, 640, '', 12, 40, 3),  -- alarm_config.low_battery_alarm: Low Backup Battery
+  (155, 160, 5, 493, 930, 0, 30, 2, 1, 31.0, 0.0, 4, 641, '', 12, 41, 3),  -- alarm_config.estop_alarm: Emergency Stop
+  (156, 161, 5, 931, 932, 0, 30, 2, 1, 31.0, 0.0, 4, 642, '', 12, 42, 3),  -- alarm_config.bay_perm_alarm: Bay Permissive Lost
+  (157, 162, 5, 933, 934, 0, 30, 2, 1, 31.0, 0.0, 4, 643, '', 12, 43, 3),  -- alarm_config.flush_alarm: Flush Volume Not Reached
+  (158, 163, 5, 935, 936, 0, 30, 2, 1, 31.0, 0.0, 4, 644, '', 12, 44, 3),  -- alarm_config.pump_fail_alarm: Pump Failure
+  (159, 164, 5, 937, 938, 0, 30, 2, 1, 31.0, 0.0, 4, 645, '', 12, 45, 3),  -- alarm_config.inj_low_level_alarm: Additive Tank Low Level
+  (160, 165, 5, 939, 940, 0, 30, 2, 1, 31.0, 0.0, 4, 646, '', 12, 46, 3),  -- alarm_config.prover_alarm: Proving Error
+  (161, 166, 5, 941, 942, 0, 30, 2, 1, 31.0, 0.0, 4, 647, '', 12, 47, 3),  -- alarm_config.temp_range_alarm: Product Temperature Out of Range
+  (162, 167, 5, 943, 944, 0, 30, 2, 1, 31.0, 0.0, 4, 648, '', 12, 48, 3),  -- alarm_config.dens_range_alarm: Product Density Out of Range
+  (163, 168, 5, 945, 946, 0, 30, 2, 1, 31.0, 0.0, 4, 649, '', 12, 49, 3),  -- alarm_config.batch_timeout_alarm: Batch Timeout
+  (164, 169, 5, 947, 948, 0, 30, 2, 1, 31.0, 0.0, 4, 650, '', 12, 50, 3),  -- alarm_config.host_reject_alarm: Load Refused by Host
+  (165, 170, 5, 949, 950, 0, 30, 2, 1, 31.0, 0.0, 4, 651, '', 12, 51, 3),  -- alarm_config.card_invalid_alarm: Invalid Card
+  (166, 171, 5, 951, 952, 0, 30, 2, 1, 31.0, 0.0, 4, 652, '', 12, 52, 3),  -- alarm_config.pin_invalid_alarm: Wrong PIN
+  (167, 172, 5, 953, 954, 0, 30, 2, 1, 31.0, 0.0, 4, 653, '', 12, 53, 3),  -- alarm_config.prompt_invalid_alarm: Invalid Prompt Answer
+  (168, 173, 5, 955, 956, 0, 30, 2, 1, 31.0, 0.0, 4, 654, '', 12, 54, 3),  -- alarm_config.split_link_alarm: Remote Link Failure
+  (169, 174, 5, 957, 958, 0, 30, 2, 1, 31.0, 0.0, 4, 655, '', 12, 55, 3),  -- alarm_config.analog_fault_alarm: Analog Signal Fault
+  (170, 175, 5, 959, 960, 0, 30, 2, 1, 31.0, 0.0, 4, 656, '', 12, 56, 3),  -- alarm_config.pulse_freq_alarm: Pulse Frequency Too High
+  (171, 176, 5, 961, 962, 0, 30, 2, 1, 31.0, 0.0, 4, 657, '', 12, 57, 3),  -- alarm_config.deadman_alarm: Deadman Timeout
+  (172, 177, 5, 963, 964, 0, 30, 2, 1, 31.0, 0.0, 4, 658, '', 12, 58, 3),  -- alarm_config.vapour_alarm: Vapour Recovery Fault
+  (173, 178, 5, 965, 966, 0, 30, 2, 1, 31.0, 0.0, 4, 659, '', 12, 59, 3),  -- alarm_config.stow_alarm: Arm Not Stowed
+  (174, 179, 5, 967, 968, 0, 30, 2, 1, 31.0, 0.0, 4, 660, '', 12, 60, 3),  -- alarm_config.swing_alarm: Swing Arm Position Fault
+  (175, 180, 5, 969, 970, 0, 30, 2, 1, 31.0, 0.0, 4, 661, '', 12, 61, 3),  -- alarm_config.hatch_alarm: Hatch Position Fault
+  (176, 181, 5, 971, 972, 0, 30, 2, 1, 31.0, 0.0, 4, 662, '', 12, 62, 3),  -- alarm_config.mass_meter_alarm: Mass Meter Fault
+  (177, 182, 5, 973, 974, 0, 30, 2, 1, 31.0, 0.0, 4, 663, '', 12, 63, 3),  -- alarm_config.vcf_range_alarm: Volume Correction Out of Range
+  (178, 183, 5, 975, 976, 0, 30, 2, 1, 31.0, 0.0, 4, 664, '', 12, 64, 3),  -- alarm_config.blend_comp_alarm: Blend Component Missing
+  (179, 184, 5, 977, 978, 0, 30, 2, 1, 31.0, 0.0, 4, 665, '', 12, 65, 3),  -- alarm_config.seal_broken_alarm: Seal Switch Opened
+  (180, 185, 5, 979, 980, 0, 30, 2, 1, 31.0, 0.0, 4, 666, '', 12, 66, 3),  -- alarm_config.config_changed_alarm: Configuration Changed
+  (181, 186, 5, 981, 982, 0, 30, 2, 1, 31.0, 0.0, 4, 667, '', 12, 67, 3),  -- alarm_config.supply_low_alarm: Supply Voltage Low
+  (182, 187, 5, 983, 984, 0, 30, 2, 1, 31.0, 0.0, 4, 668, '', 12, 68, 3),  -- alarm_config.inj_comm_alarm: Smart Injector Comm Failure
+  (183, 188, 5, 985, 986, 0, 30, 2, 1, 31.0, 0.0, 4, 669, '', 12, 69, 3),  -- alarm_config.inj_no_pulse_alarm: Injector No Pulses
+  (184, 189, 5, 987, 988, 0, 30, 2, 1, 31.0, 0.0, 4, 670, '', 12, 70, 3),  -- alarm_config.inj_excess_alarm: Injector Excess Volume
+  (185, 190, 5, 989, 990, 0, 30, 2, 1, 31.0, 0.0, 4, 671, '', 12, 71, 3),  -- alarm_config.proving_due_alarm: Proving Due
+  (186, 191, 5, 991, 992, 0, 30, 2, 1, 31.0, 0.0, 4, 672, '', 12, 72, 3),  -- alarm_config.maint_due_alarm: Maintenance Due
+  (187, 192, 5, 534, 993, 0, 30, 2, 1, 31.0, 0.0, 4, 673, '', 12, 73, 3),  -- alarm_config.bay_estop_alarm: Bay Emergency Stop
+  (188, 193, 5, 994, 995, 0, 30, 2, 1, 31.0, 0.0, 4, 674, '', 12, 74, 3),  -- alarm_config.pump_run_alarm: Pump Running Without Batch
+  (189, 194, 5, 996, 997, 0, 30, 2, 1, 31.0, 0.0, 4, 675, '', 12, 75, 3),  -- alarm_config.equation_alarm: Equation Error
+  (190, 195, 6, 72, 998, 0, 0, 2, 1, 10.0, 1.0, 5, 0, '', 13, 1, 1),  -- user_alarm_config.user_alarm_config_id: User Alarm
+  (191, 196, 6, 999, 1000, 0, 30, 2, 1, 31.0, 0.0, 3, 611, '', 13, 2, 3),  -- user_alarm_config.user_alarm_x_config: User Alarm Actions
+  (192, 197, 6, 1001, 1002, 734, 0, 3, 2, 999.0, 0.0, 3, 612, '', 13, 3, 3),  -- user_alarm_config.user_alarm_x_delay: Alarm Delay
+  (193, 198, 6, 1003, 1004, 0, 0, 0, 20, 20.0, 0.0, 2, 613, '', 13, 4, 3),  -- user_alarm_config.user_alarm_x_message: User Alarm Message
+  (194, 199, 6, 1005, 1006, 0, 1, 1, 0, 1.0, 0.0, 3, 614, '', 13, 5, 3),  -- user_alarm_config.user_alarm_x_latch: Latching Alarm
+  (195, 201, 7, 1007, 1008, 0, 38, 1, 0, 3.0, 0.0, 5, 701, '', 14, 1, 3),  -- comm_config.com_lnk_prog: Comm Link Programming
+  (196, 202, 7, 1009, 1010, 0, 39, 1, 0, 2.0, 0.0, 4, 702, '', 14, 2, 3),  -- comm_config.host_control: Host Control Mode
+  (197, 203, 7, 1011, 1012, 734, 0, 3, 2, 999.0, 0.0, 3, 703, '', 14, 3, 3),  -- comm_config.host_timeout: Host Timeout
+  (198, 204, 7, 1013, 1014, 0, 0, 2, 1, 99.0, 1.0, 4, 704, '', 14, 4, 3),  -- comm_config.comm_addr: Communications Address
+  (199, 205, 7, 1015, 1016, 0, 0, 0, 16, 16.0, 0.0, 4, 705, '', 14, 5, 3),  -- comm_config.host_name: Network Host Name
+  (200, 206, 7, 1017, 1018, 0, 40, 1, 0, 1.0, 0.0, 4, 706, '', 14, 6, 3);  -- comm_config.ip_mode: IP Address Mode
+INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, help_literal_id, units_of_measure_id, enumeration_group_id, significant_digits, radix_location, max_value, min_value, var_security, code, comment, screen_id, screen_index, editor_mask) VALUES
+  (201, 207, 7, 1019, 1020, 0, 0, 0, 15, 15.0, 0.0, 4, 707, '', 14, 7, 3),  -- comm_config.ip_addr: IP Address
+  (202, 208, 7, 1021, 1022, 0, 0, 0, 15, 15.0, 0.0, 4, 708, '', 14, 8, 3),  -- comm_config.netmask: Subnet Mask
+  (203, 209, 7, 1023, 1024, 0, 0, 0, 15, 15.0, 0.0, 4, 709, '', 14, 9, 3),  -- comm_config.gateway: Default Gateway
+  (204, 210, 7, 1025, 1026, 0, 0, 0, 15, 15.0, 0.0, 4, 710, '', 14, 10, 3),  -- comm_config.dns_server: DNS Server
+  (205, 211, 7, 1027, 1028, 0, 0, 5, 4, 65535.0, 1.0, 4, 711, '', 14, 11, 3),  -- comm_config.host_tcp_port: Host TCP Port
+  (206, 212, 7, 1029, 1030, 734, 0, 4, 3, 3600.0, 0.0, 4, 712, '', 14, 12, 3),  -- comm_config.tcp_keepalive: TCP Keep Alive Interval
+  (207, 213, 7, 1031, 1032, 0, 41, 1, 0, 2.0, 0.0, 3, 713, '', 14, 13, 3),  -- comm_config.printer_type: Ticket Printer Connection
+  (208, 214, 7, 1033, 1034, 0, 0, 0, 15, 15.0, 0.0, 3, 714, '', 14, 14, 3),  -- comm_config.network_printer: Network Printer Address
+  (209, 215, 7, 1035, 1036, 0, 42, 1, 0, 2.0, 0.0, 5, 715, '', 14, 15, 3),  -- comm_config.ftp_access: File Server Access
+  (210, 216, 7, 1037, 1038, 0, 0, 0, 15, 15.0, 0.0, 4, 716, '', 14, 16, 3),  -- comm_config.time_server: Time Server Address
+  (211, 217, 7, 1039, 1040, 741, 0, 4, 3, 1440.0, 1.0, 4, 717, '', 14, 17, 3),  -- comm_config.time_sync_interval: Time Synchronisation Interval
+  (212, 218, 7, 1041, 1042, 0, 1, 1, 0, 1.0, 0.0, 4, 718, '', 14, 18, 3),  -- comm_config.host_time_sync: Clock Set by Host
+  (213, 219, 7, 1043, 1044, 0, 1, 1, 0, 1.0, 0.0, 4, 719, '', 14, 19, 3),  -- comm_config.host_msg_log: Log Host Messages
+  (214, 220, 7, 1045, 1046, 0, 2, 1, 0, 1.0, 0.0, 4, 720, '', 14, 20, 3),  -- comm_config.web_status: Web Status Page
+  (215, 221, 7, 1047, 1048, 734, 0, 4, 3, 3600.0, 10.0, 4, 721, '', 14, 21, 3),  -- comm_config.ftp_timeout: File Server Timeout
+  (216, 222, 7, 1049, 1050, 0, 0, 0, 40, 40.0, 0.0, 4, 722, '', 14, 22, 3),  -- comm_config.email_server: Mail Server Name
+  (217, 223, 7, 1051, 1052, 0, 0, 0, 40, 40.0, 0.0, 4, 723, '', 14, 23, 3),  -- comm_config.email_from: Mail Sender Address
+  (218, 224, 7, 1053, 1054, 0, 0, 0, 40, 40.0, 0.0, 4, 724, '', 14, 24, 3),  -- comm_config.email_to: Mail Recipient Address
+  (219, 226, 8, 1055, 1056, 0, 43, 1, 0, 3.0, 0.0, 3, 751, '', 15, 1, 3),  -- prompt_config.prompt_mode: Prompt Mode
+  (220, 227, 8, 1057, 1058, 0, 0, 1, 0, 5.0, 0.0, 3, 752, '', 15, 2, 3),  -- prompt_config.prompts_in_use: Number of Prompts
+  (221, 228, 8, 1059, 1060, 734, 0, 3, 2, 999.0, 0.0, 3, 753, '', 15, 3, 3),  -- prompt_config.prompt_timeout: Prompt Timeout
+  (222, 229, 8, 1061, 1062, 0, 45, 1, 0, 3.0, 0.0, 3, 754, '', 15, 4, 3),  -- prompt_config.prompt_valid: Prompt Validation
+  (223, 230, 8, 1063, 1064, 0, 0, 0, 20, 20.0, 0.0, 2, 755, '', 15, 5, 3),  -- prompt_config.prompt_msg_1: Prompt 1 Message
+  (224, 231, 8, 1065, 1066, 0, 44, 1, 0, 3.0, 0.0, 3, 756, '', 15, 6, 3),  -- prompt_config.prompt_input_type_1: Prompt 1 Input Type
+  (225, 232, 8, 1067, 1068, 0, 0, 2, 1, 20.0, 1.0, 3, 757, '', 15, 7, 3),  -- prompt_config.prompt_length_1: Prompt 1 Input Length
+  (226, 233, 8, 1069, 1070, 0, 0, 0, 20, 20.0, 0.0, 2, 758, '', 15, 8, 3),  -- prompt_config.prompt_msg_2: Prompt 2 Message
+  (227, 234, 8, 1071, 1072, 0, 44, 1, 0, 3.0, 0.0, 3, 759, '', 15, 9, 3),  -- prompt_config.prompt_input_type_2: Prompt 2 Input Type
+  (228, 235, 8, 1073, 1074, 0, 0, 2, 1, 20.0, 1.0, 3, 760, '', 15, 10, 3),  -- prompt_config.prompt_length_2: Prompt 2 Input Length
+  (229, 236, 8, 1075, 1076, 0, 0, 0, 20, 20.0, 0.0, 2, 761, '', 15, 11, 3),  -- prompt_config.prompt_msg_3: Prompt 3 Message
+  (230, 237, 8, 1077, 1078, 0, 44, 1, 0, 3.0, 0.0, 3, 762, '', 15, 12, 3),  -- prompt_config.prompt_input_type_3: Prompt 3 Input Type
+  (231, 238, 8, 1079, 1080, 0, 0, 2, 1, 20.0, 1.0, 3, 763, '', 15, 13, 3),  -- prompt_config.prompt_length_3: Prompt 3 Input Length
+  (232, 239, 8, 1081, 1082, 0, 0, 0, 20, 20.0, 0.0, 2, 764, '', 15, 14, 3),  -- prompt_config.prompt_msg_4: Prompt 4 Message
+  (233, 240, 8, 1083, 1084, 0, 44, 1, 0, 3.0, 0.0, 3, 765, '', 15, 15, 3),  -- prompt_config.prompt_input_type_4: Prompt 4 Input Type
+  (234, 241, 8, 1085, 1086, 0, 0, 2, 1, 20.0, 1.0, 3, 766, '', 15, 16, 3),  -- prompt_config.prompt_length_4: Prompt 4 Input Length
+  (235, 242, 8, 1087, 1088, 0, 0, 0, 20, 20.0, 0.0, 2, 767, '', 15, 17, 3),  -- prompt_config.prompt_msg_5: Prompt 5 Message
+  (236, 243, 8, 1089, 1090, 0, 44, 1, 0, 3.0, 0.0, 3, 768, '', 15, 18, 3),  -- prompt_config.prompt_input_type_5: Prompt 5 Input Type
+  (237, 244, 8, 1091, 1092, 0, 0, 2, 1, 20.0, 1.0, 3, 769, '', 15, 19, 3),  -- prompt_config.prompt_length_5: Prompt 5 Input Length
+  (238, 245, 9, 74, 1093, 0, 0, 2, 1, 4.0, 1.0, 5, 0, '', 16, 1, 1),  -- serial_port_config.serial_port_config_id: Serial Port
+  (239, 246, 9, 1094, 1095, 0, 33, 2, 1, 10.0, 0.0, 4, 801, '', 16, 2, 3),  -- serial_port_config.comm_protocol: Port Protocol
+  (240, 247, 9, 1096, 1097, 0, 34, 1, 0, 7.0, 0.0, 4, 802, '', 16, 3, 3),  -- serial_port_config.baud_rate: Baud Rate
+  (241, 248, 9, 1098, 1099, 0, 35, 1, 0, 6.0, 0.0, 4, 803, '', 16, 4, 3),  -- serial_port_config.data_parity: Data Bits and Parity
+  (242, 249, 9, 1100, 1101, 0, 36, 1, 0, 2.0, 0.0, 4, 804, '', 16, 5, 3),  -- serial_port_config.port_mode: Electrical Interface
+  (243, 250, 9, 1102, 1103, 0, 37, 1, 0, 2.0, 0.0, 4, 805, '', 16, 6, 3),  -- serial_port_config.handshake: Handshake
+  (244, 251, 9, 1104, 1105, 1106, 0, 3, 2, 999.0, 0.0, 4, 806, '', 16, 7, 3),  -- serial_port_config.resp_delay: Response Delay
+  (245, 252, 9, 1107, 1108, 0, 0, 2, 1, 99.0, 1.0, 4, 807, '', 16, 8, 3),  -- serial_port_config.port_address: Port Address
+  (246, 253, 9, 1109, 1110, 734, 0, 3, 2, 999.0, 0.0, 4, 808, '', 16, 9, 3),  -- serial_port_config.link_timeout: Link Timeout
+  (247, 254, 9, 1111, 1112, 1106, 0, 4, 3, 9999.0, 10.0, 4, 809, '', 16, 10, 3);  -- serial_port_config.char_timeout: Character Timeout
 COMMIT;

@@ -553,5 +553,14 @@ INSERT INTO var_enumerations (var_enumerations_id, enum_group, enum_value, enum_
   (547, 101, 0, 605),  -- ratio_ctrl: Correct All Components
   (548, 101, 1, 606),  -- ratio_ctrl: Correct Minor Components Only
   (549, 102, 0, 494),  -- stop_action: Stop Batch
-  (550, 102, 1, 607);  -- stop_action: Stop Batch and End Transaction
+  (550, 102, 1, 607),  -- stop_action: Stop Batch and End Transaction
+  (551, 103, 0, 608),  -- preset_entry: Driver at Keypad
+  (552, 103, 1, 609),  -- preset_entry: Host
+  (553, 103, 2, 610),  -- preset_entry: Card Data
+  (554, 103, 3, 611),  -- preset_entry: Keypad or Host
+  (555, 104, 0, 612),  -- valve_fail: Alarm Only
+  (556, 104, 1, 613),  -- valve_fail: Reduce to Low Flow
+  (557, 104, 2, 494),  -- valve_fail: Stop Batch
+  (558, 105, 0, 614),  -- temp_avg: Flow Weighted
+  (559, 105, 1, 615);  -- temp_avg: Time Weighted
 COMMIT;

@@ -2,32 +2,32 @@
 BEGIN;
 INSERT INTO load_arm_layout (load_arm_layout_id, num_physical_arms, arm1_config, arm1_num_prds, arm1_ratio_prds, arm2_config, arm2_num_prds, arm2_ratio_prds, arm3_config, arm3_num_prds, arm3_ratio_prds, arm4_config, arm4_num_prds, arm4_ratio_prds, arm5_config, arm5_num_prds, arm5_ratio_prds, arm6_config, arm6_num_prds, arm6_ratio_prds) VALUES
   (1, 2, 1, 5, 0, 1, 5, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0);
-INSERT INTO system_config (system_config_id, date_entry, clock_entry, mac_address, firmware_revision, max_arms, terminal_name, unit_tag, language, date_fmt_sel, time_fmt_sel, dec_comma_sel, dst_enable, utc_offset, contract_hour, volume_units, vol_resolution, flow_rate_units, flow_rate_desc, temp_units, dens_units, press_units, mass_units, ref_temperature, ref_pressure, vol_print_format, temp_print_format, dens_print_format, mass_print_format, pulse_mode_type, xmit_integrity, pulse_err_limit, pulse_err_reset, max_pulse_freq, no_flow_timeout, unauth_flow_limit, dyn_disp_timeout, auto_reset_timer, backlight_mode, backlight_timeout, display_contrast, keypad_beep, prog_mode_timeout, start_after_stop, batch_timeout, trans_timeout, ticket_mode, ticket_copies, ticket_header_1, ticket_header_2, ticket_header_3, print_alarm_log, archive_mode, load_authorisation, prove_interval, maint_interval, batch_vol_type) VALUES
-  (1, '01/01/27', '00:00:00', '00:00:00:00:00:00', '', 6, 'LOADING TERMINAL', 'TK4-01', 0, 1, 0, 0, 0, 0.0, 6, 0, 0, 0, 0, 0, 2, 0, 0, 15.0, 101.33, '%8.0f', '%6.1f', '%7.1f', '%8.0f', 0, 1, 10, 10000, 5000, 60, 10, 30, 0, 1, 300, 60, 1, 10, 5, 600, 60, 2, 1, 'BULK FUEL TERMINAL', '', '', 0, 0, 0, 90, 0, 0);
-INSERT INTO security_config (security_config_id, sec_input_1, sec1_in_acc_lev, sec_input_2, sec2_in_acc_lev, diag_sec_level, keypad_sec_level, wrong_code_limit, lockout_time, set_param_sec_levels, level1_passcode, level2_passcode, level3_passcode, level4_passcode, level5_passcode) VALUES
-  (1, 1, 3, 2, 4, 2, 1, 3, 15, 1, '', '', '', '', '');
+INSERT INTO system_config (system_config_id, date_entry, clock_entry, mac_address, firmware_revision, max_arms, terminal_name, unit_tag, site_address_1, site_address_2, site_phone, language, date_fmt_sel, time_fmt_sel, dec_comma_sel, dst_enable, utc_offset, contract_hour, volume_units, vol_resolution, flow_rate_units, flow_rate_desc, temp_units, dens_units, press_units, mass_units, ref_temperature, ref_pressure, vol_print_format, temp_print_format, dens_print_format, mass_print_format, pulse_mode_type, xmit_integrity, pulse_err_limit, pulse_err_reset, pulse_ratio_tol, max_pulse_freq, no_flow_timeout, unauth_flow_limit, dyn_disp_timeout, auto_reset_timer, backlight_mode, backlight_timeout, display_contrast, alarm_beep, keypad_beep, prog_mode_timeout, start_after_stop, batch_timeout, trans_timeout, ticket_mode, ticket_copies, ticket_header_1, ticket_header_2, ticket_header_3, ticket_width, ticket_feed_lines, daily_report, daily_report_time, shift_count, shift_1_start, shift_2_start, shift_3_start, shift_4_start, print_alarm_log, archive_mode, load_authorisation, prove_interval, maint_interval, batch_vol_type) VALUES
+  (1, '01/01/27', '00:00:00', '00:00:00:00:00:00', '', 6, 'LOADING TERMINAL', 'TK4-01', '', '', '', 0, 1, 0, 0, 0, 0.0, 6, 0, 0, 0, 0, 0, 2, 0, 0, 15.0, 101.33, '%8.0f', '%6.1f', '%7.1f', '%8.0f', 0, 1, 10, 10000, 0.5, 5000, 60, 10, 30, 0, 1, 300, 60, 1, 1, 10, 5, 600, 60, 2, 1, 'BULK FUEL TERMINAL', '', '', 80, 6, 0, '06:00', 0, '06:00', '14:00', '22:00', '', 0, 0, 0, 90, 0, 0);
+INSERT INTO security_config (security_config_id, sec_input_1, sec1_in_acc_lev, sec_input_2, sec2_in_acc_lev, diag_sec_level, keypad_sec_level, wrong_code_limit, lockout_time, audit_log, set_param_sec_levels, level1_passcode, level2_passcode, level3_passcode, level4_passcode, level5_passcode) VALUES
+  (1, 1, 3, 2, 4, 2, 1, 3, 15, 1, 1, '', '', '', '', '');
 INSERT INTO feature_config (feature_config_id, max_arms, blending_feature, additive_feature, card_reader_feature, prover_feature, bay_feature, equation_feature, email_feature, vapour_feature, feature_key) VALUES
   (1, 6, 1, 1, 0, 1, 1, 1, 0, 1, '');
-INSERT INTO alarm_config (alarm_config_id, clr_able_alarm, powerfail_alarm, prog_error_alarm, addPak1_powerfail, addPak2_powerfail, addPak1_diagnostic, addPak2_diagnostic, aicb1_autodetect, aicb2_autodetect, aicb1_comm_failed, aicb2_comm_failed, bayA_excess_arms, bayB_excess_arms, prd_mtr_dig_sol_counts, inj_mtr_dig_sol_counts, overrun_alarm, low_flow_alarm, high_flow_alarm, no_flow_alarm, unauth_flow_alarm, valve_fault_alarm, valve_close_alarm, temp_probe_alarm, dens_fault_alarm, pressure_alarm, permissive_alarm, ground_alarm, overfill_alarm, dual_pulse_alarm, meter_factor_alarm, additive_vol_alarm, additive_feedback_alarm, blend_ratio_alarm, card_reader_alarm, comm_fail_alarm, printer_alarm, archive_full_alarm, clock_fail_alarm, memory_alarm, low_battery_alarm, estop_alarm, bay_perm_alarm, flush_alarm, pump_fail_alarm, inj_low_level_alarm, prover_alarm, temp_range_alarm, dens_range_alarm, equation_alarm) VALUES
-  (1, 2, 1, 2, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7, 6, 6, 6, 7, 6, 7, 6, 6, 6, 6, 6, 7, 6, 6, 6, 6, 6, 2, 2, 3, 2, 2, 6, 3, 6, 6, 6, 6, 3, 2, 6, 6, 2);
-INSERT INTO user_alarm_config (user_alarm_config_id, user_alarm_x_config, user_alarm_x_message, user_alarm_x_latch) VALUES
-  (1, 1, 'USER ALARM 1', 1),
-  (2, 1, 'USER ALARM 2', 1),
-  (3, 1, 'USER ALARM 3', 1),
-  (4, 1, 'USER ALARM 4', 1),
-  (5, 1, 'USER ALARM 5', 1),
-  (6, 1, 'USER ALARM 6', 1),
-  (7, 1, 'USER ALARM 7', 1),
-  (8, 1, 'USER ALARM 8', 1),
-  (9, 1, 'USER ALARM 9', 1),
-  (10, 1, 'USER ALARM 10', 1);
-INSERT INTO comm_config (comm_config_id, com_lnk_prog, host_control, host_timeout, comm_addr, ip_mode, ip_addr, netmask, gateway, dns_server, host_tcp_port, tcp_keepalive, printer_type, network_printer, ftp_access, time_server, time_sync_interval, email_server, email_from, email_to) VALUES
-  (1, 3, 0, 30, 1, 0, '192.168.0.1', '255.255.255.0', '192.168.0.254', '0.0.0.0', 7734, 60, 1, '0.0.0.0', 2, '', 60, '', '', '');
+INSERT INTO alarm_config (alarm_config_id, clr_able_alarm, powerfail_alarm, prog_error_alarm, addPak1_powerfail, addPak2_powerfail, addPak1_diagnostic, addPak2_diagnostic, aicb1_autodetect, aicb2_autodetect, aicb1_comm_failed, aicb2_comm_failed, bayA_excess_arms, bayB_excess_arms, prd_mtr_dig_sol_counts, inj_mtr_dig_sol_counts, overrun_alarm, low_flow_alarm, high_flow_alarm, no_flow_alarm, unauth_flow_alarm, valve_fault_alarm, valve_close_alarm, temp_probe_alarm, dens_fault_alarm, pressure_alarm, permissive_alarm, ground_alarm, overfill_alarm, dual_pulse_alarm, meter_factor_alarm, additive_vol_alarm, additive_feedback_alarm, blend_ratio_alarm, card_reader_alarm, comm_fail_alarm, printer_alarm, archive_full_alarm, clock_fail_alarm, memory_alarm, low_battery_alarm, estop_alarm, bay_perm_alarm, flush_alarm, pump_fail_alarm, inj_low_level_alarm, prover_alarm, temp_range_alarm, dens_range_alarm, batch_timeout_alarm, host_reject_alarm, card_invalid_alarm, pin_invalid_alarm, prompt_invalid_alarm, split_link_alarm, analog_fault_alarm, pulse_freq_alarm, deadman_alarm, vapour_alarm, stow_alarm, swing_alarm, hatch_alarm, mass_meter_alarm, vcf_range_alarm, blend_comp_alarm, seal_broken_alarm, config_changed_alarm, supply_low_alarm, inj_comm_alarm, inj_no_pulse_alarm, inj_excess_alarm, proving_due_alarm, maint_due_alarm, bay_estop_alarm, pump_run_alarm, equation_alarm) VALUES
+  (1, 2, 1, 2, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 7, 6, 6, 6, 7, 6, 7, 6, 6, 6, 6, 6, 7, 6, 6, 6, 6, 6, 2, 2, 3, 2, 2, 6, 3, 6, 6, 6, 6, 3, 2, 6, 6, 0, 0, 0, 0, 0, 6, 6, 6, 6, 6, 2, 6, 6, 6, 6, 6, 2, 0, 2, 6, 6, 6, 0, 0, 6, 2, 2);
+INSERT INTO user_alarm_config (user_alarm_config_id, user_alarm_x_config, user_alarm_x_delay, user_alarm_x_message, user_alarm_x_latch) VALUES
+  (1, 1, 0, 'USER ALARM 1', 1),
+  (2, 1, 0, 'USER ALARM 2', 1),
+  (3, 1, 0, 'USER ALARM 3', 1),
+  (4, 1, 0, 'USER ALARM 4', 1),
+  (5, 1, 0, 'USER ALARM 5', 1),
+  (6, 1, 0, 'USER ALARM 6', 1),
+  (7, 1, 0, 'USER ALARM 7', 1),
+  (8, 1, 0, 'USER ALARM 8', 1),
+  (9, 1, 0, 'USER ALARM 9', 1),
+  (10, 1, 0, 'USER ALARM 10', 1);
+INSERT INTO comm_config (comm_config_id, com_lnk_prog, host_control, host_timeout, comm_addr, host_name, ip_mode, ip_addr, netmask, gateway, dns_server, host_tcp_port, tcp_keepalive, printer_type, network_printer, ftp_access, time_server, time_sync_interval, host_time_sync, host_msg_log, web_status, ftp_timeout, email_server, email_from, email_to) VALUES
+  (1, 3, 0, 30, 1, 'TK4-01', 0, '192.168.0.1', '255.255.255.0', '192.168.0.254', '0.0.0.0', 7734, 60, 1, '0.0.0.0', 2, '', 60, 1, 1, 0, 300, '', '', '');
 INSERT INTO prompt_config (prompt_config_id, prompt_mode, prompts_in_use, prompt_timeout, prompt_valid, prompt_msg_1, prompt_input_type_1, prompt_length_1, prompt_msg_2, prompt_input_type_2, prompt_length_2, prompt_msg_3, prompt_input_type_3, prompt_length_3, prompt_msg_4, prompt_input_type_4, prompt_length_4, prompt_msg_5, prompt_input_type_5, prompt_length_5) VALUES
   (1, 0, 0, 60, 0, 'ENTER VEHICLE NO', 1, 10, 'ENTER ORDER NO', 0, 8, 'ENTER COMPARTMENT', 0, 2, 'ENTER DRIVER PIN', 2, 4, 'SEAL NUMBER', 0, 8);
-INSERT INTO serial_port_config (serial_port_config_id, comm_protocol, baud_rate, data_parity, port_mode, handshake, resp_delay, char_timeout) VALUES
-  (1, 2, 5, 3, 0, 0, 0, 100),
-  (2, 3, 3, 3, 0, 0, 0, 100),
-  (3, 4, 3, 3, 1, 0, 0, 100),
-  (4, 0, 3, 3, 1, 0, 0, 100);
+INSERT INTO serial_port_config (serial_port_config_id, comm_protocol, baud_rate, data_parity, port_mode, handshake, resp_delay, port_address, link_timeout, char_timeout) VALUES
+  (1, 2, 5, 3, 0, 0, 0, 1, 0, 100),
+  (2, 3, 3, 3, 0, 0, 0, 1, 0, 100),
+  (3, 4, 3, 3, 1, 0, 0, 1, 0, 100),
+  (4, 0, 3, 3, 1, 0, 0, 1, 0, 100);
 COMMIT;

@@ -211,3 +211,6 @@ enum('arm_state', 'Idle', 'Authorised', 'Loading', 'Stopped', 'Batch Complete', 
 # --- additions -----------------------------------------------------------
 enum('ratio_ctrl', 'Correct All Components', 'Correct Minor Components Only')
 enum('stop_action', 'Stop Batch', 'Stop Batch and End Transaction')
+enum('preset_entry', 'Driver at Keypad', 'Host', 'Card Data', 'Keypad or Host')
+enum('valve_fail', 'Alarm Only', 'Reduce to Low Flow', 'Stop Batch')
+enum('temp_avg', 'Flow Weighted', 'Time Weighted')

@@ -38,6 +38,7 @@ TABLES.append(Table(16, 'inj_sys_config', 1, 'Injector System', [
     I('inj_link_port', 'Injector Link Serial Port', 'Serial port that talks to smart injectors; 0 when no link is used.', 0, 4, d=0, sec=4),
     I('inj_poll_time', 'Injector Poll Interval', 'Interval at which smart injectors are polled.', 50, 9999, d=500, sec=4, units='ms'),
     I('inj_feedback_time', 'Injector Feedback Time', 'Time within which an injector must confirm a cycle.', 1, 99, d=5, sec=4, units='s'),
+    I('inj_cal_runs', 'Calibration Runs', 'Number of runs of an injector calibration.', 1, 10, d=3, sec=4),
     I('inj_flush_vol', 'Injector Flush Volume', 'Product volume delivered after the last injection to flush the additive line.', 0, 999, d=50, sec=4),
     ], rowdesc='Injector System', category='SY'))
 
@@ -60,6 +61,8 @@ TABLES.append(Table(17, 'injector_config', 24, 'Injectors', [
     F('inj_prime_vol', 'Priming Volume', 'Additive volume injected to fill the line before the first injection of a batch.', 0, 999, 1, d=0.0, sec=4),
     I('inj_sol_time', 'Solenoid On Time', 'Time the injector solenoid stays open for each cycle of a piston injector.', 10, 9999, d=250, sec=4, units='ms'),
     F('inj_dev_limit', 'Injection Deviation Limit', 'Deviation of one injection from the volume per injection that counts as an error, in per cent.', 0, 99, 1, d=10.0, sec=4, units='%'),
+    T('inj_cal_date', 'Last Calibration Date', 'Date of the last calibration of this injector, kept for the records.', 10, '', sec=4),
+    F('inj_low_vol', 'Low Volume Limit', 'Injected volume per batch below which the additive volume alarm is raised, in per cent of the target.', 0, 100, 1, d=80.0, sec=4, units='%'),
     F('inj_cal_vol', 'Calibration Volume', 'Additive volume delivered during an injector calibration run.', 0, 9999, 1, d=1000.0, sec=4),
     E('inj_low_level', 'Tank Low Level Check', 'Whether the low level switch of the additive tank is checked.', 'dis_en', d=0, sec=4),
     ], rowdesc='Injector', category='SY', key_param='Injector'))
@@ -79,6 +82,8 @@ TABLES.append(Table(18, 'inj_fc_config', 4, 'Injector Flow Control', [
     F('fc_min_output', 'Minimum Output', 'Smallest output of the control element while injecting, in per cent.', 0, 100, 1, d=0.0, sec=4, units='%'),
     F('fc_deadband', 'Control Dead Band', 'Deviation from the set point within which the output is not changed, in per cent.', 0, 25, 1, d=1.0, sec=4, units='%'),
     I('fc_ana_output', 'Control Output', 'Analog output that drives the control element; 0 when none.', 0, 6, d=0, sec=4),
+    I('fc_start_delay', 'Control Start Delay', 'Time after the start of product flow before flow control of the additive begins.', 0, 99, d=3, sec=4, units='s'),
+    I('fc_ramp_time', 'Output Ramp Time', 'Time the control output takes to rise from minimum to maximum.', 0, 99, d=2, sec=4, units='s'),
     F('fc_flow_alarm', 'Flow Deviation Alarm', 'Deviation from the set point that raises the additive volume alarm, in per cent.', 0, 100, 1, d=20.0, sec=4, units='%'),
     ], rowdesc='Injector Flow Control', category='SY', key_param='Inj Flow Control'))
 
@@ -92,6 +97,7 @@ TABLES.append(Table(19, 'pulse_in_config', 12, 'Pulse Inputs', [
     E('pulse_in_mtr', 'Input Meter', 'Meter of the arm that this pulse input counts.', 'pulse_mtr', d=lambda r: 1 if r in (0, 2) else 0, sec=4),
     E('pulse_in_edge', 'Counting Edge', 'Signal edges of the pulse train that are counted.', 'edge', d=0, sec=4),
     I('pulse_in_filter', 'Input Filter Frequency', 'Highest frequency the input filter lets through; faster noise is suppressed.', 0, 20000, d=5000, sec=4, units='Hz'),
+    F('pulse_in_scale', 'Pulse Scaling Factor', 'Factor applied to the pulse count before it is used, for transmitters with pulse dividers.', 0, 100, 4, d=1.0, sec=5),
     T('pulse_in_tag', 'Input Tag', 'Wiring tag of this pulse input.', 12, lambda r: 'PI-%02d' % (r + 1), sec=3),
     ], rowdesc='Pulse Input', category='CF'))
 
@@ -113,6 +119,7 @@ TABLES.append(Table(21, 'dig_in_config', 43, 'Digital Inputs', [
     E('dig_in_arm', 'Input Arm', 'Arm that this digital input acts on.', 'io_arm', d=lambda r: DIG_IN_DEFAULT.get(r, (0, 0))[1], sec=4),
     E('dig_in_contact', 'Contact Type', 'Whether the input is active when its contact closes or when it opens.', 'contact', d=0, sec=4),
     I('dig_in_debounce', 'Debounce Time', 'Time the input must stay in a new state before the change is accepted.', 0, 9999, d=50, sec=4, units='ms'),
+    E('dig_in_alarm', 'Alarm on Activation', 'Whether a user alarm is raised while this input is active.', 'no_yes', d=0, sec=4),
     T('dig_in_tag', 'Input Tag', 'Wiring tag of this digital input.', 12, lambda r: 'DI-%02d' % (r + 1), sec=3),
     ], rowdesc='Digital Input', category='CF'))
 
@@ -125,6 +132,7 @@ TABLES.append(Table(22, 'dig_out_config', 78, 'Digital Outputs', [
     E('dig_out_arm', 'Output Arm', 'Arm that drives this digital output.', 'io_arm', d=lambda r: DIG_OUT_DEFAULT.get(r, (0, 0))[1], sec=4),
     E('dig_out_mtr', 'Output Meter', 'Meter of the arm whose valve this output drives.', 'pulse_mtr', d=lambda r: 1 if r < 5 else 0, sec=4),
     E('dig_out_invert', 'Invert Output', 'Whether the output is switched off when its function is active.', 'no_yes', d=0, sec=4),
+    I('dig_out_on_delay', 'Switch On Delay', 'Time the function must be active before the output switches on.', 0, 9999, d=0, sec=4, units='ms'),
     T('dig_out_tag', 'Output Tag', 'Wiring tag of this digital output.', 12, lambda r: 'DO-%02d' % (r + 1), sec=3),
     ], rowdesc='Digital Output', category='CF'))
 
@@ -140,6 +148,8 @@ TABLES.append(Table(23, 'analog_io_config', 6, 'Analog Inputs and Outputs', [
     F('ana_cal_gain', 'Calibration Gain', 'Correction factor applied to the channel value after scaling.', 0.5, 1.5, 4, d=1.0, sec=5),
     F('ana_damping', 'Damping Time', 'Time constant of the filter applied to the channel.', 0, 99, 1, d=1.0, sec=4, units='s'),
     F('ana_fail_value', 'Failure Value', 'Value used in place of the channel reading while the signal is out of range.', -9999, 9999, 2, d=0.0, sec=4),
+    F('ana_low_alarm', 'Low Alarm Value', 'Channel value below which the analog signal fault alarm is raised.', -9999, 9999, 2, d=-50.0, sec=4),
+    F('ana_high_alarm', 'High Alarm Value', 'Channel value above which the analog signal fault alarm is raised.', -9999, 9999, 2, d=150.0, sec=4),
     T('ana_tag', 'Channel Tag', 'Wiring tag of this analog channel.', 12, lambda r: 'AIO-%d' % (r + 1), sec=3),
     ], rowdesc='Analog I/O', category='CF'))
 
@@ -160,6 +170,7 @@ TABLES.append(Table(24, 'split_arch', 1, 'Split Architecture', [
     E('split_mode', 'Architecture', 'How the display head and the input and output boards are distributed over enclosures.', 'split_mode', d=0, sec=5),
     E('split_link', 'Remote Link', 'Link between the main enclosure and the remote parts.', 'split_link', d=0, sec=5),
     I('display_address', 'Display Head Address', 'Link address of the remote display head.', 1, 99, d=1, sec=5),
+    I('remote_displays', 'Remote Display Heads', 'Number of remote display heads on the link.', 0, 2, d=0, sec=5),
     I('split_timeout', 'Remote Link Timeout', 'Time without an answer from a remote part before the link alarm is raised.', 100, 9999, d=1000, sec=5, units='ms'),
     I('split_retries', 'Remote Link Retries', 'Number of repeated messages before a remote part is reported missing.', 0, 9, d=3, sec=5),
     ] + boards(), rowdesc='Split Architecture', category='SY'))

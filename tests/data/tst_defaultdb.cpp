@@ -228,8 +228,8 @@ const Fact kFacts[] = {
      "0"},
 
     // editable parameters
-    {"at least 600 editable parameters", Db::Config,
-     "SELECT COUNT(*) >= 600 FROM var_columns WHERE editor_mask <> 0", "1"},
+    {"at least 600 editable configuration parameters", Db::Config,
+     "SELECT COUNT(*) >= 600 FROM" PARAMS "WHERE v.editor_mask <> 0 AND t.table_type = 'parameters'", "1"},
     {"editable parameters have a display name", Db::Config,
      "SELECT COUNT(*) FROM" PARAMS "WHERE v.editor_mask <> 0 AND (d.english IS NULL OR d.english = ''"
      " OR d.english IN ('-', 'Meter Type', 'Language Selection'))",
