@@ -107,16 +107,16 @@ INSERT INTO var_columns (var_columns_id, column_id, table_id, description_litera
   (102, 105, 3, 825, 826, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 13, 0),  -- security_config.level3_passcode: Level 3 Passcode
   (103, 106, 3, 827, 828, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 14, 0),  -- security_config.level4_passcode: Level 4 Passcode
   (104, 107, 3, 829, 830, 0, 0, 0, 64, 64.0, 0.0, 5, 0, '', 26, 15, 0),  -- security_config.level5_passcode: Level 5 Passcode
-  (105, 109, 4, 831, 832, 0, 0, 1, 0, 6.0, 1.0, 5, 501, 'Set by the feature licence', 10, 5, 3),  -- feature_config.max_arms: Licensed Arms
-  (106, 110, 4, 833, 834, 0, 2, 1, 0, 1.0, 0.0, 5, 502, 'Set by the feature licence', 10, 6, 3),  -- feature_config.blending_feature: Blending Option
-  (107, 111, 4, 835, 836, 0, 2, 1, 0, 1.0, 0.0, 5, 503, 'Set by the feature licence', 10, 7, 3),  -- feature_config.additive_feature: Additive Injection Option
-  (108, 112, 4, 837, 838, 0, 2, 1, 0, 1.0, 0.0, 5, 504, 'Set by the feature licence', 10, 8, 3),  -- feature_config.card_reader_feature: Card Reader Option
-  (109, 113, 4, 839, 840, 0, 2, 1, 0, 1.0, 0.0, 5, 505, 'Set by the feature licence', 10, 9, 3),  -- feature_config.prover_feature: Meter Proving Option
-  (110, 114, 4, 841, 842, 0, 2, 1, 0, 1.0, 0.0, 5, 506, 'Set by the feature licence', 10, 10, 3),  -- feature_config.bay_feature: Bay Control Option
-  (111, 115, 4, 843, 844, 0, 2, 1, 0, 1.0, 0.0, 5, 507, 'Set by the feature licence', 10, 11, 3),  -- feature_config.equation_feature: Equations Option
-  (112, 116, 4, 845, 846, 0, 2, 1, 0, 1.0, 0.0, 5, 508, 'Set by the feature licence', 10, 12, 3),  -- feature_config.email_feature: Email Notification Option
-  (113, 117, 4, 847, 848, 0, 2, 1, 0, 1.0, 0.0, 5, 509, 'Set by the feature licence', 10, 13, 3),  -- feature_config.vapour_feature: Vapour Recovery Option
-  (114, 118, 4, 849, 850, 0, 0, 0, 16, 16.0, 0.0, 5, 510, 'Set by the feature licence', 10, 14, 3),  -- feature_config.feature_key: Feature Licence Key
+  (105, 109, 4, 831, 832, 0, 0, 1, 0, 6.0, 1.0, 5, 505, 'Set by the feature licence', 10, 5, 3),  -- feature_config.max_arms: Licensed Arms
+  (106, 110, 4, 833, 834, 0, 2, 1, 0, 1.0, 0.0, 5, 506, 'Set by the feature licence', 10, 6, 3),  -- feature_config.blending_feature: Blending Option
+  (107, 111, 4, 835, 836, 0, 2, 1, 0, 1.0, 0.0, 5, 507, 'Set by the feature licence', 10, 7, 3),  -- feature_config.additive_feature: Additive Injection Option
+  (108, 112, 4, 837, 838, 0, 2, 1, 0, 1.0, 0.0, 5, 508, 'Set by the feature licence', 10, 8, 3),  -- feature_config.card_reader_feature: Card Reader Option
+  (109, 113, 4, 839, 840, 0, 2, 1, 0, 1.0, 0.0, 5, 509, 'Set by the feature licence', 10, 9, 3),  -- feature_config.prover_feature: Meter Proving Option
+  (110, 114, 4, 841, 842, 0, 2, 1, 0, 1.0, 0.0, 5, 510, 'Set by the feature licence', 10, 10, 3),  -- feature_config.bay_feature: Bay Control Option
+  (111, 115, 4, 843, 844, 0, 2, 1, 0, 1.0, 0.0, 5, 511, 'Set by the feature licence', 10, 11, 3),  -- feature_config.equation_feature: Equations Option
+  (112, 116, 4, 845, 846, 0, 2, 1, 0, 1.0, 0.0, 5, 512, 'Set by the feature licence', 10, 12, 3),  -- feature_config.email_feature: Email Notification Option
+  (113, 117, 4, 847, 848, 0, 2, 1, 0, 1.0, 0.0, 5, 513, 'Set by the feature licence', 10, 13, 3),  -- feature_config.vapour_feature: Vapour Recovery Option
+  (114, 118, 4, 849, 850, 0, 0, 0, 16, 16.0, 0.0, 5, 514, 'Set by the feature licence', 10, 14, 3),  -- feature_config.feature_key: Feature Licence Key
   (115, 120, 5, 851, 852, 0, 31, 1, 0, 2.0, 0.0, 4, 601, '', 12, 1, 3),  -- alarm_config.clr_able_alarm: Alarm Clearing
   (116, 121, 5, 853, 854, 0, 32, 1, 0, 2.0, 0.0, 4, 602, '', 12, 2, 3),  -- alarm_config.powerfail_alarm: Power Fail Alarm
   (117, 122, 5, 855, 856, 0, 32, 1, 0, 2.0, 0.0, 4, 603, '', 12, 3, 3),  -- alarm_config.prog_error_alarm: Program Error Alarm
@@ -193,10 +193,10 @@ INSERT INTO var_columns (var_columns_id, column_id, table_id, description_litera
   (188, 193, 5, 994, 995, 0, 30, 2, 1, 31.0, 0.0, 4, 674, '', 12, 74, 3),  -- alarm_config.pump_run_alarm: Pump Running Without Batch
   (189, 194, 5, 996, 997, 0, 30, 2, 1, 31.0, 0.0, 4, 675, '', 12, 75, 3),  -- alarm_config.equation_alarm: Equation Error
   (190, 195, 6, 72, 998, 0, 0, 2, 1, 10.0, 1.0, 5, 0, '', 13, 1, 1),  -- user_alarm_config.user_alarm_config_id: User Alarm
-  (191, 196, 6, 999, 1000, 0, 30, 2, 1, 31.0, 0.0, 3, 611, '', 13, 2, 3),  -- user_alarm_config.user_alarm_x_config: User Alarm Actions
-  (192, 197, 6, 1001, 1002, 734, 0, 3, 2, 999.0, 0.0, 3, 612, '', 13, 3, 3),  -- user_alarm_config.user_alarm_x_delay: Alarm Delay
-  (193, 198, 6, 1003, 1004, 0, 0, 0, 20, 20.0, 0.0, 2, 613, '', 13, 4, 3),  -- user_alarm_config.user_alarm_x_message: User Alarm Message
-  (194, 199, 6, 1005, 1006, 0, 1, 1, 0, 1.0, 0.0, 3, 614, '', 13, 5, 3),  -- user_alarm_config.user_alarm_x_latch: Latching Alarm
+  (191, 196, 6, 999, 1000, 0, 30, 2, 1, 31.0, 0.0, 3, 681, '', 13, 2, 3),  -- user_alarm_config.user_alarm_x_config: User Alarm Actions
+  (192, 197, 6, 1001, 1002, 734, 0, 3, 2, 999.0, 0.0, 3, 682, '', 13, 3, 3),  -- user_alarm_config.user_alarm_x_delay: Alarm Delay
+  (193, 198, 6, 1003, 1004, 0, 0, 0, 20, 20.0, 0.0, 2, 683, '', 13, 4, 3),  -- user_alarm_config.user_alarm_x_message: User Alarm Message
+  (194, 199, 6, 1005, 1006, 0, 1, 1, 0, 1.0, 0.0, 3, 684, '', 13, 5, 3),  -- user_alarm_config.user_alarm_x_latch: Latching Alarm
   (195, 201, 7, 1007, 1008, 0, 38, 1, 0, 3.0, 0.0, 5, 701, '', 14, 1, 3),  -- comm_config.com_lnk_prog: Comm Link Programming
   (196, 202, 7, 1009, 1010, 0, 39, 1, 0, 2.0, 0.0, 4, 702, '', 14, 2, 3),  -- comm_config.host_control: Host Control Mode
   (197, 203, 7, 1011, 1012, 734, 0, 3, 2, 999.0, 0.0, 3, 703, '', 14, 3, 3),  -- comm_config.host_timeout: Host Timeout

@@ -15,7 +15,7 @@ INSERT INTO var_screens (var_screens_id, screen_lit_id, var_num) VALUES
   (10, 10, 500),  -- Features and Options
   (11, 11, 500),  -- Analog I/O
   (12, 12, 600),  -- Alarm Actions
-  (13, 13, 610),  -- User Alarms
+  (13, 13, 680),  -- User Alarms
   (14, 14, 700),  -- Communications
   (15, 15, 750),  -- Driver Prompts
   (16, 16, 800),  -- Serial Ports

@@ -137,7 +137,7 @@ def build():
     data_ddl, data_rows = {}, {}
     ccid, vcid = 1, 1
     screen_pos = {}                # screen id -> next screen_index
-    screen_code = {}               # (table, screen id) -> next code
+    screen_code = {}               # screen id -> next code
     for t in tables:
         core_tables.append((t.tid, t.name, t.ttype, t.rows, t.db))
         key = t.name + '_id'
@@ -171,8 +171,8 @@ def build():
                 units = lits.add(c.units, 'unit') if c.units else 0
                 code = c.code or 0
                 if s is not None and c.mask and not code:
-                    n = screen_code.get((t.name, s.sid), 1)
-                    screen_code[(t.name, s.sid)] = n + 1
+                    n = screen_code.get(s.sid, 1)      # a shared screen numbers on across tables
+                    screen_code[s.sid] = n + 1
                     code = s.var_num + n
                 row = dict(column_id=colids[c.name], desc=desc, help=helpid, units=units,
                            enum=group_ids[c.enum] if c.enum else 0, sig=c.sig, radix=c.radix,

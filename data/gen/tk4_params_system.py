@@ -231,7 +231,7 @@ TABLES.append(Table(5, 'alarm_config', 1, 'Alarm Configuration', [
     ], rowdesc='Alarms', category='SY'))
 
 TABLES.append(Table(6, 'user_alarm_config', 10, 'User Alarms', [
-    Screen(13, 610, 'User Alarms'),
+    Screen(13, 680, 'User Alarms'),
     E('user_alarm_x_config', 'User Alarm Actions', 'Actions taken when this user alarm is set by an equation or an input.', 'alarm_action', d=1, sec=3),
     I('user_alarm_x_delay', 'Alarm Delay', 'Time the cause of this user alarm must last before the alarm is raised.', 0, 999, d=0, sec=3, units='s'),
     T('user_alarm_x_message', 'User Alarm Message', 'Text shown on the display and printed in the alarm log when this user alarm is raised.',

@@ -260,6 +260,10 @@ const Fact kFacts[] = {
      " AND NOT EXISTS (SELECT 1 FROM var_param_codes p WHERE p.table_name = t.table_name"
      " AND p.column_name = c.column_name AND p.index_value = 1)",
      "0"},
+    {"codes are unique within a controller directory", Db::Config,
+     "SELECT COUNT(*) FROM (SELECT category, code, index_value FROM var_param_codes"
+     " GROUP BY category, code, index_value HAVING COUNT(*) > 1)",
+     "0"},
     {"digital inputs have codes per input", Db::Config,
      "SELECT COUNT(DISTINCT index_value) FROM var_param_codes WHERE table_name = 'dig_in_config'", "43"},
     {"passcodes are hashed", Db::Config,
