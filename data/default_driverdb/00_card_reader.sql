@@ -10,8 +10,19 @@ CREATE TABLE card_reader (
     field_2 TEXT DEFAULT '',
     field_3 TEXT DEFAULT ''
 );
--- Sample cards in 26-bit format (facilities 7 and 3): remove or replace them on site.
-INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, field_3) VALUES
+-- card_reader stays empty: saving a driver database copies this file and then
+-- inserts every card, so a card here would come back in every saved file.
+-- Sample cards for trying the editor and the controller live in their own table.
+CREATE TABLE sample_cards (
+    id_number TEXT NOT NULL DEFAULT '',
+    hid_num INTEGER DEFAULT 0,
+    pin INTEGER DEFAULT 0,
+    field_1 TEXT DEFAULT '',
+    field_2 TEXT DEFAULT '',
+    field_3 TEXT DEFAULT ''
+);
+-- 26-bit card data: extended code, facility (7 and 3), card number.
+INSERT INTO sample_cards (id_number, hid_num, pin, field_1, field_2, field_3) VALUES
   ('00307000A', 10, 1234, 'SAMPLE DRIVER 1', 'CARRIER A', 'TRUCK 101'),
   ('00307000B', 11, 2345, 'SAMPLE DRIVER 2', 'CARRIER A', 'TRUCK 102'),
   ('00203000C', 12, 3456, 'SAMPLE DRIVER 3', 'CARRIER B', 'TRUCK 201');

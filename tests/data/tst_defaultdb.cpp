@@ -279,7 +279,11 @@ const Fact kFacts[] = {
     {"card columns in order", Db::Drivers,
      "SELECT group_concat(name) FROM (SELECT name FROM pragma_table_info('card_reader') ORDER BY cid)",
      "id_number,hid_num,pin,field_1,field_2,field_3"},
-    {"sample cards", Db::Drivers, "SELECT COUNT(*) > 0 FROM card_reader", "1"},
+    {"saved databases start without cards", Db::Drivers, "SELECT COUNT(*) FROM card_reader", "0"},
+    {"sample cards share the card layout", Db::Drivers,
+     "SELECT COUNT(*) > 0 AND (SELECT group_concat(name) FROM (SELECT name FROM pragma_table_info('sample_cards')"
+     " ORDER BY cid)) = 'id_number,hid_num,pin,field_1,field_2,field_3' FROM sample_cards",
+     "1"},
 };
 
 // Columns that the program names, by table; each must exist in that table.
