@@ -161,7 +161,7 @@ CREATE TABLE system_config (
     trans_timeout INTEGER DEFAULT 60,
     ticket_mode INTEGER DEFAULT 2,
     ticket_copies INTEGER DEFAULT 1,
-    ticket_header_1 TEXT DEFAULT 'BULK FUEL TERMINAL',
+    ticket_header_1 TEXT DEFAULT '',
     ticket_header_2 TEXT DEFAULT '',
     ticket_header_3 TEXT DEFAULT '',
     ticket_width INTEGER DEFAULT 80,

@@ -90,7 +90,7 @@ TABLES.append(Table(2, 'system_config', 1, 'System Configuration', [
     I('trans_timeout', 'Transaction Timeout', 'Time an open transaction may stay without a batch before it is ended automatically; 0 waits without limit.', 0, 9999, d=60, sec=3, units='min'),
     E('ticket_mode', 'Ticket Printing', 'When delivery tickets are printed.', 'ticket_mode', d=2, sec=3),
     I('ticket_copies', 'Ticket Copies', 'Number of copies printed of each delivery ticket.', 1, 5, d=1, sec=2),
-    T('ticket_header_1', 'Ticket Header Line 1', 'First header line printed on every ticket.', 32, 'BULK FUEL TERMINAL', sec=2),
+    T('ticket_header_1', 'Ticket Header Line 1', 'First header line printed on every ticket.', 32, '', sec=2),
     T('ticket_header_2', 'Ticket Header Line 2', 'Second header line printed on every ticket.', 32, '', sec=2),
     T('ticket_header_3', 'Ticket Header Line 3', 'Third header line printed on every ticket.', 32, '', sec=2),
     I('ticket_width', 'Ticket Width', 'Number of characters printed on one ticket line.', 40, 132, d=80, sec=3),

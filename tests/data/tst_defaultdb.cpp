@@ -41,6 +41,17 @@ enum class Db { Config, Drivers };
     " WHERE (table_id = " TABLE("system_config") " OR var_screens.var_screens_id = 26)" \
     " AND core_literals.core_literals_id = var_screens.screen_lit_id"                   \
     " AND var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1)"
+// The document's parameter query of a table, with the clauses it appends.
+#define DOC_PARAMS(table, clauses)                                                       \
+    "(Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id," \
+    " units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name," \
+    " table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns," \
+    " core_tables, core_literals WHERE core_tables.table_type='parameters' AND core_tables.core_tables_id=" \
+    TABLE(table) " AND var_columns.table_id = core_tables.core_tables_id AND"          \
+    " var_columns.description_literal_id=core_literals.core_literals_id AND"            \
+    " var_columns.column_id=core_columns.core_columns_id " clauses ")"
+#define NO_KEY "AND core_columns.column_name NOT LIKE core_tables.table_name ||  \"%_id\" "
+#define ON_SCREEN "AND var_columns.screen_id != 0 "
 #define OFFSETS(table)                                                                   \
     "(SELECT group_concat(column_name) FROM (SELECT column_name FROM core_columns"      \
     " WHERE table_id = " TABLE(table) " AND column_name IN"                            \
@@ -155,6 +166,12 @@ const Fact kFacts[] = {
      " AND var_columns_id NOT BETWEEN " VCID("prompt_config", "prompt_mode")
      " AND " VCID("prompt_config", "prompt_length_5"),
      "0"},
+    {"user alarm rows begin with their number", Db::Config,
+     "SELECT column_name FROM " DOC_PARAMS("user_alarm_config", ON_SCREEN), "user_alarm_config_id"},
+    {"recipe rows begin with the recipe arm", Db::Config,
+     "SELECT column_name FROM " DOC_PARAMS("recipe_config", NO_KEY), "recipe_used"},
+    {"recipe injector rows begin with the injector number", Db::Config,
+     "SELECT column_name FROM " DOC_PARAMS("recipe_inj_config", NO_KEY ON_SCREEN), "inj_no"},
     {"system directory screens fit six slots", Db::Config, "SELECT COUNT(*) FROM " SYSTEM_SCREENS, "6"},
     {"security screen is screen 26", Db::Config,
      "SELECT var_screens_id FROM " SYSTEM_SCREENS " WHERE english = 'Security Directory'", "26"},
