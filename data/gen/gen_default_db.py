@@ -25,10 +25,11 @@ TARN4_REVISION = 0x020500          # controller firmware the defaults describe
 OUT_TK4 = os.path.join(HERE, '..', 'default_tk4')
 OUT_DDB = os.path.join(HERE, '..', 'default_driverdb')
 
-# Tables whose key column is the list header of each row (shown as "<name> - n").
+# Display names the parameter loader drops; an editable column must not use them.
 DISALLOWED_NAMES = {'-', '', 'Meter Type', 'Language Selection'}
-# Tables that the list view lists row by row (codes per instance).
+# The list view loads program-mode codes per row for these tables ...
 PER_ROW_CODES = ('pulse_', 'dig_', 'analog_')
+# ... and per block of rows for these (recipe injectors: 24 per recipe).
 BLOCK_TABLES = {'user_alarm_config', 'serial_port_config', 'injector_config',
                 'inj_fc_config', 'recipe_inj_config'}
 
@@ -41,8 +42,7 @@ def q(v):
     if isinstance(v, int):
         return str(v)
     if isinstance(v, float):
-        r = repr(v)
-        return r
+        return repr(v)
     return "'" + str(v).replace("'", "''") + "'"
 
 
@@ -159,9 +159,8 @@ def build():
         for kind, c in vc_cols:
             if kind == 'key':
                 s = t.screens[0]
-                name, disp = key, t.key_param
                 help = 'Number of the %s whose settings follow.' % t.key_param.lower()
-                desc, helpid = lits.add(disp, 'name'), lits.add(help, 'help')
+                desc, helpid = lits.add(t.key_param, 'name'), lits.add(help, 'help')
                 row = dict(column_id=colids[key], desc=desc, help=helpid, units=0, enum=0, sig=2,
                            radix=1, hi=t.rows, lo=1, sec=5, code=0, comment='', sid=s.sid, mask=1)
             else:
