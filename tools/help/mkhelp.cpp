@@ -165,7 +165,7 @@ int main(int argc, char** argv)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "brivane-mkhelp: cannot open %s\n", argv[1]);
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         return 1;
     }
 
@@ -229,13 +229,13 @@ int main(int argc, char** argv)
         const QString topic = c.table + QLatin1Char('-') + c.column;
         if (!writeFile(out + QLatin1Char('/') + topic + QStringLiteral(".htm"), page(c))) {
             std::fprintf(stderr, "brivane-mkhelp: cannot write %s\n", qPrintable(topic));
-            sqlite3_close(db);
+            sqlite3_close_v2(db);
             return 1;
         }
         index[topic] = c.name;
         ++written;
     }
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
 
     QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Brivane parameter help</title><style>%1</style></head><body>\n"
                                   "<h1>Brivane parameter help</h1>\n")

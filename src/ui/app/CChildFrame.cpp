@@ -1,5 +1,6 @@
 #include "CChildFrame.h"
 
+#include "CIcons.h"
 #include "CView.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ CChildFrame::CChildFrame(CDocument* document, CDocTemplate* docTemplate, CView* 
     addView(m_tree);
     addView(m_list);
     setActiveView(m_list);
+    setWindowIcon(CIcons::icon(QStringLiteral("tree-config")));
 }
 
 void CChildFrame::focusOtherPane()

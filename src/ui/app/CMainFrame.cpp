@@ -133,6 +133,8 @@ CMainFrame::CMainFrame()
     m_mdiArea->setTabsClosable(true);
     m_mdiArea->setTabsMovable(true);
     m_mdiArea->setTabShape(QTabWidget::Rounded);
+    if (auto* tabs = m_mdiArea->findChild<QTabBar*>())
+        tabs->setExpanding(false);
     layout->addWidget(m_mdiArea, 1);
     setCentralWidget(central);
 
@@ -160,6 +162,11 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame()
 {
+    // Nothing may reach this frame's handlers while its widgets are torn down.
+    m_idleTimer->stop();
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(&CBusyState::instance(), nullptr, this, nullptr);
     // The documents and their frames go before the frame's own state.
     delete m_docManager;
     m_docManager = nullptr;

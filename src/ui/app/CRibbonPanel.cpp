@@ -60,11 +60,17 @@ QToolButton* CRibbonPanel::makeButton(QAction* action, bool large)
     };
     sync();
     connect(action, &QAction::changed, button, sync);
+    if (large) {
+        // Wide enough for the longer of the two lines, so no label is elided.
+        int widest = 0;
+        for (const QString& line : twoLines(action->text()).split(QLatin1Char('\n')))
+            widest = qMax(widest, button->fontMetrics().horizontalAdvance(line));
+        button->setMinimumWidth(qMax(52, widest + 14));
+    }
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
     if (large) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
-        button->setMinimumWidth(52);
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     } else {
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

@@ -42,8 +42,10 @@ void CConfigDocument::setModifiedFlag(bool modified)
 
 bool CConfigDocument::onNewDocument()
 {
+    if (!m_doc->OnNewDocument())
+        return false;
     m_doc->setTitle(title());
-    return m_doc->OnNewDocument();
+    return true;
 }
 
 bool CConfigDocument::onOpenDocument(const QString& path)

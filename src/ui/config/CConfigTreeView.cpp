@@ -61,7 +61,7 @@ void CConfigTreeView::onUpdate(CView* sender, int)
     for (const auto& dir : m_config->core()->directories()) {
         if (dir->number() == 999 && dir.get() == m_config->core()->root())
             continue;
-        auto* item = new QTreeWidgetItem(this, {dir->displayName()});
+        auto* item = new QTreeWidgetItem(this, {dir->name().isEmpty() ? dir->displayName() : dir->name()});
         item->setIcon(0, imageOf(*dir, images));
         item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(static_cast<CDirBase*>(dir.get())));
         if (dir->subdirCount() > 1) {
