@@ -21,6 +21,19 @@ inline double bestSeconds(int runs, const std::function<void()>& work)
     return *std::min_element(times.begin(), times.end());
 }
 
+// Times work and its baseline alternately, keeping the best of each, so that a
+// burst of load on the machine hits both alike.
+inline std::pair<double, double> bestInterleaved(int runs, const std::function<void()>& work, const std::function<void()>& baseline)
+{
+    double best = 1e30;
+    double bestBase = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        best = std::min(best, bestSeconds(1, work));
+        bestBase = std::min(bestBase, bestSeconds(1, baseline));
+    }
+    return {best, bestBase};
+}
+
 // One figure as a ratio against its baseline measured in the same run.
 inline void printRatio(const char* name, double seconds, double baselineSeconds, double target)
 {

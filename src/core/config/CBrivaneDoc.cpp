@@ -13,6 +13,7 @@
 #include "BrivaneVersion.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
 
@@ -349,10 +350,13 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
         const bool isInstanceDir = dir == m_system || table == QLatin1String("arm_config")
             || table == QLatin1String("meter_config") || table == QLatin1String("product_config");
         const QString sql = CParamLoader::tableQuery(dir->number(), !keepKey.contains(table), table != QLatin1String("recipe_config"));
-        auto params = loader.load(sql);
-        countLoad(dir, params.size());
-        // System, arm, meter and product directories fill their screens below.
-        if (!isInstanceDir) {
+        // System, arm, meter and product directories fill their screens below; their
+        // own table's parameters only count.
+        if (isInstanceDir) {
+            countLoad(dir, size_t(loader.count(sql)));
+        } else {
+            auto params = loader.load(sql);
+            countLoad(dir, params.size());
             for (auto& p : params)
                 dir->subdir(0)->addParam(std::move(p));
         }
@@ -595,7 +599,7 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         stmt->Bind(2, row + 1);
         stmt->Execute();
     };
-    auto security = db.NewStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
+    QMap<int, int> levels;
 
     auto writeParam = [&](const CDirectory& dir, const CParam& p) {
         const bool byRows = dir.rowCount() == dir.subdirCount();
@@ -623,9 +627,8 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
                 }
             }
         }
-        security->Bind(1, p.securityLevel() + 1);
-        security->Bind(2, int(p.id));
-        security->Execute();
+        // Copies of one column in several directories share one level: the last one walked wins.
+        levels.insert(p.id, p.securityLevel() + 1);
     };
 
     for (const auto& dir : m_dirs) {
@@ -637,6 +640,12 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
             for (const auto& p : sub->params())
                 writeParam(*dir, *p);
         }
+    }
+    auto security = db.NewStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
+    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
+        security->Bind(1, it.value());
+        security->Bind(2, it.key());
+        security->Execute();
     }
     return true;
 }

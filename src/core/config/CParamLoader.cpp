@@ -1,7 +1,6 @@
 #include "CParamLoader.h"
 
 #include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
 #include "editing/CMetadata.h"
 
 #include <algorithm>
@@ -74,8 +73,21 @@ CParamLoader::CParamLoader(CDbSQLite& db, const CMetadata& metadata)
 {
 }
 
+CParamLoader::~CParamLoader() = default;
+
 std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool communications)
 {
+    // Many directories share one query (36 meters, 36 products): the records of a
+    // query are built once per pass and copied for every further directory.
+    const QString cacheKey = sql + (communications ? QStringLiteral("#comm") : QString());
+    auto cached = m_records.constFind(cacheKey);
+    if (cached != m_records.constEnd()) {
+        std::vector<std::unique_ptr<CParam>> copies;
+        copies.reserve(size_t(cached->size()));
+        for (const CParam& p : *cached)
+            copies.push_back(std::make_unique<CParam>(p));
+        return copies;
+    }
     std::vector<std::unique_ptr<CParam>> params;
     auto stmt = m_db.NewStatement(sql);
     while (stmt->NextRow()) {
@@ -153,7 +165,19 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             p->flags |= CParam::FlagReadOnly;
         params.push_back(std::move(p));
     }
+    QList<CParam>& records = m_records[cacheKey];
+    for (const auto& p : params)
+        records.append(*p);
     return params;
+}
+
+int CParamLoader::count(const QString& sql, bool communications)
+{
+    const QString cacheKey = sql + (communications ? QStringLiteral("#comm") : QString());
+    auto cached = m_records.constFind(cacheKey);
+    if (cached != m_records.constEnd())
+        return int(cached->size());
+    return int(load(sql, communications).size());
 }
 
 QStringList CParamLoader::choicesOf(int group)
@@ -162,12 +186,13 @@ QStringList CParamLoader::choicesOf(int group)
     if (it != m_choices.constEnd())
         return *it;
     QStringList list;
-    auto stmt = m_db.NewStatement(QStringLiteral(
-        "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
-        "core_literals.core_literals_id = var_enumerations.enum_literal_id AND var_enumerations.enum_group=?1"));
-    stmt->Bind(1, group);
-    while (stmt->NextRow())
-        list << stmt->ColumnText(0);
+    if (!m_choiceStmt)
+        m_choiceStmt = m_db.NewStatement(QStringLiteral(
+            "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
+            "core_literals.core_literals_id = var_enumerations.enum_literal_id AND var_enumerations.enum_group=?1"));
+    m_choiceStmt->Bind(1, group);
+    while (m_choiceStmt->NextRow())
+        list << m_choiceStmt->ColumnText(0);
     m_choices.insert(group, list);
     return list;
 }
@@ -178,43 +203,51 @@ QString CParamLoader::helpOf(int literalId)
     if (it != m_help.constEnd())
         return *it;
     QString text;
-    auto stmt = m_db.NewStatement(QStringLiteral("SELECT english FROM core_literals WHERE core_literals_id=?1"));
-    stmt->Bind(1, literalId);
-    if (stmt->NextRow())
-        text = stmt->ColumnText(0);
+    if (!m_helpStmt)
+        m_helpStmt = m_db.NewStatement(QStringLiteral("SELECT english FROM core_literals WHERE core_literals_id=?1"));
+    m_helpStmt->Bind(1, literalId);
+    if (m_helpStmt->NextRow())
+        text = m_helpStmt->ColumnText(0);
+    m_helpStmt->Reset();
     m_help.insert(literalId, text);
     return text;
 }
 
-bool CParamLoader::columnExists(const QString& table, const QString& column)
-{
-    auto it = m_columns.find(table);
-    if (it == m_columns.end()) {
-        QStringList cols;
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-        stmt->Bind(1, table);
-        while (stmt->NextRow())
-            cols << stmt->ColumnText(0);
-        it = m_columns.insert(table, cols);
-    }
-    return it->contains(column);
-}
-
 QStringList CParamLoader::valuesOf(const QString& table, const QString& column)
 {
-    const QString key = table + QStringLiteral("%%") + column;
-    auto it = m_values.constFind(key);
-    if (it != m_values.constEnd())
-        return *it;
-    QStringList values;
-    // Names come from the file's own metadata: only a column that really exists is
-    // read, and its name is quoted, so no name can change what the query does.
-    if (columnExists(table, column)) {
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2")
-                                          .arg(CDbSQLite::quoteIdentifier(column), CDbSQLite::quoteIdentifier(table)));
-        while (stmt->NextRow())
-            values << stmt->ColumnText(0);
+    // A table is read whole, once per pass: every column's values by name. Names come
+    // from the file's metadata, so only a table that really exists is read, quoted.
+    auto it = m_tables.find(table);
+    if (it == m_tables.end()) {
+        QHash<QString, QStringList> columns;
+        if (!m_tableStmt)
+            m_tableStmt = m_db.NewStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+        m_tableStmt->Bind(1, table);
+        const bool exists = m_tableStmt->NextRow() && m_tableStmt->ColumnInt(0) > 0;
+        m_tableStmt->Reset();
+        QStringList wanted;
+        if (exists) {
+            // Only the columns that the metadata describes for the table.
+            if (!m_wantedStmt)
+                m_wantedStmt = m_db.NewStatement(QStringLiteral(
+                    "SELECT name FROM pragma_table_info(?1) WHERE name IN (SELECT column_name FROM core_columns, core_tables "
+                    "WHERE core_columns.table_id = core_tables.core_tables_id AND core_tables.table_name = ?1)"));
+            m_wantedStmt->Bind(1, table);
+            while (m_wantedStmt->NextRow())
+                wanted << CDbSQLite::quoteIdentifier(m_wantedStmt->ColumnText(0));
+        }
+        if (!wanted.isEmpty()) {
+            auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2").arg(wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
+            const int count = stmt->ColumnCount();
+            std::vector<QStringList> lists(static_cast<size_t>(count));
+            while (stmt->NextRow()) {
+                for (int c = 0; c < count; ++c)
+                    lists[size_t(c)].append(stmt->ColumnText(c));
+            }
+            for (int c = 0; c < count; ++c)
+                columns.insert(stmt->ColumnName(c), lists[size_t(c)]);
+        }
+        it = m_tables.insert(table, columns);
     }
-    m_values.insert(key, values);
-    return values;
+    return it->value(column);
 }

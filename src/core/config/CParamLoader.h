@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/CSqlStatement.h"
 #include "transfer/CParam.h"
 
 #include <QHash>
@@ -26,21 +27,27 @@ public:
     static QString commQuery();
 
     CParamLoader(CDbSQLite& db, const CMetadata& metadata);
+    ~CParamLoader();
 
     // Runs the query and returns one record per row that is to be shown. In the
     // communications directory a column without a display-name literal is kept.
     std::vector<std::unique_ptr<CParam>> load(const QString& sql, bool communications = false);
+    // How many records the query makes, without copying them out.
+    int count(const QString& sql, bool communications = false);
 
 private:
     QStringList choicesOf(int group);
     QString helpOf(int literalId);
     QStringList valuesOf(const QString& table, const QString& column);
-    bool columnExists(const QString& table, const QString& column);
 
     CDbSQLite& m_db;
     const CMetadata& m_metadata;
     QHash<int, QStringList> m_choices;
     QHash<int, QString> m_help;
-    QHash<QString, QStringList> m_values;
-    QHash<QString, QStringList> m_columns; // table -> its columns, from the file itself
+    QHash<QString, QHash<QString, QStringList>> m_tables; // table -> column -> values
+    QHash<QString, QList<CParam>> m_records; // query -> the records it made
+    std::unique_ptr<CSqlStatement> m_helpStmt;
+    std::unique_ptr<CSqlStatement> m_choiceStmt;
+    std::unique_ptr<CSqlStatement> m_tableStmt;
+    std::unique_ptr<CSqlStatement> m_wantedStmt;
 };
