@@ -18,7 +18,9 @@ struct s_tarn_static_data_rec
 };
 
 // The seven code tables: layout and global numbers, system, arm, meter, product,
-// recipe, bay. Each ends in an all-empty terminator.
+// recipe, bay. Each ends in an all-empty terminator. They are read from the files
+// compiled in under :/device_codes/ on first use; the metadata loader then sets each
+// record's table number and var_columns_id from the default database.
 class CDeviceCodes
 {
 public:
@@ -28,10 +30,41 @@ public:
     std::vector<s_tarn_static_data_rec>& table(Table t) { return m_tables[t]; }
     const std::vector<s_tarn_static_data_rec>& table(Table t) const { return m_tables[t]; }
 
-    // The code printed for a column of a table, or an empty text when none is known.
+    // The table a section of a previous-generation file uses: 0 configuration, 1 system,
+    // 2 arm, 3 meter, 4 product, 5 recipe, 6 and 7 bays; TableCount for any other
+    // section, which has no codes.
+    static Table tableOfSection(int section);
+    // The directory that numbers a column on the device (the table whose codes a PV or PC
+    // command uses); TableCount for a table the device does not number.
+    static Table directoryOf(const QString& tableName, const QString& columnName);
+    // The table whose code the print layout shows for a column: prompt_mode, sec_input_1
+    // and max_arms are numbered in prompt_config, security_config and feature_config
+    // whatever directory shows them.
+    static QString printTableOf(const QString& tableName, const QString& columnName);
+
+    // The first record before the terminator with this code, or nullptr.
+    const s_tarn_static_data_rec* findCode(Table t, int code) const;
+    // The record of a column for one instance (0 for the first row, arm, port ...). A
+    // column numbered once for all instances answers for every instance; a column
+    // numbered per instance answers only for the instances it lists. nullptr when none.
+    const s_tarn_static_data_rec* find(Table t, const QString& tableName, const QString& columnName,
+                                       int instance = 0) const;
+    // The same in the column's own directory (directoryOf), then in the other tables.
+    const s_tarn_static_data_rec* find(const QString& tableName, const QString& columnName, int instance = 0) const;
+
+    // The code printed for a column of a table, three digits at least as the device shows
+    // it ("001"), or an empty text when none is known.
     QString codeText(const QString& tableName, const QString& columnName) const;
+    QString codeText(const QString& tableName, const QString& columnName, int instance) const;
+    static QString formatCode(int code);
+
+    // What went wrong reading the compiled-in files; empty when every table loaded.
+    const QString& loadProblem() const { return m_problem; }
 
 private:
     CDeviceCodes();
+    void load(Table t, const QString& path);
+
     std::vector<s_tarn_static_data_rec> m_tables[TableCount];
+    QString m_problem;
 };
