@@ -16,6 +16,7 @@
 #include "app/CRibbonAppMenu.h"
 #include "app/CRibbonBar.h"
 #include "app/CRibbonPanel.h"
+#include "app/CSearchBox.h"
 #include "app/CView.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ private slots:
     void generalOptions();
     void parameterHelpEveryOtherTime();
     void parameterHelpOpensGeneratedPage();
+    void searchBoxKeepsFifteen();
     void screenshots();
 
 private:
@@ -559,6 +561,24 @@ void TestMainFrame::parameterHelpOpensGeneratedPage()
     QVERIFY(TestSupport::readFile(page).contains(list->item(0, 0)->text().toHtmlEscaped().toUtf8()));
 }
 
+void TestMainFrame::searchBoxKeepsFifteen()
+{
+    CSearchBox box;
+    box.show();
+    for (int i = 1; i <= 17; ++i) {
+        box.setEditText(QString("text %1").arg(i));
+        QTest::keyClick(&box, Qt::Key_Return);
+    }
+    QCOMPARE(box.count(), 15);
+    QCOMPARE(box.itemText(0), QString("text 17"));
+    QCOMPARE(box.itemText(14), QString("text 3"));
+    QCOMPARE(box.currentIndex(), 0);
+    // A held-down Enter files nothing more.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(&box, &repeat);
+    QCOMPARE(box.itemText(1), QString("text 16"));
+}
+
 void TestMainFrame::screenshots()
 {
     QVERIFY(start());
@@ -574,6 +594,11 @@ void TestMainFrame::screenshots()
         QCoreApplication::processEvents();
         QVERIFY(frame()->grab().save(folder + "/" + name));
     }
+    QMenu* menu = frame()->ribbon()->applicationMenu();
+    menu->popup(frame()->mapToGlobal(QPoint(4, 30)));
+    QCoreApplication::processEvents();
+    QVERIFY(menu->grab().save(folder + "/application-menu.png"));
+    menu->hide();
 }
 
 QTEST_MAIN(TestMainFrame)

@@ -67,7 +67,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     layout->addWidget(buttons);
 
     if (CCommLog::debugMode()) {
-        m_clicks = 10 - 1;
+        m_clicks = 10;
         logoClicked();
     }
 }

@@ -80,6 +80,7 @@ CBrivaneApp::CBrivaneApp(const QStringList& arguments, QObject* parent)
 
 CBrivaneApp::~CBrivaneApp()
 {
+    CBrivaneDoc::setOpenDocumentHandler({});
     m_frame.reset();
     if (g_app == this)
         g_app = nullptr;

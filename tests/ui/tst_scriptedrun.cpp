@@ -1,0 +1,103 @@
+#include "TestSupport.h"
+
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The desktop program driven by its own options, as a script would run it.
+class TestScriptedRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void loadSaveClose();
+    void failuresStillEndTheRun_data();
+    void failuresStillEndTheRun();
+    void invalidIpIsReported();
+
+private:
+    int run(const QStringList& args, QByteArray* out = nullptr);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestScriptedRun::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), m_dir->filePath("A.tk4")));
+}
+
+int TestScriptedRun::run(const QStringList& args, QByteArray* out)
+{
+    QProcess p;
+    p.setWorkingDirectory(m_dir->path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A fresh user: own settings and data folders, the built default files.
+    env.insert("HOME", m_dir->path());
+    env.insert("XDG_CONFIG_HOME", m_dir->filePath("config"));
+    env.insert("XDG_DATA_HOME", m_dir->filePath("data"));
+    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(TestSupport::binPath("brivane"), args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1000;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2000;
+}
+
+void TestScriptedRun::loadSaveClose()
+{
+    QByteArray out;
+    QCOMPARE(run({"-silent", "-load", "A.tk4", "-save", "B.tk4", "-close"}, &out), 0);
+    const QString saved = m_dir->filePath("B.tk4");
+    QVERIFY(QFile::exists(saved));
+    CDbSQLite db;
+    QVERIFY(db.OpenExisting(saved, true));
+    auto stmt = db.NewStatement("SELECT brivane_revision FROM core_revisions");
+    QVERIFY(stmt->NextRow());
+    QCOMPARE(stmt->ColumnInt(0) & 0xFFFF00, 0x010400);
+    // The saved copy carries the document's own settings.
+    QVERIFY(db.hasTable("doc_config"));
+}
+
+void TestScriptedRun::failuresStillEndTheRun_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("missing file") << QStringList{"-silent", "-load", "missing.tk4", "-close"} << "missing.tk4 not found.";
+    QTest::newRow("wrong extension") << QStringList{"-silent", "-load", "A.tk4", "-save", "B.dat", "-close"}
+                                     << "File should be saved with .tk4 extension.";
+    QTest::newRow("new document never saved") << QStringList{"-silent", "-save", "C.txt", "-close"}
+                                              << "File should be saved with .tk4 extension.";
+}
+
+void TestScriptedRun::failuresStillEndTheRun()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, printed);
+    QByteArray out;
+    const int status = run(args, &out);
+    QVERIFY2(status > 0, out.constData());
+    QVERIFY2(out.contains(printed.toLocal8Bit()), out.constData());
+    QVERIFY(!QFile::exists(m_dir->filePath("B.dat")));
+}
+
+void TestScriptedRun::invalidIpIsReported()
+{
+    QByteArray out;
+    QCOMPARE(run({"-silent", "-ip", "0.0.0.0", "-close"}, &out), 0);
+    QVERIFY2(out.contains("Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n"), out.constData());
+}
+
+QTEST_MAIN(TestScriptedRun)
+#include "tst_scriptedrun.moc"
