@@ -27,6 +27,8 @@ private slots:
     void lookups();
     void codeText_data();
     void codeText();
+    void codeOfRow_data();
+    void codeOfRow();
     void sections();
 
 private:
@@ -293,6 +295,31 @@ void TestDeviceCodes::codeText()
     QCOMPARE(Codes::instance().codeText(table, column, instance), text);
     if (instance == 0)
         QCOMPARE(Codes::instance().codeText(table, column), text);
+}
+
+// A printed row asks for the code of its row: recipe injectors repeat every 24 rows,
+// arms, meters and products share one code for all their rows.
+void TestDeviceCodes::codeOfRow_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fifth injector of recipe 3") << "recipe_inj_config" << "inj_use" << 2 * 24 + 4 << "143";
+    QTest::newRow("first injector of recipe 50") << "recipe_inj_config" << "inj_vol" << 49 * 24 << "102";
+    QTest::newRow("injector the old device lacks") << "recipe_inj_config" << "inj_vol" << 12 << "";
+    QTest::newRow("meter 3 of arm 2") << "meter_config" << "ana_p" << 8 << "202";
+    QTest::newRow("tenth user alarm") << "user_alarm_config" << "user_alarm_x_latch" << 9 << "294";
+    QTest::newRow("seventy-eighth output") << "dig_out_config" << "dig_out_mtr" << 77 << "4783";
+}
+
+void TestDeviceCodes::codeOfRow()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QCOMPARE(Codes::instance().codeText(table, column, Codes::instanceOfRow(table, row)), text);
 }
 
 void TestDeviceCodes::sections()

@@ -115,6 +115,13 @@ QString CDeviceCodes::printTableOf(const QString& tableName, const QString& colu
     return tableName;
 }
 
+int CDeviceCodes::instanceOfRow(const QString& tableName, int row)
+{
+    if (row < 0)
+        return 0;
+    return tableName == QLatin1String("recipe_inj_config") ? row % 24 : row;
+}
+
 const s_tarn_static_data_rec* CDeviceCodes::findCode(Table t, int code) const
 {
     if (t < 0 || t >= TableCount)

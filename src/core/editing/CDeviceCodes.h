@@ -42,6 +42,11 @@ public:
     // whatever directory shows them.
     static QString printTableOf(const QString& tableName, const QString& columnName);
 
+    // The instance that numbers a row of a table: the injector within its recipe for
+    // recipe_inj_config (24 rows a recipe), the row itself otherwise. Columns numbered
+    // once for all rows (arms, meters, products, bays) answer for any instance.
+    static int instanceOfRow(const QString& tableName, int row);
+
     // The first record before the terminator with this code, or nullptr.
     const s_tarn_static_data_rec* findCode(Table t, int code) const;
     // The record of a column for one instance (0 for the first row, arm, port ...). A
