@@ -1,0 +1,58 @@
+#include "CParamCodeCache.h"
+
+#include "app/CCoreSession.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+
+CParamCodeCache& CParamCodeCache::instance()
+{
+    static CParamCodeCache cache;
+    return cache;
+}
+
+void CParamCodeCache::clear()
+{
+    m_sets.clear();
+    m_current.clear();
+}
+
+void CParamCodeCache::setDatabase(CDbSQLite* db)
+{
+    m_db = db;
+    clear();
+}
+
+void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
+{
+    const QString key = tables.join(QLatin1Char('\n')) + QLatin1Char('#') + QString::number(instanceNumber);
+    auto it = m_sets.constFind(key);
+    if (it != m_sets.constEnd()) {
+        m_current = *it;
+        return;
+    }
+    QHash<QString, QString> codes;
+    CDbSQLite* db = m_db ? m_db : (CCoreSession::instance() ? CCoreSession::instance()->defaultDb() : nullptr);
+    if (db && db->isOpen() && !tables.isEmpty()) {
+        // Table names are bound, never pasted into the statement.
+        QStringList marks;
+        QVariantList values;
+        for (const QString& t : tables) {
+            marks << QStringLiteral("?%1").arg(values.size() + 1);
+            values << t;
+        }
+        values << instanceNumber;
+        const QString sql = QStringLiteral("SELECT column_name, category, code FROM var_param_codes WHERE table_name IN (%1) AND index_value = ?%2")
+                                .arg(marks.join(QStringLiteral(", ")))
+                                .arg(values.size());
+        try {
+            auto stmt = db->NewStatement(sql);
+            stmt->BindAll(values);
+            while (stmt->NextRow())
+                codes.insert(stmt->ColumnText(0), QString::asprintf("%03d", stmt->ColumnInt(2)));
+        } catch (const CSqlPrepareError&) {
+            // A database without the code table shows no codes.
+        }
+    }
+    m_sets.insert(key, codes);
+    m_current = codes;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CBrivaneDoc;
+class CDirectory;
+class CParam;
+class CSubdirectory;
+
+// The rules of the parameter list and its edit dialogs that need no widget: which
+// dialog edits a parameter, the texts shown, the checks on a typed value and how
+// an accepted edit is applied to the configuration.
+namespace CParamEditing {
+
+enum class Dialog { General, Address, AlarmBits, MeterBits, ProductBits, AdditiveBits };
+
+Dialog dialogFor(const QString& directoryTable, const QString& column);
+
+// The key columns of rows shown in blocks: listed with code and description only, never edited.
+bool isKeyColumn(const QString& column);
+
+// Why a parameter cannot be edited, or an empty text.
+QString readOnlyMessage(const CParam& p);
+
+// How many consecutive subdirectories the list shows from one of this directory's
+// (user alarms 10, serial ports 4, flow controls 4, injectors 24, recipe injectors 24), or 0.
+int blockCount(const CDirectory& dir);
+
+// The code look-up of a subdirectory: the tables and the instance number.
+QStringList codeTables(const CDirectory& dir, const CSubdirectory& sub);
+int codeInstance(const CDirectory& dir, const CSubdirectory& sub);
+
+// The list's cells.
+QString listDescription(const CParam& p, int row, const QString& table);
+QString valueText(const CParam& p, int row);
+// "Level 1" to "Level 5"; empty for no level and for the clock columns.
+QString levelText(const CParam& p);
+
+// The dialog's caption line for a parameter at a row.
+QString caption(const CDirectory& dir, const CSubdirectory* sub, int row, const CParam& p);
+
+// The general dialog's check of a typed value; an empty text when it is accepted.
+QString validate(const CParam& p, const QString& text);
+
+// Dotted IPv4 text to a number (first octet in the high byte) and back; a text
+// that is no address reads as 0.0.0.0.
+quint32 parseAddress(const QString& text, bool* ok = nullptr);
+QString addressText(quint32 address);
+
+// Bit-mask dialogs: the bits of a stored value and the value of a set of bits.
+quint32 bitsOf(const QString& value);
+QString valueOfBits(quint32 bits);
+
+// Applies an accepted edit: the value at row and the security level (-1 leaves it).
+// Offline, numbers are stored as the list shows them. Connected, the online
+// writer (set by the link code) sends them; a refused write restores the old
+// value. Returns false when nothing changed.
+bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QString& newValue, int levelIndex);
+
+// Sends an edited value (and level, when it changed) to the connected controller.
+// Returns whether the controller took the value. Without a writer a connected
+// document is edited as an offline one.
+using OnlineWriter = std::function<bool(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, int levelIndex)>;
+void setOnlineWriter(OnlineWriter writer);
+
+// Gives a level to every parameter of the configuration with this id.
+void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex);
+
+} // namespace CParamEditing

@@ -1,0 +1,325 @@
+#include "CParamListView.h"
+
+#include "CBitmapParamEditDlg.h"
+#include "CConfigPrint.h"
+#include "CParamEditIPDlg.h"
+
+#include "app/CAppSettings.h"
+#include "app/CBusyFlag.h"
+#include "app/CChildFrame.h"
+#include "app/CCommandIds.h"
+#include "app/CUserInterface.h"
+#include "config/CBrivaneDoc.h"
+#include "config/CConfigDocument.h"
+#include "editing/CParamCodeCache.h"
+#include "editing/CParamEditing.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <memory>
+
+namespace {
+
+CParamListView::DialogRunner g_runner;
+
+// The subdirectory shown last, by table number and index, to keep its focused row.
+struct LastShown
+{
+    int table = -1;
+    int subIndex = -1;
+};
+LastShown g_last;
+
+const char* const kHeaders[] = {"ID", "Description", "Value", "Comments", "Security Level"};
+const int kWidths[] = {40, 280, 220, 140, 140};
+
+} // namespace
+
+CParamListView::CParamListView(CConfigDocument* document, QWidget* parent)
+    : QTreeWidget(parent)
+    , CView(document)
+    , m_config(document)
+{
+    setObjectName(QStringLiteral("paramList"));
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(false);
+    header()->setSectionsClickable(false);
+    header()->setStretchLastSection(false);
+    setColumnCount(4);
+    for (int c = 0; c < 4; ++c) {
+        headerItem()->setText(c, QLatin1String(kHeaders[c]));
+        setColumnWidth(c, kWidths[c]);
+    }
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { editRow(indexOfTopLevelItem(item)); });
+}
+
+CParamListView::~CParamListView() = default;
+
+void CParamListView::setDialogRunner(DialogRunner runner)
+{
+    g_runner = std::move(runner);
+}
+
+CBrivaneDoc* CParamListView::core() const
+{
+    return document() && m_config ? m_config->core() : nullptr;
+}
+
+CChildFrame* CParamListView::frame() const
+{
+    for (QObject* o = parentWidget(); o; o = o->parent()) {
+        if (auto* f = qobject_cast<CChildFrame*>(o))
+            return f;
+    }
+    return nullptr;
+}
+
+void CParamListView::onInitialUpdate()
+{
+    CChildFrame* f = frame();
+    CBrivaneDoc* doc = core();
+    if (f && doc && !f->currentDirectory() && !doc->directories().empty()) {
+        f->setCurrentDirectory(doc->directories().front().get());
+        f->setCurrentSubdirectory(doc->directories().front()->subdir(0));
+        f->setCurrentRow(0);
+    }
+    onUpdate(nullptr, 0);
+}
+
+void CParamListView::onUpdate(CView*, int)
+{
+    CChildFrame* f = frame();
+    if (!f)
+        return;
+    m_directory = f->currentDirectory();
+    m_subdirectory = f->currentSubdirectory();
+    m_baseRow = f->currentRow();
+    fill(m_subdirectory);
+}
+
+QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(ColId, CParamCodeCache::instance().code(p.columnName));
+    item->setText(ColDescription, CParamEditing::listDescription(p, valueRow, table));
+    if (!CParamEditing::isKeyColumn(p.columnName)) {
+        item->setText(ColValue, CParamEditing::valueText(p, valueRow));
+        if (showLevel) {
+            const QString level = CParamEditing::levelText(p);
+            // A parameter without a level cannot be changed from here.
+            if (level.isEmpty())
+                p.flags |= CParam::FlagReadOnly;
+            else
+                item->setText(ColSecurity, level);
+        }
+        item->setText(ColComments, p.commentText());
+    }
+    m_rows.push_back(Row{&p, valueRow});
+    return item;
+}
+
+void CParamListView::fill(CSubdirectory* sub)
+{
+    const bool showLevel = CAppSettings::active().showSecLvl;
+    const int columns = showLevel ? 5 : 4;
+    if (columnCount() != columns) {
+        setColumnCount(columns);
+        for (int c = 0; c < columns; ++c) {
+            headerItem()->setText(c, QLatin1String(kHeaders[c]));
+            setColumnWidth(c, kWidths[c]);
+        }
+    }
+    const int focused = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
+    setUpdatesEnabled(false);
+    clear();
+    m_rows.clear();
+
+    QList<QTreeWidgetItem*> items;
+    CParamCodeCache& codes = CParamCodeCache::instance();
+    CDirectory* dir = sub ? sub->owner() : m_directory;
+    if (sub && CParamEditing::blockCount(*dir) > 0) {
+        const int blocks = CParamEditing::blockCount(*dir);
+        for (int i = 0; i < blocks && sub->index() + i < dir->subdirCount(); ++i) {
+            codes.load({dir->tableName()}, i + 1);
+            for (const auto& p : dir->subdir(sub->index() + i)->params())
+                items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName());
+        }
+    } else if (sub) {
+        codes.load(CParamEditing::codeTables(*dir, *sub), CParamEditing::codeInstance(*dir, *sub));
+        for (const auto& p : sub->params())
+            items << makeRow(*p, showLevel, m_baseRow, dir->tableName());
+    } else if (dir && !dir->ownParams().empty()) {
+        codes.load({dir->tableName()}, 1);
+        for (const auto& p : dir->ownParams())
+            items << makeRow(*p, showLevel, 0, dir->tableName());
+    }
+    addTopLevelItems(items);
+
+    const LastShown now{dir ? dir->number() : -1, sub ? sub->index() : -1};
+    int select = 0;
+    if (now.table == g_last.table && now.subIndex == g_last.subIndex && focused >= 0 && focused < topLevelItemCount())
+        select = focused;
+    g_last = now;
+    if (QTreeWidgetItem* item = topLevelItem(select))
+        setCurrentItem(item);
+    setUpdatesEnabled(true);
+    setEnabled(true);
+}
+
+CParam* CParamListView::paramAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].param : nullptr;
+}
+
+int CParamListView::valueRowAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].valueRow : -1;
+}
+
+std::optional<quint32> CParamListView::selectedParameterKey() const
+{
+    const CParam* p = paramAt(currentItem() ? indexOfTopLevelItem(currentItem()) : -1);
+    return p ? std::optional<quint32>(quint32(p->key())) : std::nullopt;
+}
+
+bool CParamListView::editRow(int row)
+{
+    CParam* p = paramAt(row);
+    if (!p || CParamEditing::isKeyColumn(p->columnName))
+        return false;
+    // Each row knows the table row of its block, so blocks of any size edit the right one.
+    p->editRow = valueRowAt(row);
+    if (!edit(*p))
+        return false;
+    refreshRow(row);
+    if (CBrivaneDoc* doc = core())
+        doc->SetModifiedFlag(true);
+    if (document())
+        document()->updateAllViews(this);
+    return true;
+}
+
+void CParamListView::refreshRow(int row)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    CParam* p = paramAt(row);
+    if (!item || !p)
+        return;
+    item->setText(ColValue, CParamEditing::valueText(*p, p->editRow));
+    if (columnCount() > ColSecurity)
+        item->setText(ColSecurity, CParamEditing::levelText(*p));
+}
+
+bool CParamListView::edit(CParam& p)
+{
+    CBrivaneDoc* doc = core();
+    if (CBusyFlag::isSet() || !doc || !m_directory)
+        return false;
+    const QString refusal = CParamEditing::readOnlyMessage(p);
+    if (!refusal.isEmpty()) {
+        reportMessage(refusal);
+        return false;
+    }
+
+    std::unique_ptr<CParamEditDlg> dlg;
+    switch (CParamEditing::dialogFor(m_directory->tableName(), p.columnName)) {
+    case CParamEditing::Dialog::AlarmBits:
+        dlg = std::make_unique<CAlarmBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::MeterBits:
+        dlg = std::make_unique<CMeterBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::ProductBits:
+        dlg = std::make_unique<CProductBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::AdditiveBits:
+        dlg = std::make_unique<CAdditiveBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::Address:
+        dlg = std::make_unique<CParamEditIPDlg>(this);
+        break;
+    case CParamEditing::Dialog::General:
+        dlg = std::make_unique<CParamEditDlg>(this);
+        break;
+    }
+
+    const int row = p.editRow != 0 ? p.editRow : m_baseRow;
+    const QString raw = p.value(row);
+    const bool missing = raw == QLatin1String("(null)");
+    dlg->m_caption = CParamEditing::caption(*m_directory, m_subdirectory, row, p);
+    dlg->m_current = missing ? QString() : raw;
+    dlg->m_newValue = missing ? QString() : p.formatValue(raw);
+    dlg->m_help = p.helpText;
+    dlg->m_range = p.rangeText();
+    dlg->m_securityLevel = p.securityLevelIndex >= 0 && p.securityLevelIndex <= 4 ? p.securityLevelIndex : -1;
+    dlg->m_param = &p;
+    dlg->m_helpId = p.id + 10000;
+    dlg->prepare();
+
+    const int result = g_runner ? g_runner(*dlg) : dlg->exec();
+    if (result != QDialog::Accepted)
+        return false;
+    return CParamEditing::apply(*doc, *m_directory, p, row, dlg->m_newValue, dlg->m_securityLevel);
+}
+
+void CParamListView::print(bool direct)
+{
+    CChildFrame* f = frame();
+    if (core())
+        CConfigPrint::run(this, *core(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+}
+
+bool CParamListView::updateCommand(CCmdUI& ui)
+{
+    switch (ui.id) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+        ui.enable(!CBusyFlag::isSet());
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        ui.enable(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CParamListView::onCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+        print(id == ID_FILE_PRINT_DIRECT);
+        return true;
+    case ID_FILE_PRINT_PREVIEW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CParamListView::event(QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Tab) {
+        if (CChildFrame* f = frame()) {
+            f->focusOtherPane();
+            return true;
+        }
+    }
+    return QTreeWidget::event(e);
+}
+
+void CParamListView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        editRow(currentItem() ? indexOfTopLevelItem(currentItem()) : -1);
+        return;
+    }
+    QTreeWidget::keyPressEvent(e);
+}

@@ -1,0 +1,575 @@
+#include "CScriptedUserInterface.h"
+#include "EditorTestUtil.h"
+#include "TestSupport.h"
+#include "app/CAppSettings.h"
+#include "app/CCoreSession.h"
+#include "config/CBrivaneDoc.h"
+#include "editing/CConfigClipboard.h"
+#include "editing/CDirectoryTree.h"
+#include "editing/CLoadArmTopology.h"
+#include "editing/CMetadata.h"
+#include "editing/CParamCodeCache.h"
+#include "editing/CParamEditing.h"
+
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+using namespace EditorTestUtil;
+
+namespace {
+
+QStringList childTexts(const CTreeNode& n)
+{
+    QStringList t;
+    for (const auto& c : n.children)
+        t << c->text;
+    return t;
+}
+
+const CTreeNode* child(const CTreeNode& n, const QString& text)
+{
+    for (const auto& c : n.children) {
+        if (c->text == text)
+            return c.get();
+    }
+    return nullptr;
+}
+
+QList<int> productCounts(const CLoadArmTopology& t, int arm)
+{
+    QList<int> l;
+    for (int m = 0; m < t.meterCount[size_t(arm)]; ++m)
+        l << t.productCount[size_t(arm)][size_t(m)];
+    return l;
+}
+
+CParam makeParam(uint8_t kind, float min, float max, uint8_t decimals = 0, const QStringList& choices = {})
+{
+    CParam p;
+    p.kind = kind;
+    p.minimum = min;
+    p.maximum = max;
+    p.decimals = decimals;
+    p.width = 6;
+    p.choices = choices;
+    p.values = {QString()};
+    return p;
+}
+
+} // namespace
+
+class TestEditorCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void armLayout_data();
+    void armLayout();
+    void topologyFromDocument();
+    void treeFollowsTopology();
+    void treeFixedItemsAndDensity();
+    void productsUnderRatioMeters();
+    void recordLayout();
+    void copyArmToArm();
+    void copyRecipeToRecipe();
+    void longValues();
+    void pasteCompatibility();
+    void listTexts();
+    void captions_data();
+    void captions();
+    void validation_data();
+    void validation();
+    void dialogChoice_data();
+    void dialogChoice();
+    void offlineEdit();
+    void onlineEdit();
+    void deviceCodes();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CCoreSession> m_session;
+    std::unique_ptr<CScriptedUserInterface> m_ui;
+    std::unique_ptr<CBrivaneDoc> m_doc;
+};
+
+void TestEditorCore::initTestCase()
+{
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    m_session = std::make_unique<CCoreSession>();
+    QVERIFY(m_session->start());
+}
+
+void TestEditorCore::init()
+{
+    m_ui = std::make_unique<CScriptedUserInterface>();
+    CAppSettings::active() = CAppSettings{};
+    CParamEditing::setOnlineWriter({});
+    m_doc = std::make_unique<CBrivaneDoc>();
+    QVERIFY(m_doc->OnNewDocument());
+    m_doc->SetModifiedFlag(false);
+}
+
+void TestEditorCore::armLayout_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("ratio");
+    QTest::addColumn<QList<int>>("perMeter");
+
+    QTest::newRow("straight") << 0 << 4 << 0 << QList<int>{1};
+    QTest::newRow("sequential blender") << 1 << 5 << 0 << QList<int>{5};
+    QTest::newRow("code 4 like 1") << 4 << 3 << 0 << QList<int>{3};
+    QTest::newRow("one meter per product") << 2 << 3 << 0 << QList<int>{1, 1, 1};
+    QTest::newRow("code 3 at most two meters") << 3 << 5 << 0 << QList<int>{1, 1};
+    QTest::newRow("code 6 at most two meters") << 6 << 1 << 0 << QList<int>{1};
+    QTest::newRow("ratio 2 of 4") << 5 << 4 << 2 << QList<int>{1, 1, 2};
+    QTest::newRow("unknown code") << 9 << 4 << 0 << QList<int>{};
+}
+
+void TestEditorCore::armLayout()
+{
+    QFETCH(int, code);
+    QFETCH(int, products);
+    QFETCH(int, ratio);
+    QFETCH(QList<int>, perMeter);
+    CLoadArmTopology t;
+    t.setArm(2, code, products, ratio);
+    QCOMPARE(t.armCode[2], code);
+    QCOMPARE(productCounts(t, 2), perMeter);
+}
+
+void TestEditorCore::topologyFromDocument()
+{
+    CLoadArmTopology t = CLoadArmTopology::compute(*m_doc);
+    QCOMPARE(t.armCount, 2);
+    QCOMPARE(productCounts(t, 0), QList<int>{5});
+    // Arm 1 is assigned to bay A in the default configuration.
+    QVERIFY(t.bayA);
+    QVERIFY(!t.bayB);
+
+    set(*m_doc, "load_arm_layout", "num_physical_arms", 0, "0");
+    t = CLoadArmTopology::compute(*m_doc);
+    QCOMPARE(t.armCount, 1);
+
+    QVERIFY(set(*m_doc, "arm_config", "bay_assignment", 0, "0", 0));
+    t = CLoadArmTopology::compute(*m_doc);
+    QVERIFY(!t.bayA && !t.bayB);
+
+    QVERIFY(set(*m_doc, "arm_config", "bay_assignment", 0, "3", 0));
+    t = CLoadArmTopology::compute(*m_doc);
+    QVERIFY(t.bayA && t.bayB);
+
+    // A digital input with a bay function shows both bays.
+    QVERIFY(set(*m_doc, "arm_config", "bay_assignment", 0, "0", 0));
+    QVERIFY(set(*m_doc, "dig_in_config", "dig_in_func", 17, "46"));
+    t = CLoadArmTopology::compute(*m_doc);
+    QVERIFY(t.bayA && t.bayB);
+}
+
+void TestEditorCore::treeFollowsTopology()
+{
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1 1", "Arm 2 2", "Recipe Directory", "Bay A"}));
+    // One meter with five products on arm 1.
+    const CTreeNode* arm1 = child(tree.root(), "Arm 1 1");
+    QVERIFY(arm1);
+    const CTreeNode* meter = child(*arm1, "Meter 1 1");
+    QVERIFY(meter);
+    QCOMPARE(meter->image, int(CDirectoryTree::ImageMeter));
+    int products = 0;
+    for (const auto& c : meter->children)
+        products += c->image == CDirectoryTree::ImageProduct && c->directory();
+    QCOMPARE(products, 5);
+
+    makeThreeArms(*m_doc);
+    for (int arm = 0; arm < 3; ++arm)
+        QVERIFY(set(*m_doc, "arm_config", "bay_assignment", arm, "0", arm));
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1 1", "Arm 2 2", "Arm 3 3", "Recipe Directory"}));
+    QCOMPARE(child(tree.root(), "Arm 3 3")->image, int(CDirectoryTree::ImageArm));
+
+    // Code 3 with five products: two meters of one product; products 3 to 5 are not shown.
+    set(*m_doc, "load_arm_layout", "arm3_config", 0, "3");
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* arm3 = child(tree.root(), "Arm 3 3");
+    QStringList meters;
+    for (const auto& c : arm3->children) {
+        if (c->image == CDirectoryTree::ImageMeter) {
+            meters << c->text;
+            int n = 0;
+            for (const auto& p : c->children)
+                n += p->image == CDirectoryTree::ImageProduct && p->directory();
+            QCOMPARE(n, 1);
+        }
+    }
+    QCOMPARE(meters, (QStringList{"Meter 1 13", "Meter 2 14"}));
+}
+
+void TestEditorCore::treeFixedItemsAndDensity()
+{
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* system = child(tree.root(), "System Directory");
+    QVERIFY(system);
+    const QStringList systemItems = childTexts(*system);
+    for (const char* t : {"600 - Alarm Actions", "700 - Communications", "1100 - Injector System", "1600 - Split Architecture"})
+        QVERIFY2(systemItems.contains(t), t);
+    QCOMPARE(child(*system, "700 - Communications")->directory(), m_doc->commDirectory());
+    QCOMPARE(childTexts(*child(*system, "700 - Communications")), QStringList{"Serial Port"});
+    QCOMPARE(childTexts(*child(*system, "600 - Alarm Actions")), QStringList{"User Alarms"});
+    QCOMPARE(childTexts(*child(*system, "1100 - Injector System")), (QStringList{"InjectorFlowControl", "Injectors"}));
+    QCOMPARE(child(*child(*system, "600 - Alarm Actions"), "User Alarms")->subdirectory(),
+             m_doc->specialDirectory("user_alarm_config")->subdir(0));
+    // The rows reached through the fixed items are never items of their own.
+    for (const char* table : {"user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config", "recipe_inj_config", "split_arch"})
+        QVERIFY2(!tree.findText(m_doc->specialDirectory(table)->displayName()) || QByteArray(table) == "split_arch", table);
+
+    // Densitometer screens hang under the meter's Density screen.
+    const CTreeNode* meter = child(*child(tree.root(), "Arm 1 1"), "Meter 1 1");
+    const CTreeNode* density = child(*meter, "300 - Density");
+    QVERIFY(density);
+    QVERIFY(childTexts(*density).size() >= 2);
+    for (const QString& t : childTexts(*density))
+        QVERIFY(t.contains("Densitometer"));
+
+    // Each recipe shows its 24 injector rows through "Recipe Injectors".
+    const CTreeNode* recipes = child(tree.root(), "Recipe Directory");
+    QCOMPARE(int(recipes->children.size()), 50);
+    const CTreeNode* injectors = recipes->children[7]->children.front().get();
+    QCOMPARE(injectors->text, QString("Recipe Injectors"));
+    QCOMPARE(injectors->subdirectory(), m_doc->specialDirectory("recipe_inj_config")->subdir(7 * 24));
+}
+
+void TestEditorCore::productsUnderRatioMeters()
+{
+    set(*m_doc, "load_arm_layout", "arm1_config", 0, "5");
+    set(*m_doc, "load_arm_layout", "arm1_num_prds", 0, "4");
+    set(*m_doc, "load_arm_layout", "arm1_ratio_prds", 0, "2");
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* arm = child(tree.root(), "Arm 1 1");
+    QList<QList<int>> perMeter;
+    for (const auto& m : arm->children) {
+        if (m->image != CDirectoryTree::ImageMeter)
+            continue;
+        QList<int> products;
+        for (const auto& p : m->children) {
+            if (p->image == CDirectoryTree::ImageProduct && p->directory())
+                products << p->directory()->instance();
+        }
+        perMeter << products;
+    }
+    // Products 2 and 3 of the arm (from 0) both lie under the third meter.
+    QCOMPARE(perMeter, (QList<QList<int>>{{0}, {1}, {2, 3}}));
+}
+
+void TestEditorCore::recordLayout()
+{
+    CParamCopyRecord r;
+    r.table = 0x0A0B;
+    r.row = 0x0102;
+    r.paramId = 0x11223344;
+    r.subdirIndex = 7;
+    r.securityLevel = -2;
+    r.value = QString(120, QChar(u'\u00e9'));
+    CParamCopyRecord longer = r;
+    longer.value = QString(130, QLatin1Char('x'));
+
+    const QByteArray bytes = CConfigClipboard::encode({r, longer});
+    QCOMPARE(bytes.size(), 512);
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData()), quint16(0x0A0B));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 2), quint16(0x0102));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), quint32(0x11223344));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 8), quint32(7));
+    QCOMPARE(qFromLittleEndian<qint16>(bytes.constData() + 12), qint16(-2));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 14), quint16(0xe9));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 14 + 2 * 119), quint16(0xe9));
+    // The terminator and the rest of the field are zero.
+    QVERIFY(bytes.mid(14 + 240, 2) == QByteArray(2, '\0'));
+
+    // A trailing part record is not read.
+    const QList<CParamCopyRecord> back = CConfigClipboard::decode(bytes + QByteArray(100, 'z'));
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back[0], r);
+    QCOMPARE(back[1].value, QString(120, QLatin1Char('x')));
+}
+
+void TestEditorCore::copyArmToArm()
+{
+    makeThreeArms(*m_doc);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(set(*m_doc, "product_config", "product_name", i, QStringLiteral("SRC PRD %1").arg(i), i));
+    QVERIFY(set(*m_doc, "arm_config", "arm_name", 0, "SOURCE ARM", 0));
+    QVERIFY(set(*m_doc, "meter_config", "meter_tag", 0, "SOURCE METER", 0));
+    const QString arm2Meter = get(*m_doc, "meter_config", "meter_tag", 6, 6);
+
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* arm1 = tree.find(directory(*m_doc, "arm_config", 0));
+    const CTreeNode* arm3 = tree.find(directory(*m_doc, "arm_config", 2));
+    QVERIFY(arm1 && arm3);
+    const QList<CParamCopyRecord> records = CConfigClipboard::copy(*m_doc, *arm1);
+    QVERIFY(!records.isEmpty());
+    QVERIFY(CConfigClipboard::canPaste(arm3, CConfigClipboard::sourceOf(*arm1)));
+    QCOMPARE(CConfigClipboard::paste(*m_doc, *arm3, records), CConfigClipboard::PasteResult::Pasted);
+
+    QCOMPARE(get(*m_doc, "arm_config", "arm_name", 2, 2), QString("SOURCE ARM"));
+    QCOMPARE(get(*m_doc, "meter_config", "meter_tag", 12, 12), QString("SOURCE METER"));
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(get(*m_doc, "product_config", "product_name", 12 + i, 12 + i), QStringLiteral("SRC PRD %1").arg(i));
+    QCOMPARE(get(*m_doc, "meter_config", "meter_tag", 6, 6), arm2Meter);
+    QVERIFY(m_doc->IsModified());
+
+    // The same data on a meter is refused and changes nothing.
+    m_ui->clear();
+    const CTreeNode* meter = tree.find(directory(*m_doc, "meter_config", 6));
+    QVERIFY(!CConfigClipboard::canPaste(meter, CConfigClipboard::sourceOf(*arm1)));
+    QCOMPARE(CConfigClipboard::paste(*m_doc, *meter, records), CConfigClipboard::PasteResult::Invalid);
+    QCOMPARE(m_ui->texts(), QStringList{CConfigClipboard::invalidDestinationText()});
+    QCOMPARE(get(*m_doc, "meter_config", "meter_tag", 6, 6), arm2Meter);
+}
+
+void TestEditorCore::copyRecipeToRecipe()
+{
+    CDirectory* recipes = m_doc->specialDirectory("recipe_config");
+    QVERIFY(set(*m_doc, "recipe_config", "recipe_name", 5, "RECIPE FIVE"));
+    for (int j = 0; j < 24; ++j)
+        QVERIFY(set(*m_doc, "recipe_inj_config", "inj_stop_vol", 5 * 24 + j, QString::number(100 + j)));
+    const QString before = get(*m_doc, "recipe_inj_config", "inj_stop_vol", 8 * 24);
+
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* from = tree.find(recipes->subdir(5));
+    const CTreeNode* to = tree.find(recipes->subdir(7));
+    const QList<CParamCopyRecord> records = CConfigClipboard::copy(*m_doc, *from);
+    const int recipeParams = int(recipes->subdir(0)->params().size());
+    const int injParams = int(m_doc->specialDirectory("recipe_inj_config")->subdir(0)->params().size());
+    QCOMPARE(records.size(), recipeParams + 24 * injParams);
+
+    QCOMPARE(CConfigClipboard::paste(*m_doc, *to, records), CConfigClipboard::PasteResult::Pasted);
+    QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 7), QString("RECIPE FIVE"));
+    for (int j = 0; j < 24; ++j)
+        QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 7 * 24 + j), QString::number(100 + j));
+    QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 8 * 24), before);
+    QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 5), QString("RECIPE FIVE"));
+}
+
+void TestEditorCore::longValues()
+{
+    CDirectory* recipes = m_doc->specialDirectory("recipe_config");
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const QString exact = QString(119, QLatin1Char('a')) + QLatin1Char('Z');
+    for (const QString& value : {exact, exact + QStringLiteral("beyond")}) {
+        QVERIFY(set(*m_doc, "recipe_config", "recipe_name", 1, value));
+        const auto records = CConfigClipboard::decode(CConfigClipboard::encode(CConfigClipboard::copy(*m_doc, *tree.find(recipes->subdir(1)))));
+        CConfigClipboard::paste(*m_doc, *tree.find(recipes->subdir(2)), records);
+        QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 2), exact);
+    }
+}
+
+void TestEditorCore::pasteCompatibility()
+{
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    CDirectory* system = m_doc->systemDirectory();
+    const auto src = CConfigClipboard::sourceOf(*tree.find(system->subdir(1)));
+    // A single-row table's screens paste only onto the same screen.
+    QVERIFY(CConfigClipboard::canPaste(tree.find(system->subdir(1)), src));
+    QVERIFY(!CConfigClipboard::canPaste(tree.find(system->subdir(2)), src));
+    QVERIFY(!CConfigClipboard::canPaste(tree.find(system), src));
+    // Screens of a table of many rows paste onto any instance.
+    const auto meterScreen = CConfigClipboard::sourceOf(*tree.find(directory(*m_doc, "meter_config", 0)->subdir(1)));
+    QVERIFY(CConfigClipboard::canPaste(tree.find(directory(*m_doc, "meter_config", 6)->subdir(1)), meterScreen));
+    // The recipe directory itself is never copied.
+    QVERIFY(!CConfigClipboard::canCopy(tree.find(m_doc->specialDirectory("recipe_config"))));
+    QVERIFY(CConfigClipboard::canCopy(tree.find(system)));
+}
+
+void TestEditorCore::listTexts()
+{
+    CParam real = makeParam(CParam::KindReal, 0, 999.9f, 2);
+    real.values = {QStringLiteral("12,5")};
+    QCOMPARE(CParamEditing::valueText(real, 0), QString("12.50"));
+    QCOMPARE(real.rangeText(), QString("(  0.00 - 999.90)"));
+
+    CParam bits = makeParam(CParam::KindInteger, 0, 255, 0, {"A", "B", "C", "D", "E", "F", "G", "H"});
+    bits.values = {QStringLiteral("5")};
+    QCOMPARE(CParamEditing::valueText(bits, 0), QString("A, C"));
+    CParam choice = makeParam(CParam::KindInteger, 0, 2, 0, {"Off", "On", "Auto"});
+    choice.values = {QStringLiteral("2")};
+    QCOMPARE(CParamEditing::valueText(choice, 0), QString("Auto"));
+    CParam missing = makeParam(CParam::KindText, 0, 8);
+    missing.values = {QStringLiteral("(null)")};
+    QCOMPARE(CParamEditing::valueText(missing, 0), QString());
+
+    CParam injNo = makeParam(CParam::KindInteger, 1, 24);
+    injNo.columnName = QStringLiteral("inj_no");
+    injNo.description = QStringLiteral("Injector Number");
+    QCOMPARE(CParamEditing::listDescription(injNo, 25, "recipe_inj_config"), QString("Injector Number - 2"));
+    CParam portId = makeParam(CParam::KindInteger, 0, 4);
+    portId.columnName = QStringLiteral("serial_port_config_id");
+    portId.description = QStringLiteral("Serial Port");
+    QCOMPARE(CParamEditing::listDescription(portId, 2, "serial_port_config"), QString("Serial Port - 3"));
+    QCOMPARE(CParamEditing::listDescription(portId, 2, "arm_config"), QString("Serial Port"));
+
+    CParam clock = makeParam(CParam::KindText, 0, 8);
+    clock.columnName = QStringLiteral("clock_entry");
+    clock.securityLevelIndex = 2;
+    QCOMPARE(CParamEditing::levelText(clock), QString());
+    clock.columnName = QStringLiteral("other");
+    QCOMPARE(CParamEditing::levelText(clock), QString("Level 3"));
+    clock.securityLevelIndex = 5;
+    QCOMPARE(CParamEditing::levelText(clock), QString());
+}
+
+void TestEditorCore::captions_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("subIndex");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("layout") << "load_arm_layout" << 0 << 0 << "System Layout : Desc";
+    QTest::newRow("pulse input") << "pulse_in_config" << 2 << 2 << "Pulse Input 03 : Desc";
+    QTest::newRow("alarm") << "alarm_config" << 0 << 0 << "System : Desc";
+    QTest::newRow("serial port 3") << "serial_port_config" << 0 << 2 << "Serial Port 3 : Desc";
+    QTest::newRow("user alarm") << "user_alarm_config" << 0 << 9 << "User Alarm 10 : Desc";
+    QTest::newRow("flow control") << "inj_fc_config" << 0 << 1 << "Inj Flow Control 2 : Desc";
+    QTest::newRow("injector") << "injector_config" << 0 << 23 << "Injector 24 : Desc";
+    QTest::newRow("recipe injector") << "recipe_inj_config" << 48 << 50 << "Recipe 3 Injector 3 : Desc";
+    QTest::newRow("arm") << "arm_config" << 1 << 1 << "Arm 2 2 : Desc";
+}
+
+void TestEditorCore::captions()
+{
+    QFETCH(QString, table);
+    QFETCH(int, subIndex);
+    QFETCH(int, row);
+    QFETCH(QString, caption);
+    CDirectory* dir = directory(*m_doc, table, table == "arm_config" ? 1 : 0);
+    QVERIFY(dir);
+    CParam p;
+    p.description = QStringLiteral("Desc");
+    QCOMPARE(CParamEditing::caption(*dir, dir->subdir(subIndex), row, p), caption);
+}
+
+void TestEditorCore::validation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<float>("maximum");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("in range") << int(CParam::KindReal) << 999.9f << "999.9" << "";
+    QTest::newRow("above maximum") << int(CParam::KindReal) << 999.9f << "1000" << "Enter a number between 0 and 999.9.";
+    QTest::newRow("huge") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range";
+    QTest::newRow("hugely negative") << int(CParam::KindReal) << 999.9f << "-1e38" << "Value out of range";
+    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid";
+    QTest::newRow("no number") << int(CParam::KindInteger) << 10.f << "abc" << "Enter a number.";
+    QTest::newRow("leading number") << int(CParam::KindInteger) << 10.f << "7 units" << "";
+    QTest::newRow("text of 8") << int(CParam::KindText) << 8.f << "ABCDEFGH" << "";
+    QTest::newRow("text of 9") << int(CParam::KindText) << 8.f << "ABCDEFGHI" << "Enter no more than 8 characters.";
+    QTest::newRow("empty text") << int(CParam::KindText) << 8.f << "" << "";
+}
+
+void TestEditorCore::validation()
+{
+    QFETCH(int, kind);
+    QFETCH(float, maximum);
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const CParam p = makeParam(uint8_t(kind), 0, maximum, 1);
+    QCOMPARE(CParamEditing::validate(p, text), problem);
+}
+
+void TestEditorCore::dialogChoice_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("dialog");
+
+    QTest::newRow("alarm action") << "alarm_config" << "low_flow_alarm" << int(CParamEditing::Dialog::AlarmBits);
+    QTest::newRow("alarm kept general") << "alarm_config" << "powerfail_alarm" << int(CParamEditing::Dialog::General);
+    QTest::newRow("user alarm") << "user_alarm_config" << "user_alarm_x_config" << int(CParamEditing::Dialog::AlarmBits);
+    QTest::newRow("plumbing") << "injector_config" << "inj_plumbing" << int(CParamEditing::Dialog::MeterBits);
+    QTest::newRow("additives") << "arm_config" << "add_stop_disable" << int(CParamEditing::Dialog::AdditiveBits);
+    QTest::newRow("products") << "injector_config" << "inj_prods" << int(CParamEditing::Dialog::ProductBits);
+    QTest::newRow("address") << "comm_config" << "gateway" << int(CParamEditing::Dialog::Address);
+    QTest::newRow("general") << "arm_config" << "arm_name" << int(CParamEditing::Dialog::General);
+}
+
+void TestEditorCore::dialogChoice()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, dialog);
+    QCOMPARE(int(CParamEditing::dialogFor(table, column)), dialog);
+}
+
+void TestEditorCore::offlineEdit()
+{
+    CDirectory* dir = m_doc->systemDirectory();
+    CParam* ref = param(*m_doc, "system_config", "ref_temperature");
+    QVERIFY(ref);
+    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "3", -1));
+    QCOMPARE(ref->value(0), QString("3.0"));
+    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "1,5", -1));
+    QCOMPARE(ref->value(0), QString("1.5"));
+
+    // A new level goes to every parameter of that id: the same column of every meter.
+    CDirectory* meter0 = directory(*m_doc, "meter_config", 0);
+    CParam* tag = param(*m_doc, "meter_config", "meter_tag", 0);
+    const int newLevel = tag->securityLevelIndex == 1 ? 2 : 1;
+    QVERIFY(CParamEditing::apply(*m_doc, *meter0, *tag, 0, "M0", newLevel));
+    QCOMPARE(param(*m_doc, "meter_config", "meter_tag", 35)->securityLevelIndex, int8_t(newLevel));
+    QCOMPARE(tag->value(0), QString("M0"));
+}
+
+void TestEditorCore::onlineEdit()
+{
+    CDirectory* dir = m_doc->systemDirectory();
+    CParam* ref = param(*m_doc, "system_config", "ref_temperature");
+    const QString old = ref->value(0);
+    const int oldLevel = ref->securityLevelIndex;
+    m_doc->setConnectionState(CBrivaneDoc::StateOnline);
+
+    CAppSettings::active().confirmWrites = true;
+    m_ui->queueAnswer(IDNO);
+    QVERIFY(!CParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
+    QCOMPARE(ref->value(0), old);
+    QCOMPARE(int(ref->securityLevelIndex), oldLevel);
+    QCOMPARE(m_ui->texts(), QStringList{"You are currently online; are you sure you want to modify the device?"});
+
+    // A refused write restores the value; the level still changes in the model.
+    CAppSettings::active().confirmWrites = false;
+    QString sent;
+    CParamEditing::setOnlineWriter([&](CBrivaneDoc&, const CDirectory&, CParam& p, int row, int) {
+        sent = p.value(row);
+        return false;
+    });
+    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
+    QCOMPARE(sent, QString("20"));
+    QCOMPARE(ref->value(0), old);
+    QCOMPARE(int(ref->securityLevelIndex), 0);
+}
+
+void TestEditorCore::deviceCodes()
+{
+    CParamCodeCache& codes = CParamCodeCache::instance();
+    codes.load({"load_arm_layout"}, 1);
+    QCOMPARE(codes.code("num_physical_arms"), QString("001"));
+    QCOMPARE(codes.code("no_such_column"), QString());
+    // Names are bound: a quote in a table name finds nothing and runs nothing.
+    codes.load({"x') OR 1=1 OR ('"}, 1);
+    QCOMPARE(codes.code("num_physical_arms"), QString());
+}
+
+QTEST_GUILESS_MAIN(TestEditorCore)
+#include "tst_editorcore.moc"
