@@ -9,4 +9,5 @@ struct SimFaults
     bool badLrc = false;
     int dropAfter = -1;
     int delayMs = 0;
+    bool trace = false; // print every frame on standard output
 };

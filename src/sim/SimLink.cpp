@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include <cstdio>
+
 using namespace HostFraming;
 
 SimLink::SimLink(SimTransport* transport, SimController& controller, const SimFaults& faults, QObject* parent)
@@ -30,6 +32,10 @@ void SimLink::onReceived(const QByteArray& bytes)
             return;
         }
         ++m_frames;
+        if (m_faults.trace) {
+            std::fprintf(stdout, "frame %s %s\n", frame.address.constData(), frame.text.constData());
+            std::fflush(stdout);
+        }
         if (m_faults.echo)
             send(frame.raw);
         else

@@ -72,6 +72,8 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
             }
         } else if (a == QLatin1String("--echo")) {
             o.echo = true;
+        } else if (a == QLatin1String("--trace")) {
+            o.trace = true;
         } else if (a == QLatin1String("--silent")) {
             o.silent = true;
         } else if (a == QLatin1String("--noise")) {
@@ -152,6 +154,7 @@ QString SimOptions::helpText()
         "                       next one (the serial line falls silent instead)\n"
         "  --delay MS           wait MS milliseconds before every answer\n"
         "\n"
+        "  --trace              print every frame received (\"frame ADDRESS TEXT\")\n"
         "  --version            print the version\n"
         "  --help               print this help\n"
         "\n"

@@ -19,6 +19,7 @@ struct SimOptions
     bool badLrc = false;
     int dropAfter = -1; // frames answered before the connection is dropped
     int delayMs = 0;
+    bool trace = false;
 
     QMap<QByteArray, int> rejections; // command code -> rejection code
     int verifyPolls = 2;

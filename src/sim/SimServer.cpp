@@ -19,6 +19,7 @@ SimServer::SimServer(const SimOptions& options, QObject* parent)
     m_faults.badLrc = options.badLrc;
     m_faults.dropAfter = options.dropAfter;
     m_faults.delayMs = options.delayMs;
+    m_faults.trace = options.trace;
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         m_controller.setRejection(it.key(), it.value());
     m_controller.addHandler(std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming));

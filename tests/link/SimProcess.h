@@ -26,6 +26,7 @@ public:
                 break;
             out += m_process.readAllStandardOutput();
         }
+        m_out = out;
         const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
         m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
         return out.contains("brivane-sim: ready") && m_port > 0;
@@ -40,8 +41,21 @@ public:
         }
     }
     int port() const { return m_port; }
+    // With --trace: "ADDRESS TEXT" of every frame received so far.
+    QStringList frames()
+    {
+        m_process.waitForReadyRead(200);
+        m_out += m_process.readAllStandardOutput();
+        QStringList list;
+        for (const QByteArray& line : m_out.split('\n')) {
+            if (line.startsWith("frame "))
+                list << QString::fromLatin1(line.mid(6));
+        }
+        return list;
+    }
 
 private:
     QProcess m_process;
     int m_port = 0;
+    QByteArray m_out;
 };
