@@ -30,6 +30,8 @@ private slots:
     void codeOfRow_data();
     void codeOfRow();
     void sections();
+    void parse_data();
+    void parse();
 
 private:
     using Codes = CDeviceCodes;
@@ -333,6 +335,37 @@ void TestDeviceCodes::sections()
     // The product section's 419 has no column but is a record of its own.
     QVERIFY(Codes::instance().findCode(Codes::Product, 419));
     QVERIFY(!Codes::instance().findCode(Codes::Bay, 419));
+}
+
+void TestDeviceCodes::parse_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("records");      // code:table.column/instance/subdirectory, joined by blanks
+    QTest::addColumn<int>("badLines");
+    QTest::newRow("comments, header, blank lines")
+        << QByteArray("# notes\ncode,table,column,instance,subdirectory,note\n\n1,t,c,0,0,\n") << "1:t.c/0/0" << 0;
+    QTest::newRow("note with commas, no note at all")
+        << QByteArray("419,p,,0,3,old density, or coefficient\n7,t,c,2,1\n") << "419:p./0/3 7:t.c/2/1" << 0;
+    QTest::newRow("CR LF and blanks around fields") << QByteArray(" 5 , t , c , 1 , 2 \r\n") << "5:t.c/1/2" << 0;
+    // Each of these would otherwise end the table early or number a parameter 0.
+    QTest::newRow("no code") << QByteArray(",t,c,0,0\n2,t,d,0,0\n") << "2:t.d/0/0" << 1;
+    QTest::newRow("code 0") << QByteArray("0,t,c,0,0\n") << "" << 1;
+    QTest::newRow("no table") << QByteArray("3,,c,0,0\n") << "" << 1;
+    QTest::newRow("too few fields") << QByteArray("3,t,c,0\n") << "" << 1;
+    QTest::newRow("instance not a number") << QByteArray("3,t,c,x,0\n") << "" << 1;
+}
+
+void TestDeviceCodes::parse()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, records);
+    QFETCH(int, badLines);
+    QString problem;
+    QStringList got;
+    for (const auto& r : Codes::parse(text, "f.csv", &problem))
+        got << QStringLiteral("%1:%2.%3/%4/%5").arg(r.code).arg(r.tableName, r.columnName).arg(r.instance).arg(r.subdirectory);
+    QCOMPARE(got.join(' '), records);
+    QCOMPARE(int(problem.count("f.csv:")), badLines);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceCodes)

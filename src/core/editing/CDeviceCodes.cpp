@@ -32,19 +32,23 @@ CDeviceCodes& CDeviceCodes::instance()
     return codes;
 }
 
-// One record a line: code,table,column,instance,subdirectory[,note]; '#' starts a comment
-// line and the line that starts with "code," names the fields.
 void CDeviceCodes::load(Table t, const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::ReadOnly)) {
         m_problem += QStringLiteral("%1 cannot be read\n").arg(path);
         return;
     }
-    int lineNo = 0;
-    while (!file.atEnd()) {
-        ++lineNo;
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    m_tables[t] = parse(file.readAll(), path, &m_problem);
+}
+
+std::vector<s_tarn_static_data_rec> CDeviceCodes::parse(const QByteArray& text, const QString& source,
+                                                        QString* problem)
+{
+    std::vector<s_tarn_static_data_rec> recs;
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1String("code,")))
             continue;
         const QStringList f = line.split(QLatin1Char(','));
@@ -59,11 +63,13 @@ void CDeviceCodes::load(Table t, const QString& path)
         }
         // A record without a code or table would read as a terminator and cut the table short.
         if (!okCode || !okInstance || !okSub || rec.code <= 0 || rec.tableName.isEmpty()) {
-            m_problem += QStringLiteral("%1:%2: bad record\n").arg(path).arg(lineNo);
+            if (problem)
+                *problem += QStringLiteral("%1:%2: bad record \"%3\"\n").arg(source).arg(i + 1).arg(line);
             continue;
         }
-        m_tables[t].push_back(rec);
+        recs.push_back(rec);
     }
+    return recs;
 }
 
 CDeviceCodes::Table CDeviceCodes::tableOfSection(int section)

@@ -66,6 +66,13 @@ public:
     // What went wrong reading the compiled-in files; empty when every table loaded.
     const QString& loadProblem() const { return m_problem; }
 
+    // The records of one file, without a terminator: one record a line,
+    // code,table,column,instance,subdirectory[,note]; '#' starts a comment line and a
+    // line that starts with "code," names the fields. Bad lines are left out and
+    // reported in problem as "<source>:<line>: ...".
+    static std::vector<s_tarn_static_data_rec> parse(const QByteArray& text, const QString& source,
+                                                     QString* problem);
+
 private:
     CDeviceCodes();
     void load(Table t, const QString& path);
