@@ -335,6 +335,13 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
             return *it;
         return *rowDescriptions.insert(table, lastRowDescription(db, table));
     };
+    auto fillScreen = [&](CSubdirectory* sub, const QString& name, const QString& sql) {
+        sub->setName(name);
+        auto params = loader.load(sql);
+        m_paramTotal += int(params.size());
+        for (auto& p : params)
+            sub->addParam(std::move(p));
+    };
     QHash<int, QList<Screen>> screenCache;
     auto screens = [&](int table) {
         auto it = screenCache.constFind(table);
@@ -343,7 +350,7 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
         return *screenCache.insert(table, screensOfTable(db, table));
     };
 
-    // Steps 3 and 4: each directory's own table, named after its screen.
+    // Each directory's own table, named after its screen.
     for (size_t i = 1; i < m_dirs.size(); ++i) {
         CDirectory* dir = m_dirs[i].get();
         const QString& table = dir->tableName();
@@ -376,7 +383,7 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
     if (m_bays[1])
         m_bays[1]->setName(QStringLiteral("Bay B"));
 
-    // Step 5: the system directory's six screen screenSlots, the security screen first.
+    // The system directory's six screen slots, the security screen first.
     if (m_system) {
         m_system->setName(QStringLiteral("System Directory"));
         struct Slot { QString name; int id; };
@@ -395,16 +402,11 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
             const Slot& slot = screenSlots[size_t(k)];
             if (slot.name.isEmpty())
                 continue;
-            CSubdirectory* sub = m_system->subdir(k);
-            sub->setName(slot.name);
-            auto params = loader.load(CParamLoader::screenQuery(slot.id, slot.id == 7, slot.id == 26));
-            m_paramTotal += int(params.size());
-            for (auto& p : params)
-                sub->addParam(std::move(p));
+            fillScreen(m_system->subdir(k), slot.name, CParamLoader::screenQuery(slot.id, slot.id == 7, slot.id == 26));
         }
     }
 
-    // Step 6: arms, meters and products, one subdirectory per screen of their table.
+    // Arms, meters and products: one subdirectory per screen of their table.
     for (size_t i = 1; i < m_dirs.size(); ++i) {
         CDirectory* dir = m_dirs[i].get();
         const QString& table = dir->tableName();
@@ -414,16 +416,12 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
         const QList<Screen> list = screens(dir->number());
         for (int k = 0; k < dir->subdirCount() && k < list.size(); ++k) {
             const Screen& s = list.at(k);
-            CSubdirectory* sub = dir->subdir(k);
-            sub->setName(isBareScreenName(s.name) ? s.name : QStringLiteral("%1 - %2").arg(s.number).arg(s.name));
-            auto params = loader.load(CParamLoader::screenQuery(s.id, false, false, dir->number()));
-            m_paramTotal += int(params.size());
-            for (auto& p : params)
-                sub->addParam(std::move(p));
+            fillScreen(dir->subdir(k), isBareScreenName(s.name) ? s.name : QStringLiteral("%1 - %2").arg(s.number).arg(s.name),
+                       CParamLoader::screenQuery(s.id, false, false, dir->number()));
         }
     }
 
-    // Step 7: the subdirectories of every other directory.
+    // The subdirectories of every other directory.
     for (size_t i = 1; i < m_dirs.size(); ++i) {
         CDirectory* dir = m_dirs[i].get();
         const QString& table = dir->tableName();
@@ -441,7 +439,7 @@ bool CBrivaneDoc::buildModel(CDbSQLite& db)
         }
     }
 
-    // Step 8: communications, from comm_config and prompt_config together.
+    // Communications, from comm_config and prompt_config together.
     auto comm = std::make_unique<CDirectory>(999, QStringLiteral("comm_config"), 0, 0, 0);
     comm->setName(QStringLiteral("Communications"));
     auto params = loader.load(CParamLoader::commQuery(), true);

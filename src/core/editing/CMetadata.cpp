@@ -49,7 +49,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
         }
     };
 
-    // 1. Table and column numbers.
+    // Table and column numbers.
     run(QStringLiteral("select core_columns.table_id, table_name, column_name, var_columns_id from core_columns left join "
                        "var_columns left join core_tables where var_columns.column_id = core_columns_id and core_tables_id = "
                        "core_columns.table_id order by core_columns.table_id asc"),
@@ -63,7 +63,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             m_columnNumbers.insert(name + kSep + s.ColumnText(2), (uint32_t(table) << 16) + uint32_t(s.ColumnInt(3)));
         });
 
-    // 2. The device's numbering follows the database, not the compiled values.
+    // The device's numbering follows the database, not the compiled values.
     for (int t = 0; t < CDeviceCodes::TableCount; ++t) {
         auto& table = CDeviceCodes::instance().table(CDeviceCodes::Table(t));
         for (size_t i = 0; i + 1 < table.size(); ++i) {
@@ -77,7 +77,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
         }
     }
 
-    // 3. Parameter keys: the position of each editable column within its table.
+    // Parameter keys: the position of each editable column within its table.
     int currentTable = -1;
     int position = 0;
     run(QStringLiteral("SELECT core_tables.core_tables_id, core_columns.core_columns_id, core_tables.table_name, "
@@ -100,7 +100,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             ++position;
         });
 
-    // 4. Table information records of the tables that have a literal.
+    // Table information records of the tables that have a literal.
     run(QStringLiteral(
             "SELECT (CASE WHEN count_cols.offset_count IS NOT NULL THEN count_cols.offset_count ELSE 0 END) AS count, "
             "core_tables.table_name, core_tables.core_tables_id, core_tables_row_lits.english FROM core_tables, table_lits "
@@ -119,7 +119,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             m_tableInfo.insert(name, info);
         });
 
-    // 5. Offset columns; batch tables count their recipe column as the batch.
+    // Offset columns; batch tables count their recipe column as the batch.
     QString previous;
     tarn4_table_info* current = nullptr;
     run(QStringLiteral("SELECT core_columns.column_name, core_tables.table_name, core_tables.core_tables_id FROM core_columns "
@@ -147,7 +147,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             current->offsetColumns << column;
         });
 
-    // 6. The default chain of every editable table.
+    // The default chain of every editable table.
     CParamLoader loader(db, *this);
     for (int table : std::as_const(m_editableTableNumbers)) {
         const QString sql = QStringLiteral(
