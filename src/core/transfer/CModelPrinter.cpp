@@ -98,9 +98,9 @@ QString CModelPrinter::paramLine(const CParam& p, int row) const
         table = QStringLiteral("security_config");
     else if (p.columnName == QLatin1String("max_arms"))
         table = QStringLiteral("feature_config");
-    const QString code = CDeviceCodes::instance().codeText(table, p.columnName);
+    const QString code = CDeviceCodes::instance().codeText(table, p.columnName, CDeviceCodes::instanceOfRow(table, row));
 
-    QString line = fit(code, 4) + QLatin1Char(' ') + fit(p.description, 40) + QLatin1Char(' ');
+    QString line = fit(code, 4, false) + QLatin1Char(' ') + fit(p.description, 40) + QLatin1Char(' ');
     if (p.hasChoices()) {
         const QString raw = p.value(row);
         const QString number = raw == QLatin1String("(null)") ? QString() : raw;
