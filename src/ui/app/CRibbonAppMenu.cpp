@@ -18,8 +18,6 @@ QMenu* CRibbonAppMenu::addSplitMenu(QAction* defaultAction)
     auto* sub = new QMenu(defaultAction->text(), this);
     sub->setIcon(defaultAction->icon());
     sub->menuAction()->setProperty(kDefaultAction, QVariant::fromValue(static_cast<QObject*>(defaultAction)));
-    connect(defaultAction, &QAction::changed, sub, [sub, defaultAction] { sub->menuAction()->setEnabled(defaultAction->isEnabled()); });
-    sub->menuAction()->setEnabled(defaultAction->isEnabled());
     addMenu(sub);
     return sub;
 }
@@ -27,8 +25,11 @@ QMenu* CRibbonAppMenu::addSplitMenu(QAction* defaultAction)
 void CRibbonAppMenu::mouseReleaseEvent(QMouseEvent* event)
 {
     QAction* entry = actionAt(event->position().toPoint());
-    if (entry && entry->menu() && entry->isEnabled()) {
-        if (auto* target = qobject_cast<QAction*>(entry->property(kDefaultAction).value<QObject*>())) {
+    // The entry stays open for its list even when its own command is disabled
+    // ("Print Setup" works without anything to print).
+    if (entry && entry->menu()) {
+        auto* target = qobject_cast<QAction*>(entry->property(kDefaultAction).value<QObject*>());
+        if (target && target->isEnabled()) {
             close();
             target->trigger();
             return;
