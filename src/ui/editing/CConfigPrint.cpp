@@ -16,7 +16,7 @@ QString heading(const QString& title, const QDateTime& when)
     return QStringLiteral("%1 - %2").arg(title, QLocale::c().toString(when, QStringLiteral("MMMM dd, yyyy HH:mm ")));
 }
 
-bool print(QPrinter& printer, const CBrivaneDoc& doc, const CDirectory* dir, const CSubdirectory* sub, bool selectionOnly)
+bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub, bool selectionOnly)
 {
     CModelPrinter model(&doc, CModelPrinter::Options::fromSettings());
     if (selectionOnly && sub)
@@ -37,7 +37,7 @@ bool print(QPrinter& printer, const CBrivaneDoc& doc, const CDirectory* dir, con
     const qreal pitch = std::min<qreal>(painter.fontMetrics().lineSpacing(), page.height() / CModelPrinter::kLinesPerPage);
     const int ascent = painter.fontMetrics().ascent();
 
-    const QList<QStringList> pages = model.pages(heading(doc.title(), QDateTime::currentDateTime()));
+    const QList<QStringList> pages = model.pages(heading(title, QDateTime::currentDateTime()));
     for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
             printer.newPage();
@@ -50,10 +50,10 @@ bool print(QPrinter& printer, const CBrivaneDoc& doc, const CDirectory* dir, con
     return painter.end();
 }
 
-bool run(QWidget* parent, const CBrivaneDoc& doc, const CDirectory* dir, const CSubdirectory* sub, bool direct)
+bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub, bool direct)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(doc.title());
+    printer.setDocName(title);
     bool selection = false;
     if (!direct) {
         QPrintDialog dialog(&printer, parent);
@@ -63,7 +63,7 @@ bool run(QWidget* parent, const CBrivaneDoc& doc, const CDirectory* dir, const C
             return false;
         selection = printer.printRange() == QPrinter::Selection;
     }
-    return print(printer, doc, dir, sub, selection);
+    return print(printer, doc, title, dir, sub, selection);
 }
 
 } // namespace CConfigPrint

@@ -219,7 +219,7 @@ void CDirectoryView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        CConfigPrint::run(this, *core(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        CConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CDirectoryView::updateCommand(CCmdUI& ui)

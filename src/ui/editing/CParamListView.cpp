@@ -272,7 +272,7 @@ void CParamListView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        CConfigPrint::run(this, *core(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        CConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CParamListView::updateCommand(CCmdUI& ui)
