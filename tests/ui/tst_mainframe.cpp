@@ -10,6 +10,7 @@
 #include "app/CDocManager.h"
 #include "app/CDocTemplate.h"
 #include "app/CDocument.h"
+#include "app/CIcons.h"
 #include "app/CMainFrame.h"
 #include "app/CParameterHelp.h"
 #include "app/CProgressWnd.h"
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -599,6 +601,26 @@ void TestMainFrame::screenshots()
     QCoreApplication::processEvents();
     QVERIFY(menu->grab().save(folder + "/application-menu.png"));
     menu->hide();
+
+    // Every picture at three sizes, the largest drawn for a high-density screen.
+    const QStringList names = CIcons::names();
+    QImage sheet(QSize(8 + 110 * 4, 8 + 90 * ((names.size() + 3) / 4)), QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    for (int i = 0; i < names.size(); ++i) {
+        const QPoint at(8 + 110 * (i % 4), 8 + 90 * (i / 4));
+        const QIcon icon = CIcons::icon(names.at(i));
+        QVERIFY(!icon.isNull());
+        p.drawPixmap(at, icon.pixmap(16));
+        p.drawPixmap(at + QPoint(20, 0), icon.pixmap(32));
+        QPixmap hiDpi = icon.pixmap(QSize(32, 32), 2.0);
+        QCOMPARE(hiDpi.size(), QSize(64, 64));
+        p.drawPixmap(at + QPoint(56, 0), hiDpi);
+        p.drawText(QRect(at + QPoint(0, 66), QSize(108, 16)), names.at(i));
+    }
+    p.end();
+    QVERIFY(sheet.save(folder + "/icons.png"));
+    QCOMPARE(CIcons::treeImages().size(), 20);
 }
 
 QTEST_MAIN(TestMainFrame)

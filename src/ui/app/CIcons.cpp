@@ -701,13 +701,14 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // size is in device pixels already; scale only labels the result.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
-        QPixmap pm(size * scale);
+        QPixmap pm(size);
         pm.fill(Qt::transparent);
         {
             QPainter p(&pm);
-            paint(&p, QRect(QPoint(0, 0), size * scale), mode, state);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
         }
         pm.setDevicePixelRatio(scale);
         return pm;
