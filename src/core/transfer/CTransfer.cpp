@@ -1,0 +1,346 @@
+#include "CTransfer.h"
+
+#include "app/CCommLog.h"
+#include "app/CUserInterface.h"
+#include "config/CBrivaneDoc.h"
+#include "editing/CMetadata.h"
+#include "link/ComStream.h"
+#include "link/TarnProtocol.h"
+#include "transfer/CDirectory.h"
+#include "transfer/CDownloadLog.h"
+
+namespace {
+
+const QStringList kNoOffset = {
+    QStringLiteral("load_arm_layout"), QStringLiteral("system_config"), QStringLiteral("feature_config"),
+    QStringLiteral("prompt_config"), QStringLiteral("alarm_config"), QStringLiteral("comm_config"),
+    QStringLiteral("inj_sys_config"), QStringLiteral("security_config"), QStringLiteral("arm_config"),
+    QStringLiteral("general_purpose"), QStringLiteral("split_arch")};
+const QStringList kOneOffset = {
+    QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
+    QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config"), QStringLiteral("user_alarm_config"),
+    QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
+    QStringLiteral("bay_config"), QStringLiteral("recipe_config")};
+const QStringList kSecurityColumns = {QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
+                                      QStringLiteral("sec1_in_acc_lev"), QStringLiteral("sec2_in_acc_lev"),
+                                      QStringLiteral("diag_sec_level")};
+
+bool isPromptColumn(const QString& c)
+{
+    static const QStringList fixed = {QStringLiteral("prompt_mode"), QStringLiteral("prompts_in_use"),
+                                      QStringLiteral("prompt_timeout"), QStringLiteral("prompt_valid")};
+    if (fixed.contains(c))
+        return true;
+    for (const char* stem : {"prompt_msg_", "prompt_input_type_", "prompt_length_"}) {
+        const QString s = QLatin1String(stem);
+        if (c.startsWith(s) && c.size() == s.size() + 1 && c.back() >= QLatin1Char('1') && c.back() <= QLatin1Char('5'))
+            return true;
+    }
+    return false;
+}
+
+QString modeText(int mode)
+{
+    switch (mode) {
+    case CTransfer::ModeChange: return QStringLiteral("DC");
+    case CTransfer::ModeRead: return QStringLiteral("DV");
+    case CTransfer::ModeReadLevel: return QStringLiteral("XR");
+    case CTransfer::ModeWriteLevel: return QStringLiteral("XW");
+    default: return QStringLiteral("N/A");
+    }
+}
+
+QString two(int n)
+{
+    return QString::asprintf("%02d", n);
+}
+
+} // namespace
+
+CTransfer::Command CTransfer::buildCommand(int mode, QString table, const QString& column, int row, QString value)
+{
+    if (kSecurityColumns.contains(column)) {
+        table = QStringLiteral("security_config");
+        if (mode == ModeChange && value.isEmpty())
+            value = QStringLiteral("0");
+    }
+    if (isPromptColumn(column))
+        table = QStringLiteral("prompt_config");
+
+    const QString m = modeText(mode);
+    Command c;
+    if (kNoOffset.contains(table)) {
+        c.text = QStringLiteral("%1 %2 %3 %4").arg(m, table, column, value);
+        c.tokens = 2;
+    } else if (kOneOffset.contains(table)) {
+        c.text = QStringLiteral("%1 %2 %3 %4 %5").arg(m, table, column, two(row + 1), value);
+        c.tokens = 3;
+    } else if (table == QLatin1String("meter_config") || table == QLatin1String("product_config")) {
+        c.text = QStringLiteral("%1 %2 %3 %4 %5").arg(m, table, column, two(row % 6 + 1), value);
+        c.tokens = 3;
+    } else if (table == QLatin1String("recipe_inj_config")) {
+        c.text = QStringLiteral("%1 %2 %3 %4 %5 %6").arg(m, table, column, two(row / 24 + 1), two(row % 24 + 1), value);
+        c.tokens = 4;
+    }
+    return c;
+}
+
+bool CTransfer::parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value)
+{
+    const QStringList words = QString::fromLocal8Bit(answer.mid(3)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A text may be empty; a number must be there.
+    if (wholeText && tokens >= 0 && tokens == words.size()) {
+        value.clear();
+        return true;
+    }
+    if (tokens < 0 || tokens >= words.size())
+        return false;
+    value = wholeText ? words.mid(tokens).join(QLatin1Char(' ')) : words.at(tokens);
+    return true;
+}
+
+CTransfer::CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log)
+    : m_doc(doc)
+    , m_protocol(protocol)
+    , m_log(log)
+{
+}
+
+void CTransfer::setProgressRange(int lower, int upper)
+{
+    m_upper = upper;
+    if (m_progress)
+        m_progress->setRange(lower, upper, 1);
+}
+
+int CTransfer::addressFor(const CDirectory& dir) const
+{
+    const CBrivaneDoc::Settings& s = m_doc.settings();
+    int arm = -1;
+    if (dir.tableName() == QLatin1String("arm_config"))
+        arm = dir.instance();
+    else if (dir.tableName() == QLatin1String("meter_config") || dir.tableName() == QLatin1String("product_config"))
+        arm = dir.instance() / 6;
+    if (arm >= 0 && arm < 6)
+        return s.armAddress[size_t(arm)];
+    return s.comAddress;
+}
+
+void CTransfer::homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const
+{
+    const CMetadata& meta = CMetadata::instance();
+    if (meta.hasHelpTopic(p.key())) {
+        const QString topic = meta.helpTopic(p.key());
+        const qsizetype sep = topic.indexOf(QLatin1String("%%"));
+        table = topic.left(sep);
+        column = topic.mid(sep + 2);
+    } else {
+        table = dir.tableName();
+        column = p.columnName;
+    }
+}
+
+int CTransfer::exchange(const QString& command, QByteArray& answer)
+{
+    ++m_exchanges;
+    return m_protocol.exchange(command.toLocal8Bit(), answer);
+}
+
+QString CTransfer::rejectionSuffix(int status) const
+{
+    return status == ComStream::Rejected ? QStringLiteral(" : ") + m_protocol.rejectionText() : QString();
+}
+
+bool CTransfer::stepProgress(const QString& text)
+{
+    if (!m_progress)
+        return true;
+    if (!text.isEmpty())
+        m_progress->setText(text);
+    m_progress->offsetPos(1);
+    return m_progress->pump() && !m_progress->cancelled();
+}
+
+CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
+{
+    const bool skip = ((p.columnName == QLatin1String("date_entry") || p.columnName == QLatin1String("clock_entry")) && CCommLog::debugMode())
+        || p.columnName.endsWith(QLatin1String("_no")) || addressFor(dir) == 0;
+    if (skip)
+        return stepProgress(QString()) ? Step::Next : Step::Stop;
+
+    QString table, column;
+    homeOf(dir, p, table, column);
+    const Command cmd = buildCommand(ModeRead, table, column, row, QString());
+    if (cmd.text.isEmpty()) {
+        m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
+        return Step::Next;
+    }
+    QByteArray answer;
+    const int status = exchange(cmd.text, answer);
+    if (status != ComStream::StatusOk) {
+        m_log.add(QStringLiteral("Unable to read %1 %2 (%3)%4").arg(dir.displayName(row), p.description, cmd.text, rejectionSuffix(status)));
+        return Step::Next;
+    }
+    QString value;
+    if (parseAnswer(answer, cmd.tokens, p.kind == CParam::KindText, value)) {
+        p.setValue(value, row);
+    } else {
+        // An answer without a value is not taken for an empty one: the model keeps its text.
+        m_log.add(QStringLiteral("Unable to read %1 %2 (%3) : the answer \"%4\" holds no value")
+                      .arg(dir.displayName(row), p.description, cmd.text, QString::fromLocal8Bit(answer)));
+    }
+    if (!stepProgress(QStringLiteral("Reading %1...\n    Command: %2\n    Response: DV %3")
+                          .arg(dir.displayName(row), cmd.text, QString::fromLocal8Bit(answer.mid(3)))))
+        return Step::Stop;
+
+    const Command level = buildCommand(ModeReadLevel, table, column, row, QString());
+    QByteArray levelAnswer;
+    const int levelStatus = exchange(level.text, levelAnswer);
+    if (levelStatus == ComStream::Rejected) {
+        m_log.add(QStringLiteral("Could Not Get Security Level for %1 %2: %3").arg(dir.displayName(row), p.description, m_protocol.rejectionText()));
+    } else if (levelStatus != ComStream::StatusOk) {
+        switch (m_protocol.reportError(QString(), MsgButtons::AbortRetryIgnore)) {
+        case IDABORT: return Step::Stop;
+        case IDRETRY: return Step::Retry;
+        default: break;
+        }
+    } else {
+        QString word;
+        if (parseAnswer(levelAnswer, level.tokens, false, word) && !word.isEmpty()) {
+            const int index = word.at(0).unicode() - u'1';
+            if (index >= 0 && index <= 5 && index != p.securityLevelIndex) {
+                p.setSecurityLevel(index);
+                p.flags &= ~CParam::FlagReadOnly;
+            }
+        }
+    }
+    return Step::Next;
+}
+
+CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
+{
+    if (p.isReadOnly() || addressFor(dir) == 0)
+        return stepProgress(QString()) ? Step::Next : Step::Stop;
+
+    QString table, column;
+    homeOf(dir, p, table, column);
+    const int levelNumber = p.securityLevelIndex + 1;
+    if (row == 0 && levelNumber >= 1 && levelNumber <= 5) {
+        const Command level = buildCommand(ModeWriteLevel, table, column, row, QString::number(levelNumber));
+        QByteArray answer;
+        const int status = exchange(level.text, answer);
+        if (status != ComStream::StatusOk)
+            m_log.add(QStringLiteral("Could Not Set Security Level for %1 %2 (%3)%4").arg(dir.displayName(row), p.description, level.text, rejectionSuffix(status)));
+    }
+    QString text;
+    QString value = p.value(row);
+    if (row < p.rowCount() && value != QLatin1String("(null)") && p.securityLevelIndex <= 4) {
+        while (value.endsWith(QLatin1Char(' ')))
+            value.chop(1);
+        const Command cmd = buildCommand(ModeChange, table, column, row, value);
+        if (cmd.text.isEmpty()) {
+            m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
+        } else {
+            QByteArray answer;
+            const int status = exchange(cmd.text, answer);
+            if (status != ComStream::StatusOk)
+                m_log.add(QStringLiteral("Unable to Program %1 %2 to %3 (%4)%5").arg(dir.displayName(row), p.description, value, cmd.text, rejectionSuffix(status)));
+            text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text);
+        }
+    }
+    return stepProgress(text) ? Step::Next : Step::Stop;
+}
+
+bool CTransfer::pass(CSubdirectory& sub, bool write)
+{
+    CDirectory* dir = sub.owner();
+    if (!dir)
+        return true;
+    const int address = addressFor(*dir);
+    if (address != 0 && m_protocol.address() != address)
+        m_protocol.setAddress(address);
+
+    int row = sub.valueRow();
+    // A recipe's injector rows go together when one recipe is sent on its own.
+    const bool recipeRun = dir == m_doc.specialDirectory(QStringLiteral("recipe_inj_config")) && m_upper <= 40;
+    const int lastRow = recipeRun ? row + 23 : row;
+    for (; row <= lastRow; ++row) {
+        const auto& params = sub.params();
+        for (size_t i = 0; i < params.size(); ++i) {
+            CParam& p = *params[i];
+            const Step step = write ? writeParam(*dir, p, row) : readParam(*dir, p, row);
+            if (step == Step::Stop)
+                return false;
+            if (step == Step::Retry)
+                --i;
+        }
+    }
+    return true;
+}
+
+bool CTransfer::readSubdirectory(CSubdirectory& sub)
+{
+    return pass(sub, false);
+}
+
+bool CTransfer::writeSubdirectory(CSubdirectory& sub)
+{
+    return pass(sub, true);
+}
+
+bool CTransfer::readDirectory(CDirectory& dir)
+{
+    for (const auto& sub : dir.subdirs()) {
+        if (!readSubdirectory(*sub))
+            return false;
+    }
+    return true;
+}
+
+bool CTransfer::writeDirectory(CDirectory& dir)
+{
+    for (const auto& sub : dir.subdirs()) {
+        if (!writeSubdirectory(*sub))
+            return false;
+    }
+    return true;
+}
+
+bool CTransfer::pullAll()
+{
+    std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Reading TK4-1000..."));
+    m_progress = progress.get();
+    m_progress->setText(QStringLiteral("Reading data to %1").arg(m_doc.title()));
+    setProgressRange(0, m_doc.parameterTotal());
+    bool ok = true;
+    for (const auto& dir : m_doc.directories()) {
+        if (!readDirectory(*dir)) {
+            ok = false;
+            break;
+        }
+    }
+    m_progress = nullptr;
+    emit m_doc.updateAllViews();
+    return ok;
+}
+
+bool CTransfer::pushAll()
+{
+    std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Writing data in %1 to TK4-1000").arg(m_doc.title()));
+    m_progress = progress.get();
+    setProgressRange(0, m_doc.parameterTotal());
+    bool ok = true;
+    for (const auto& dir : m_doc.directories()) {
+        if (!writeDirectory(*dir)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        m_progress->setRange(0, 100, 1);
+        m_progress->setPos(100);
+        m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
+    }
+    m_progress = nullptr;
+    return ok;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class CBrivaneDoc;
+class CDirectory;
+class CDownloadLog;
+class CParam;
+class CProgress;
+class CSubdirectory;
+class TarnProtocol;
+
+// Pull and push: one command and one answer per parameter, values and security
+// levels, with the named commands of the current controllers (DV, DC, XR, XW).
+// A parameter that fails is logged and the pass goes on.
+class CTransfer
+{
+public:
+    enum Mode { ModeChange = 0, ModeRead = 1, ModeReadLevel = 2, ModeWriteLevel = 3 };
+
+    struct Command
+    {
+        QString text;   // empty when the table has no command form
+        int tokens = -1; // words between the two-letter code and the value
+    };
+    static Command buildCommand(int mode, QString table, const QString& column, int row, QString value);
+    // The word of an answer (echoed code already there) that holds the value.
+    static bool parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value);
+
+    CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log);
+
+    // The progress window of the pass, or none.
+    void setProgress(CProgress* progress) { m_progress = progress; }
+    // Sets the progress range (and remembers its upper bound, which tells a
+    // recipe's injector pass to walk all of the recipe's rows).
+    void setProgressRange(int lower, int upper);
+
+    bool readSubdirectory(CSubdirectory& sub);
+    bool writeSubdirectory(CSubdirectory& sub);
+    bool readDirectory(CDirectory& dir);
+    bool writeDirectory(CDirectory& dir);
+
+    // The whole configuration, behind a progress window of its own. The connection
+    // check comes before and, for a push, leaving program mode after.
+    bool pullAll();
+    bool pushAll();
+
+    int exchanges() const { return m_exchanges; }
+
+private:
+    enum class Step { Next, Retry, Stop };
+    bool pass(CSubdirectory& sub, bool write);
+    Step readParam(CDirectory& dir, CParam& p, int row);
+    Step writeParam(CDirectory& dir, CParam& p, int row);
+    int addressFor(const CDirectory& dir) const;
+    void homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const;
+    int exchange(const QString& command, QByteArray& answer);
+    bool stepProgress(const QString& text);
+    QString rejectionSuffix(int status) const;
+
+    CBrivaneDoc& m_doc;
+    TarnProtocol& m_protocol;
+    CDownloadLog& m_log;
+    CProgress* m_progress = nullptr;
+    int m_exchanges = 0;
+    int m_upper = 100;
+};

@@ -1,0 +1,279 @@
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
+#include "app/CAppSettings.h"
+#include "app/CCoreSession.h"
+#include "config/CBrivaneDoc.h"
+#include "link/ComStream.h"
+#include "link/TarnProtocol.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CTransfer.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+class NullStream : public ComStream
+{
+public:
+    NullStream() : ComStream(0) { m_open = true; }
+    bool write(const QByteArray&) override { return true; }
+    int read(QByteArray&, int, int) override { return 0; }
+    QString describe(quint8) const override { return QStringLiteral("memory"); }
+    int dataBits() const override { return 8; }
+    void runSettingsDialog() override {}
+    void setTimeout(int) override {}
+};
+
+// A controller in memory: keeps what DC and XW write and answers DV and XR with
+// the command's words and the value, as the real one does.
+class MemoryController : public TarnProtocol
+{
+public:
+    MemoryController() : TarnProtocol(std::make_unique<NullStream>(), false) {}
+
+    QHash<QString, QByteArray> values;  // "table column offsets" -> value
+    QHash<QString, QByteArray> levels;
+    QHash<QString, int> reject;         // column -> rejection code
+    QSet<QString> rejectLevels;         // columns whose level commands are refused
+    QList<QByteArray> sent;
+
+    QByteArray sendCommand(QByteArrayView command) override
+    {
+        m_last = command.toByteArray();
+        sent << m_last;
+        return m_last;
+    }
+
+    int receiveAnswer(QByteArray& answer) override
+    {
+        QList<QByteArray> words = m_last.split(' ');
+        const QByteArray code = words.takeFirst();
+        const QString column = words.size() >= 2 ? QString::fromLatin1(words.at(1)) : QString();
+        const bool levelCommand = code == "XR" || code == "XW";
+        if (reject.contains(column) || (levelCommand && rejectLevels.contains(column))) {
+            m_lastRejection = reject.value(column, 3);
+            setStatus(ComStream::Rejected);
+            return ComStream::Rejected;
+        }
+        setStatus(ComStream::StatusOk);
+        const int keyWords = CTransfer::buildCommand(1, QString::fromLatin1(words.value(0)), column, 0, QString()).tokens;
+        const QList<QByteArray> keyParts = words.mid(0, keyWords);
+        // Arms are told apart by their address, as on the real link.
+        const QString key = QString::number(address()) + QLatin1Char('@') + QString::fromLatin1(keyParts.join(' '));
+        const QByteArray value = words.mid(keyWords).join(' ');
+        if (code == "DC")
+            values.insert(key, value);
+        else if (code == "XW")
+            levels.insert(key, value);
+        const QByteArray stored = code == "XR" ? levels.value(key, "3") : values.value(key, "0");
+        answer = (code == "XR" ? QByteArray("XR ") : QByteArray("DV ")) + keyParts.join(' ') + ' ' + stored;
+        return ComStream::StatusOk;
+    }
+
+private:
+    QByteArray m_last;
+};
+
+void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
+{
+    for (const auto& dir : doc.directories())
+        for (const auto& sub : dir->subdirs())
+            for (const auto& p : sub->params())
+                if (p->tableName == table && p->columnName == column) {
+                    p->setValue(value, row);
+                    if (level >= 0)
+                        p->setSecurityLevel(level);
+                }
+}
+
+} // namespace
+
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void commands_data();
+    void commands();
+    void answers_data();
+    void answers();
+    void pushThenPullRoundTrip();
+    void rejectionsAreLoggedAndThePassGoesOn();
+    void nothingSentForReadOnlyOrMissingValues();
+    void cancelStopsThePush();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<CCoreSession> m_session;
+    std::unique_ptr<CScriptedUserInterface> m_ui;
+};
+
+void TestTransfer::initTestCase()
+{
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    m_session = std::make_unique<CCoreSession>();
+    QVERIFY(m_session->start());
+}
+
+void TestTransfer::init()
+{
+    m_ui = std::make_unique<CScriptedUserInterface>();
+    CDownloadLog::instance().clear();
+}
+
+void TestTransfer::commands_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("tokens");
+    QTest::newRow("meter row 8") << 1 << "meter_config" << "k_factor" << 7 << "" << "DV meter_config k_factor 02 " << 3;
+    QTest::newRow("meter row 8 counted from 1") << 1 << "meter_config" << "k_factor" << 8 << "" << "DV meter_config k_factor 03 " << 3;
+    QTest::newRow("recipe injector row 25") << 0 << "recipe_inj_config" << "inj_used" << 25 << "1" << "DC recipe_inj_config inj_used 02 02 1" << 4;
+    QTest::newRow("no offset") << 3 << "system_config" << "flow_rate_units" << 0 << "4" << "XW system_config flow_rate_units 4" << 2;
+    QTest::newRow("one offset") << 2 << "recipe_config" << "recipe_name" << 9 << "" << "XR recipe_config recipe_name 10 " << 3;
+    QTest::newRow("security column") << 1 << "system_config" << "sec_input_1" << 0 << "" << "DV security_config sec_input_1 " << 2;
+    QTest::newRow("security empty change") << 0 << "system_config" << "diag_sec_level" << 0 << "" << "DC security_config diag_sec_level 0" << 2;
+    QTest::newRow("prompt column") << 1 << "comm_config" << "prompt_msg_3" << 0 << "" << "DV prompt_config prompt_msg_3 " << 2;
+    QTest::newRow("unknown table") << 1 << "batch_data" << "batch_total" << 0 << "" << "" << -1;
+    QTest::newRow("unknown mode") << 9 << "arm_config" << "valve_type" << 0 << "1" << "N/A arm_config valve_type 1" << 2;
+}
+
+void TestTransfer::commands()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    const CTransfer::Command c = CTransfer::buildCommand(mode, table, column, row, value);
+    QTEST(c.text, "text");
+    QTEST(c.tokens, "tokens");
+}
+
+void TestTransfer::answers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("tokens");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("text joins words") << QByteArray("DV system_config terminal_name North  Yard Depot") << 2 << true << true << "North Yard Depot";
+    QTest::newRow("number takes the first") << QByteArray("DV system_config dyn_disp_timeout 30 seconds") << 2 << false << true << "30";
+    QTest::newRow("offset table") << QByteArray("DV meter_config k_factor 03 1234.5") << 3 << false << true << "1234.5";
+    QTest::newRow("no number") << QByteArray("DV meter_config k_factor 03") << 3 << false << false << "";
+    QTest::newRow("empty text") << QByteArray("DV system_config site_phone ") << 2 << true << true << "";
+    QTest::newRow("garbage") << QByteArray("?") << 2 << false << false << "";
+}
+
+void TestTransfer::answers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, tokens);
+    QFETCH(bool, text);
+    QString value;
+    QTEST(CTransfer::parseAnswer(answer, tokens, text, value), "ok");
+    QTEST(value, "value");
+}
+
+void TestTransfer::pushThenPullRoundTrip()
+{
+    CBrivaneDoc a;
+    QVERIFY(a.OnNewDocument());
+    setEverywhere(a, "recipe_config", "recipe_name", 4, "Premium Blend B", 2);
+    setEverywhere(a, "meter_config", "k_factor", 13, "1012.75");
+    setEverywhere(a, "system_config", "terminal_name", 0, "South Yard");
+    setEverywhere(a, "recipe_inj_config", "inj_vol", 30, "125");
+
+    MemoryController controller;
+    CTransfer push(a, controller, CDownloadLog::instance());
+    QVERIFY(push.pushAll());
+    QVERIFY2(CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
+    QVERIFY(controller.values.contains("1@recipe_config recipe_name 05"));
+    // Meter 2 of arm 3 is addressed with arm 3's address and its offset within the arm.
+    QCOMPARE(controller.values.value("3@meter_config k_factor 02"), QByteArray("1012.75"));
+    QVERIFY(controller.sent.contains("DC recipe_inj_config inj_vol 02 07 125"));
+
+    CBrivaneDoc b;
+    QVERIFY(b.OnNewDocument());
+    CTransfer pull(b, controller, CDownloadLog::instance());
+    QVERIFY(pull.pullAll());
+    QVERIFY2(CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
+    QCOMPARE(b.findParam("recipe_config", "recipe_name")->value(4), QStringLiteral("Premium Blend B"));
+    QCOMPARE(b.findParam("system_config", "terminal_name")->value(0), QStringLiteral("South Yard"));
+    CDirectory* meterDir = nullptr;
+    QCOMPARE(b.findParam("meter_config", "k_factor", &meterDir, 13)->value(13), QStringLiteral("1012.75"));
+    QCOMPARE(int(b.findParam("recipe_config", "recipe_name")->securityLevelIndex), 2);
+    QVERIFY(pull.exchanges() > 1000);
+}
+
+void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    MemoryController controller;
+    controller.reject.insert("terminal_name", 5);
+    CTransfer push(doc, controller, CDownloadLog::instance());
+    QVERIFY(push.writeDirectory(*doc.systemDirectory()));
+    const QStringList lines = CDownloadLog::instance().lines();
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.filter(QRegularExpression("^Unable to Program System Directory Terminal Name to .* \\(DC system_config terminal_name .*\\) : .+")).size() == 1,
+             qPrintable(lines.join('\n')));
+    QVERIFY(lines.filter(QRegularExpression("^Could Not Set Security Level for System Directory Terminal Name \\(XW ")).size() == 1);
+    // Everything after the rejected parameter was still written.
+    QVERIFY(controller.values.size() > 20);
+
+    // A refused read is logged and its level is not asked for.
+    CDownloadLog::instance().clear();
+    CTransfer pull(doc, controller, CDownloadLog::instance());
+    QVERIFY(pull.readDirectory(*doc.systemDirectory()));
+    QVERIFY(CDownloadLog::instance().lines().filter(QRegularExpression("^Unable to read System Directory Terminal Name \\(DV system_config terminal_name \\) : .+")).size() == 1);
+    QVERIFY(CDownloadLog::instance().lines().filter("Could Not Get Security Level").isEmpty());
+
+    // A refused level read is logged on its own.
+    controller.reject.clear();
+    controller.rejectLevels.insert("terminal_name");
+    CDownloadLog::instance().clear();
+    QVERIFY(pull.readDirectory(*doc.systemDirectory()));
+    QVERIFY2(CDownloadLog::instance().lines().size() == 1, qPrintable(CDownloadLog::instance().lines().join('\n')));
+    QVERIFY(CDownloadLog::instance().lines().first().startsWith("Could Not Get Security Level for System Directory Terminal Name: "));
+}
+
+void TestTransfer::nothingSentForReadOnlyOrMissingValues()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    setEverywhere(doc, "system_config", "terminal_name", 0, "(null)");
+    MemoryController controller;
+    CTransfer push(doc, controller, CDownloadLog::instance());
+    QVERIFY(push.writeDirectory(*doc.systemDirectory()));
+    for (const QByteArray& c : std::as_const(controller.sent)) {
+        QVERIFY2(!c.contains(" date_entry"), c.constData());
+        QVERIFY2(!c.startsWith("DC system_config terminal_name"), c.constData());
+    }
+}
+
+void TestTransfer::cancelStopsThePush()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    MemoryController controller;
+    m_ui->cancelProgressAt(50);
+    CTransfer push(doc, controller, CDownloadLog::instance());
+    QVERIFY(!push.pushAll());
+    QVERIFY(controller.sent.size() < 150);
+    QVERIFY(!m_ui->progressTexts().contains("Tarnvik is checking your entries..."));
+}
+
+QTEST_GUILESS_MAIN(TestTransfer)
+#include "tst_transfer.moc"
