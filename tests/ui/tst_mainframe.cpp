@@ -19,6 +19,7 @@
 #include "app/CRibbonPanel.h"
 #include "app/CSearchBox.h"
 #include "app/CView.h"
+#include "editing/CMetadata.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,7 +33,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -552,15 +553,22 @@ void TestMainFrame::parameterHelpOpensGeneratedPage()
     QVERIFY(docs()->newDocument());
     auto* child = qobject_cast<CChildFrame*>(frame()->activeChild());
     QVERIFY(child);
-    auto* list = qobject_cast<QTableWidget*>(child->listView()->widget());
-    QVERIFY(list && list->rowCount() > 0);
-    list->setCurrentCell(0, 0);
+    auto* list = qobject_cast<QTreeWidget*>(child->listView()->widget());
+    QVERIFY(list && list->topLevelItemCount() > 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    const std::optional<quint32> key = child->selectedParameterKey();
+    QVERIFY(key);
     QVERIFY(frame()->executeCommand(ID_HELP));
     QCOMPARE(opened.size(), 2);
     const QString page = opened.last().toLocalFile();
     QVERIFY2(QFile::exists(page), qPrintable(page));
-    QVERIFY(QFileInfo(page).fileName().contains('-'));
-    QVERIFY(TestSupport::readFile(page).contains(list->item(0, 0)->text().toHtmlEscaped().toUtf8()));
+    QCOMPARE(QFileInfo(page).fileName(), CParameterHelp::topicName(CMetadata::instance().helpTopic(int(*key))) + ".htm");
+    QVERIFY(TestSupport::readFile(page).contains("<h1>"));
+    // The same parameter again opens nothing; a third time opens it again.
+    QVERIFY(frame()->executeCommand(ID_HELP));
+    QCOMPARE(opened.size(), 2);
+    QVERIFY(frame()->executeCommand(ID_HELP));
+    QCOMPARE(opened.size(), 3);
 }
 
 void TestMainFrame::searchBoxKeepsFifteen()

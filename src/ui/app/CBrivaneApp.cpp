@@ -14,8 +14,8 @@
 #include "CRibbonBar.h"
 
 #include "config/CConfigDocument.h"
-#include "config/CConfigTreeView.h"
-#include "config/CConfigValuesView.h"
+#include "editing/CDirectoryView.h"
+#include "editing/CParamListView.h"
 
 #include "app/CCommLog.h"
 #include "app/CCommandLine.h"
@@ -152,8 +152,7 @@ void CBrivaneApp::registerTemplates()
         t->setDocumentFactory([] { return new CConfigDocument; });
         t->setFrameFactory([t](CDocument* doc) -> CMdiChild* {
             auto* config = static_cast<CConfigDocument*>(doc);
-            // INTEGRATION(editing): the directory tree and parameter list views go here.
-            return new CChildFrame(doc, t, new CConfigTreeView(config), new CConfigValuesView(doc));
+            return new CChildFrame(doc, t, new CDirectoryView(config), new CParamListView(config));
         });
     }
     // A migrated copy opens as a document of its own.
