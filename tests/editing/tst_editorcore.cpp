@@ -387,6 +387,10 @@ void TestEditorCore::pasteCompatibility()
     // Screens of a table of many rows paste onto any instance.
     const auto meterScreen = CConfigClipboard::sourceOf(*tree.find(directory(*m_doc, "meter_config", 0)->subdir(1)));
     QVERIFY(CConfigClipboard::canPaste(tree.find(directory(*m_doc, "meter_config", 6)->subdir(1)), meterScreen));
+    // The two grouping directories share a number but not a table.
+    const auto configRoot = CConfigClipboard::sourceOf(*tree.find(m_doc->root()));
+    QVERIFY(CConfigClipboard::canPaste(tree.find(m_doc->root()), configRoot));
+    QVERIFY(!CConfigClipboard::canPaste(tree.find(m_doc->commDirectory()), configRoot));
     // The recipe directory itself is never copied.
     QVERIFY(!CConfigClipboard::canCopy(tree.find(m_doc->specialDirectory("recipe_config"))));
     QVERIFY(CConfigClipboard::canCopy(tree.find(system)));

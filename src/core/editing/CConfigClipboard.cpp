@@ -197,6 +197,7 @@ CConfigClipboard::Source CConfigClipboard::sourceOf(const CTreeNode& node)
     s.valid = true;
     s.subdirectory = node.subdirectory() != nullptr;
     s.table = d->number();
+    s.tableName = d->tableName();
     s.subdirIndex = s.subdirectory ? node.subdirectory()->index() : 0;
     return s;
 }
@@ -206,7 +207,7 @@ bool CConfigClipboard::canPaste(const CTreeNode* node, const Source& source)
     if (!node || !node->data || !source.valid)
         return false;
     const Source dest = sourceOf(*node);
-    if (dest.subdirectory != source.subdirectory || dest.table != source.table)
+    if (dest.subdirectory != source.subdirectory || dest.table != source.table || dest.tableName != source.tableName)
         return false;
     if (dest.subdirectory && node->ownerDirectory()->rowCount() < 2 && dest.subdirIndex != source.subdirIndex)
         return false;

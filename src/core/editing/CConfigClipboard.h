@@ -45,6 +45,7 @@ public:
         bool subdirectory = false;
         int table = 0;
         int subdirIndex = 0;
+        QString tableName; // tells the two grouping directories (number 999) apart
     };
 
     static bool canCopy(const CTreeNode* node);
