@@ -10,6 +10,7 @@
 #include "config/CSafeSave.h"
 #include "config/CSqlStatement.h"
 #include "editing/CMetadata.h"
+#include "link/CConnection.h"
 #include "BrivaneVersion.h"
 
 #include <QFileInfo>
@@ -83,7 +84,55 @@ CBrivaneDoc::CBrivaneDoc(QObject* parent)
 {
 }
 
-CBrivaneDoc::~CBrivaneDoc() = default;
+CBrivaneDoc::~CBrivaneDoc()
+{
+    // The link goes first: releasing it may still ask the document for its settings.
+    m_link.reset();
+}
+
+CConnection& CBrivaneDoc::link()
+{
+    if (!m_link)
+        m_link = std::make_unique<CConnection>(*this);
+    return *m_link;
+}
+
+CLinkSettings CBrivaneDoc::linkSettings() const
+{
+    CLinkSettings s;
+    s.port = m_settings.comPort;
+    s.baseAddress = m_settings.comAddress;
+    s.armAddress = m_settings.armAddress;
+    s.ipAddress = m_settings.ipAddress;
+    s.protocol = m_settings.protocol;
+    s.portSettings = m_settings.portSettings;
+    return s;
+}
+
+void CBrivaneDoc::setLinkSettings(const CLinkSettings& s)
+{
+    m_settings.comPort = s.port;
+    m_settings.comAddress = s.baseAddress;
+    m_settings.armAddress = s.armAddress;
+    m_settings.ipAddress = s.ipAddress;
+    m_settings.ipKnown = true;
+    m_settings.protocol = s.protocol;
+    m_settings.portSettings = s.portSettings;
+}
+
+int CBrivaneDoc::physicalArmCount() const
+{
+    const CParam* arms = findParam(QStringLiteral("load_arm_layout"), QStringLiteral("num_physical_arms"));
+    if (!arms || arms->value(0).isEmpty() || arms->value(0) == QLatin1String("(null)"))
+        return 6;
+    return qBound(1, CParam::leadingInt(arms->value(0)), 6);
+}
+
+void CBrivaneDoc::showLinkText(const QString& text)
+{
+    m_linkText = text;
+    emit linkTextChanged(text);
+}
 
 void CBrivaneDoc::setAutoConnectAllowed(bool allowed)
 {
@@ -243,11 +292,8 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     applyDefaultSettings();
     db.Close();
 
-    // The link itself is made by the connection code; without it the document starts offline.
-    if (!(CAppSettings::active().autoConnect && g_autoConnectAllowed)) {
-        setConnectionState(StateOffline);
-        CUserInterface::current().setStatusText(stateText(StateOffline));
-    }
+    // A serial document counts as a user of its port; then it connects or stays offline.
+    link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     SetModifiedFlag(false);
     emit updateAllViews();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CLinkHost.h"
 #include "transfer/CDirectory.h"
 
 #include <QHash>
@@ -11,13 +12,14 @@
 #include <memory>
 #include <vector>
 
+class CConnection;
 class CDbSQLite;
 class ComProtocol;
 
 // One controller configuration in memory: the directory model built from a .tk4
 // file, the document's communication settings and its connection state. While
 // the document is open no database is held.
-class CBrivaneDoc : public QObject
+class CBrivaneDoc : public QObject, public CLinkHost
 {
     Q_OBJECT
 
@@ -71,9 +73,17 @@ public:
     Settings& settings() { return m_settings; }
     const Settings& settings() const { return m_settings; }
     QString hostText() const;
-    int connectionState() const { return m_state; }
-    void setConnectionState(int state);
+    int connectionState() const override { return m_state; }
+    void setConnectionState(int state) override;
     static QString stateText(int state);
+
+    // The link to the controller: connect, check, log out, go offline.
+    CConnection& link();
+    CLinkSettings linkSettings() const override;
+    void setLinkSettings(const CLinkSettings& settings) override;
+    int physicalArmCount() const override;
+    void showLinkText(const QString& text) override;
+    const QString& linkText() const { return m_linkText; }
     QString fontText() const { return m_fontText; }
     void setFontText(const QString& text) { m_fontText = text; }
 
@@ -92,6 +102,7 @@ signals:
     void modifiedChanged(bool modified);
     void updateAllViews();
     void connectionStateChanged(int state);
+    void linkTextChanged(const QString& text);
 
 private:
     bool openDatabase(const QString& path);
@@ -122,4 +133,6 @@ private:
     int m_securityScreenNumber = 0;
 
     std::function<bool(CBrivaneDoc&, bool)> m_saveRequest;
+    std::unique_ptr<CConnection> m_link;
+    QString m_linkText;
 };

@@ -1,10 +1,26 @@
 #include "TCPPort.h"
 
+#include <QHostAddress>
+
+namespace {
+
+// Test runs set BRIVANE_LOOPBACK_ONLY so that no document's default address (a
+// controller on a site network) is ever dialled from a build machine.
+bool allowedHost(const QString& host)
+{
+    if (qEnvironmentVariableIsEmpty("BRIVANE_LOOPBACK_ONLY"))
+        return true;
+    const QHostAddress address(host);
+    return host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+}
+
+} // namespace
+
 TCPPort::TCPPort(const QString& host, int port)
     : ComStream(port)
     , m_host(host)
 {
-    if (port <= 0 || port > 65535 || !m_socket.connectTo(host, quint16(port))) {
+    if (port <= 0 || port > 65535 || !allowedHost(host) || !m_socket.connectTo(host, quint16(port))) {
         m_status = CannotOpen;
         return;
     }
