@@ -1,5 +1,6 @@
 #include "CConnection.h"
 
+#include "CCommOptions.h"
 #include "LinkClock.h"
 #include "MiniProtocol.h"
 #include "SerialProtocolFactory.h"
@@ -164,7 +165,7 @@ int CConnection::connect(bool readOnly, bool checkArms)
         }
     } else if (!m_network || !m_network->isOpen()) {
         // A link the controller has dropped is made again rather than kept.
-        const int tcpPort = CAppSettings::load().hostPort;
+        const int tcpPort = CAppSettings::active().hostPort;
         if (s.mini())
             m_network = std::make_unique<MiniProtocol>(s.hostText(), tcpPort, 1);
         else
@@ -382,8 +383,7 @@ void CConnection::applyOptions(const CLinkSettings& chosen, bool changed, int mo
                                std::optional<SerialLineSettings> confirmedLine)
 {
     const CLinkSettings before = m_host.linkSettings();
-    changed = changed || chosen.port != before.port || chosen.baseAddress != before.baseAddress
-        || chosen.protocol != before.protocol;
+    changed = changed || CCommOptions::linkChanged(before, chosen);
     m_portChanged = changed;
     m_model = model;
     goOffline();

@@ -1,0 +1,217 @@
+// pull and push: the whole configuration between a file and a controller.
+#include "CliCommand.h"
+
+#include "app/CAppSettings.h"
+#include "app/CCoreSession.h"
+#include "app/CUserInterface.h"
+#include "config/CBrivaneDoc.h"
+#include "link/CConnection.h"
+#include "link/TarnProtocol.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CTransfer.h"
+
+#include <QHostAddress>
+
+#include <cstdio>
+
+namespace {
+
+// Messages on standard output as in every scripted run; progress as one line on
+// standard error that is redrawn in place.
+class CTerminalProgress : public CProgress
+{
+public:
+    explicit CTerminalProgress(QString title) : m_title(std::move(title)) {}
+    ~CTerminalProgress() override { std::fprintf(stderr, "\n"); }
+    void setText(const QString&) override {}
+    void setRange(int lower, int upper, int) override
+    {
+        m_lower = lower;
+        m_upper = upper;
+    }
+    void setPos(int pos) override
+    {
+        m_pos = pos;
+        const int span = m_upper - m_lower;
+        const int percent = span > 0 ? qBound(0, (pos - m_lower) * 100 / span, 100) : 0;
+        if (percent != m_shown) {
+            m_shown = percent;
+            std::fprintf(stderr, "\r%s %3d%%", qPrintable(m_title), percent);
+            std::fflush(stderr);
+        }
+    }
+    int pos() const override { return m_pos; }
+    bool pump() override { return true; }
+    bool cancelled() const override { return false; }
+
+private:
+    QString m_title;
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    int m_shown = -1;
+};
+
+class CTerminalInterface : public CSilentUserInterface
+{
+public:
+    std::unique_ptr<CProgress> beginProgress(const QString& title) override { return std::make_unique<CTerminalProgress>(title); }
+};
+
+struct LinkOptions
+{
+    QString ip;
+    int com = -1;
+    int port = 0;
+    int protocol = -1;
+    int address = 0;
+    QStringList rest;
+};
+
+bool parseLinkOptions(const QStringList& args, LinkOptions& o, QTextStream& out)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (!a.startsWith(QLatin1String("--"))) {
+            o.rest << a;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            out << "brivane-cli: " << a << " needs a value\n";
+            return false;
+        }
+        const QString v = args.at(++i);
+        bool ok = true;
+        if (a == QLatin1String("--ip")) {
+            QHostAddress host;
+            ok = host.setAddress(v) && host.protocol() == QAbstractSocket::IPv4Protocol;
+            o.ip = host.toString();
+        } else if (a == QLatin1String("--com")) {
+            o.com = v.toInt(&ok);
+            ok = ok && o.com >= 1 && o.com <= 256;
+        } else if (a == QLatin1String("--port")) {
+            o.port = v.toInt(&ok);
+            ok = ok && o.port >= 1 && o.port <= 65535;
+        } else if (a == QLatin1String("--protocol")) {
+            ok = v == QLatin1String("terminal") || v == QLatin1String("mini");
+            o.protocol = v == QLatin1String("mini") ? 1 : 0;
+        } else if (a == QLatin1String("--address")) {
+            o.address = v.toInt(&ok);
+            ok = ok && o.address >= 1 && o.address <= 99;
+        } else {
+            out << "brivane-cli: unknown option " << a << "\n";
+            return false;
+        }
+        if (!ok) {
+            out << "brivane-cli: " << a << ": \"" << v << "\" is not valid\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Without options the file's own settings are used.
+void applyLinkOptions(CBrivaneDoc& doc, const LinkOptions& o)
+{
+    CBrivaneDoc::Settings& s = doc.settings();
+    if (!o.ip.isEmpty()) {
+        s.comPort = 0;
+        s.ipAddress = QHostAddress(o.ip).toIPv4Address();
+    }
+    if (o.com > 0)
+        s.comPort = o.com;
+    if (o.protocol >= 0)
+        s.protocol = o.protocol;
+    if (o.address > 0)
+        s.comAddress = o.address;
+    if (o.port > 0)
+        CAppSettings::active().hostPort = o.port;
+}
+
+int printLog(QTextStream& out)
+{
+    const QStringList& lines = CDownloadLog::instance().lines();
+    if (!lines.isEmpty()) {
+        out << "Download Error Log - " << CDownloadLog::instance().documentTitle() << "\n";
+        for (const QString& line : lines)
+            out << "  " << line.trimmed() << "\n";
+    }
+    return int(lines.size());
+}
+
+int transfer(const QStringList& args, QTextStream& out, bool push)
+{
+    LinkOptions o;
+    if (!parseLinkOptions(args, o, out))
+        return 2;
+    QString output;
+    const qsizetype dashO = o.rest.indexOf(QStringLiteral("-o"));
+    if (dashO >= 0) {
+        output = o.rest.value(dashO + 1);
+        o.rest.remove(dashO, qMin<qsizetype>(2, o.rest.size() - dashO));
+    }
+    if (o.rest.size() != 1 || (!push && output.isEmpty())) {
+        out << (push ? "usage: brivane-cli push [link options] FILE.tk4\n" : "usage: brivane-cli pull [link options] FILE.tk4 -o OUT.tk4\n");
+        return 2;
+    }
+    CTerminalInterface terminal;
+    CUserInterface::install(&terminal);
+    setSilentMode(false);
+    struct Restore
+    {
+        ~Restore()
+        {
+            CUserInterface::install(nullptr);
+            setSilentMode(true);
+        }
+    } restore;
+
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    CCoreSession core;
+    if (!core.start())
+        return 1;
+    CBrivaneDoc doc;
+    if (!doc.OnOpenDocument(o.rest.first()))
+        return 1;
+    applyLinkOptions(doc, o);
+    CDownloadLog::instance().clear();
+    CDownloadLog::instance().setDocumentTitle(doc.title());
+
+    CConnection& link = doc.link();
+    const int state = link.connect(false, false);
+    if (state < (push ? CConnection::LimitedAccess : CConnection::ReadOnly) || !link.protocol()) {
+        out << "Brivane is offline.\n\nPlease reconnect and try again.\n";
+        return 1;
+    }
+    if (!link.checkConnection(push, !push))
+        return 1;
+    CTransfer engine(doc, *link.protocol(), CDownloadLog::instance());
+    bool ok;
+    if (push) {
+        ok = engine.pushAll();
+        if (ok) {
+            link.logOut();
+            out << "Download Complete!\n";
+        }
+    } else {
+        ok = engine.pullAll();
+        if (ok) {
+            doc.SetModifiedFlag(true);
+            ok = doc.OnSaveDocument(output);
+            if (ok)
+                out << "Pulled " << engine.exchanges() << " exchanges into " << output << "\n";
+        }
+    }
+    link.disconnect();
+    const int failures = printLog(out);
+    return ok && failures == 0 ? 0 : 1;
+}
+
+CliRegistrar pullCmd({QStringLiteral("pull"), QStringLiteral("pull [link options] FILE.tk4 -o OUT.tk4"),
+                      QStringLiteral("read a controller's configuration into a new file"),
+                      [](const QStringList& a, QTextStream& out) { return transfer(a, out, false); }});
+CliRegistrar pushCmd({QStringLiteral("push"), QStringLiteral("push [link options] FILE.tk4"),
+                      QStringLiteral("write a configuration into a controller"),
+                      [](const QStringList& a, QTextStream& out) { return transfer(a, out, true); }});
+
+} // namespace

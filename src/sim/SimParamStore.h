@@ -1,0 +1,39 @@
+#pragma once
+
+#include "SimCommandHandler.h"
+
+#include "config/CDbSQLite.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+// The controller's parameters, kept in a configuration file: DV and DC read and
+// change values, XR and XW security levels. Arms are told apart by address, as on a
+// real site: address n is arm n for arm, meter and product rows.
+class SimParamStore : public SimCommandHandler
+{
+public:
+    // False (with the reason) when the file cannot serve as a store.
+    bool open(const QString& path, QString* error);
+    // Commands on these columns are refused with the given code.
+    void rejectColumn(const QString& column, int code) { m_rejected.insert(column, code); }
+
+    bool handle(int address, const QByteArray& command, QByteArray& answer) override;
+
+private:
+    struct Target
+    {
+        QString table;
+        QString column;
+        int row = 0;
+        QByteArray echo;  // the words the answer repeats
+        QString value;    // what a change brings
+    };
+    bool parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
+    bool hasColumn(const QString& table, const QString& column);
+
+    CDbSQLite m_db;
+    QHash<QString, int> m_rejected;
+    QHash<QString, QSet<QString>> m_columns;
+};
