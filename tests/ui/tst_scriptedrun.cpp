@@ -3,6 +3,7 @@
 #include "config/CDbSQLite.h"
 #include "config/CSqlStatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@ private slots:
     void failuresStillEndTheRun_data();
     void failuresStillEndTheRun();
     void invalidIpIsReported();
+    void modifiedDocumentClosesUnsaved();
 
 private:
     int run(const QStringList& args, QByteArray* out = nullptr);
@@ -99,5 +101,14 @@ void TestScriptedRun::invalidIpIsReported()
     QVERIFY2(out.contains("Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n"), out.constData());
 }
 
+void TestScriptedRun::modifiedDocumentClosesUnsaved()
+{
+    QByteArray out;
+    QCOMPARE(run({"-silent", "-connect", "-close"}, &out), 0);
+    QCOMPARE(out.count("Save changes to TK4ConfigFile1?\r\n"), 1);
+    QCOMPARE(QDir(m_dir->path()).entryList({"*.tk4", "*.TK4"}), QStringList{"A.tk4"});
+}
+
 QTEST_MAIN(TestScriptedRun)
 #include "tst_scriptedrun.moc"
+

@@ -60,10 +60,15 @@ bool CConfigDocument::onSaveDocument(const QString& path)
 
 bool CConfigDocument::saveModified()
 {
-    if (m_doc->SaveModified())
+    // A scripted run answers every question with 1, which is no Yes: the question is
+    // printed and the document closes unsaved, never overwriting a file nobody chose.
+    if (isSilentMode()) {
+        if (isModified())
+            reportMessage(QStringLiteral("Save changes to %1?").arg(saveQuestionName()), QString(), MsgButtons::YesNoCancel,
+                          MsgIcon::Question);
         return true;
-    // Nobody can answer a second question in a scripted run: close without saving.
-    return isSilentMode();
+    }
+    return m_doc->SaveModified();
 }
 
 bool CConfigDocument::isConnected() const
