@@ -105,23 +105,25 @@ void CParamListView::onUpdate(CView*, int)
 
 QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table)
 {
-    auto* item = new QTreeWidgetItem;
-    item->setText(ColId, CParamCodeCache::instance().code(p.columnName));
-    item->setText(ColDescription, CParamEditing::listDescription(p, valueRow, table));
+    // One list of cells, so the item sizes its columns once.
+    QStringList cells;
+    cells.reserve(showLevel ? 5 : 4);
+    cells << CParamCodeCache::instance().code(p.columnName) << CParamEditing::listDescription(p, valueRow, table);
     if (!CParamEditing::isKeyColumn(p.columnName)) {
-        item->setText(ColValue, CParamEditing::valueText(p, valueRow));
+        const QString value = CParamEditing::valueText(p, valueRow);
+        QString level;
         if (showLevel) {
-            const QString level = CParamEditing::levelText(p);
+            level = CParamEditing::levelText(p);
             // A parameter without a level cannot be changed from here.
             if (level.isEmpty())
                 p.flags |= CParam::FlagReadOnly;
-            else
-                item->setText(ColSecurity, level);
         }
-        item->setText(ColComments, p.commentText());
+        cells << value << p.commentText();
+        if (showLevel)
+            cells << level;
     }
     m_rows.push_back(Row{&p, valueRow});
-    return item;
+    return new QTreeWidgetItem(cells);
 }
 
 void CParamListView::fill(CSubdirectory* sub)
