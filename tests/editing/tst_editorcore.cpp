@@ -75,6 +75,7 @@ private slots:
     void recordLayout();
     void copyArmToArm();
     void copyRecipeToRecipe();
+    void copySystemKeepsSerialPortRows();
     void longValues();
     void pasteCompatibility();
     void listTexts();
@@ -358,6 +359,33 @@ void TestEditorCore::copyRecipeToRecipe()
         QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 7 * 24 + j), QString::number(100 + j));
     QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 8 * 24), before);
     QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 5), QString("RECIPE FIVE"));
+}
+
+void TestEditorCore::copySystemKeepsSerialPortRows()
+{
+    CParam* port = param(*m_doc, "serial_port_config", "serial_port_config_id");
+    QVERIFY(port && port->rowCount() == 4);
+    CParam* baud = nullptr;
+    for (const auto& p : m_doc->specialDirectory("serial_port_config")->subdir(0)->params()) {
+        if (!p->columnName.endsWith("_id") && p->kind == CParam::KindInteger)
+            baud = p.get();
+    }
+    QVERIFY(baud);
+    for (int r = 0; r < 4; ++r)
+        baud->setValue(QString::number(r + 1), r);
+
+    CBrivaneDoc other;
+    QVERIFY(other.OnNewDocument());
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    CDirectoryTree otherTree;
+    otherTree.build(other, CLoadArmTopology::compute(other));
+    const auto records = CConfigClipboard::copy(*m_doc, *tree.find(m_doc->systemDirectory()));
+    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.systemDirectory()), records), CConfigClipboard::PasteResult::Pasted);
+    // Each serial port keeps its own row rather than all landing on the first.
+    CParam* pasted = other.specialDirectory("serial_port_config")->subdir(0)->findParam(baud->id);
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(pasted->value(r), QString::number(r + 1));
 }
 
 void TestEditorCore::longValues()

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/CAppSettings.h"
 #include "app/CChildFrame.h"
+#include "app/CCommandIds.h"
 #include "app/CCoreSession.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
@@ -462,13 +463,23 @@ void TestConfigEditor::copyPasteThroughTheTree()
     e.doc->updateAllViews();
     QVERIFY(e.tree->model().findText("Arm 3 3"));
 
+    // The ribbon's commands follow the selection; print preview is never offered.
+    auto enabled = [&](int id) {
+        CCmdUI ui;
+        ui.id = id;
+        return e.tree->updateCommand(ui) && ui.enabled;
+    };
+    QVERIFY(e.select(e.core().specialDirectory("recipe_config")));
+    QVERIFY(!enabled(ID_EDIT_COPY));
+    QVERIFY(!enabled(ID_FILE_PRINT_PREVIEW));
+    QVERIFY(enabled(ID_FILE_PRINT));
     QVERIFY(e.select(directory(e.core(), "arm_config", 0)));
-    QVERIFY(e.tree->canCopy());
+    QVERIFY(enabled(ID_EDIT_COPY));
     QVERIFY(e.tree->copySelection());
     QVERIFY(e.select(directory(e.core(), "meter_config", 6)));
     QVERIFY(!e.tree->canPaste());
     QVERIFY(e.select(directory(e.core(), "arm_config", 2)));
-    QVERIFY(e.tree->canPaste());
+    QVERIFY(enabled(ID_EDIT_PASTE));
     QVERIFY(e.tree->pasteSelection());
     for (int i = 0; i < 5; ++i)
         QCOMPARE(get(e.core(), "product_config", "product_name", 12 + i, 12 + i), QStringLiteral("SOURCE %1").arg(i));
@@ -595,6 +606,23 @@ void TestConfigEditor::screenshots()
         QVERIFY(e.frame->grab().save(path));
         CAppSettings::active().showSecLvl = false;
     }
+
+    // The edit dialogs as the list opens them.
+    Editor e;
+    e.select(e.core().systemDirectory()->subdir(2));
+    QStringList grabbed;
+    CParamListView::setDialogRunner([&](CParamEditDlg& dlg) {
+        dlg.show();
+        QCoreApplication::processEvents();
+        const QString name = artifactsDir() + QStringLiteral("/dialog-%1.png").arg(dlg.m_param->columnName);
+        dlg.grab().save(name);
+        grabbed << name;
+        return int(QDialog::Rejected);
+    });
+    e.list->editRow(e.rowOf("ref_temperature"));
+    e.select(directory(e.core(), "arm_config", 0)->subdir(2));
+    e.list->editRow(e.rowOf("add_stop_disable"));
+    QCOMPARE(grabbed.size(), 2);
 }
 
 QTEST_MAIN(TestConfigEditor)
