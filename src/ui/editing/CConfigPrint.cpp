@@ -1,5 +1,6 @@
 #include "CConfigPrint.h"
 
+#include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "transfer/CModelPrinter.h"
 
@@ -63,7 +64,10 @@ bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CD
             return false;
         selection = printer.printRange() == QPrinter::Selection;
     }
-    return print(printer, doc, title, dir, sub, selection);
+    if (print(printer, doc, title, dir, sub, selection))
+        return true;
+    reportMessage(QStringLiteral("The printer could not be started."), QString(), MsgButtons::Ok, MsgIcon::Warning);
+    return false;
 }
 
 } // namespace CConfigPrint

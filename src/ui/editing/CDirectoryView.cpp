@@ -108,8 +108,7 @@ void CDirectoryView::rebuild()
     setUpdatesEnabled(false);
     clear();
     m_items.clear();
-    static const QList<QIcon> images = CIcons::treeImages();
-    addItems(nullptr, m_tree.root(), images);
+    addItems(nullptr, m_tree.root(), CIcons::treeImages());
     ++m_builds;
     m_building = false;
 
