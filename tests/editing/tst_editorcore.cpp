@@ -359,6 +359,17 @@ void TestEditorCore::copyRecipeToRecipe()
         QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 7 * 24 + j), QString::number(100 + j));
     QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 8 * 24), before);
     QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 5), QString("RECIPE FIVE"));
+
+    // A recipe's "Recipe Injectors" item carries its 24 rows alone.
+    const CTreeNode* injFrom = from->children.front().get();
+    const CTreeNode* injTo = tree.find(recipes->subdir(9))->children.front().get();
+    const auto rows = CConfigClipboard::copy(*m_doc, *injFrom);
+    QCOMPARE(rows.size(), 24 * injParams);
+    QVERIFY(CConfigClipboard::canPaste(injTo, CConfigClipboard::sourceOf(*injFrom)));
+    QCOMPARE(CConfigClipboard::paste(*m_doc, *injTo, rows), CConfigClipboard::PasteResult::Pasted);
+    for (int j = 0; j < 24; ++j)
+        QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 9 * 24 + j), QString::number(100 + j));
+    QCOMPARE(get(*m_doc, "recipe_inj_config", "inj_stop_vol", 10 * 24), before);
 }
 
 void TestEditorCore::copySystemKeepsSerialPortRows()
