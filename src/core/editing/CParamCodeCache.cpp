@@ -16,12 +16,6 @@ void CParamCodeCache::clear()
     m_current.clear();
 }
 
-void CParamCodeCache::setDatabase(CDbSQLite* db)
-{
-    m_db = db;
-    clear();
-}
-
 void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
 {
     const QString key = tables.join(QLatin1Char('\n')) + QLatin1Char('#') + QString::number(instanceNumber);
@@ -31,7 +25,7 @@ void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
         return;
     }
     QHash<QString, QString> codes;
-    CDbSQLite* db = m_db ? m_db : (CCoreSession::instance() ? CCoreSession::instance()->defaultDb() : nullptr);
+    CDbSQLite* db = CCoreSession::instance() ? CCoreSession::instance()->defaultDb() : nullptr;
     if (db && db->isOpen() && !tables.isEmpty()) {
         // Table names are bound, never pasted into the statement.
         QStringList marks;

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class CDbSQLite;
-
 // The device's three-digit parameter codes by column name, read from the default
 // database's var_param_codes for a list of tables and one instance. Process-wide:
 // the list asks for the same few sets again and again.
@@ -19,11 +17,8 @@ public:
     // The current code of a column, empty when it has none.
     QString code(const QString& column) const { return m_current.value(column); }
     void clear();
-    // The database to read; the session's default database when none is set.
-    void setDatabase(CDbSQLite* db);
 
 private:
     QHash<QString, QHash<QString, QString>> m_sets;
     QHash<QString, QString> m_current; // shared with its entry in m_sets
-    CDbSQLite* m_db = nullptr;
 };
