@@ -593,7 +593,7 @@ void TestMainFrame::screenshots()
 {
     QVERIFY(start());
     QVERIFY(docs()->newDocument());
-    frame()->resize(1180, 760);
+    frame()->resize(1300, 760);
     const QString folder = QDir(BRIVANE_BIN_DIR "/../artifacts").absolutePath();
     QDir().mkpath(folder);
     const QList<std::pair<int, QString>> looks = {{ID_VIEW_APPLOOK_OFF_2007_BLUE, "mainframe-office2007-blue.png"},
@@ -609,6 +609,12 @@ void TestMainFrame::screenshots()
     QCoreApplication::processEvents();
     QVERIFY(menu->grab().save(folder + "/application-menu.png"));
     menu->hide();
+
+    // A narrow window scrolls the ribbon rather than cutting or widening it.
+    frame()->resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(frame()->width(), 900);
+    QVERIFY(frame()->grab().save(folder + "/mainframe-narrow.png"));
 
     // Every picture at three sizes, the largest drawn for a high-density screen.
     const QStringList names = CIcons::names();

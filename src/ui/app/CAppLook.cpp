@@ -147,6 +147,7 @@ QString CAppLook::ribbonStyleSheet(int look)
     const QColor hover = c.highlight.lighter(resolve(look) == ID_VIEW_APPLOOK_OFF_2007_BLACK ? 100 : 140);
     return QStringLiteral(
                "#ribbonCategories { background: %1; border-bottom: 1px solid %2; }"
+               "#ribbonCategories QScrollArea, #ribbonCategories QScrollArea > QWidget > QWidget { background: transparent; }"
                "CRibbonPanel { background: transparent; border: 1px solid %2; border-radius: %6px; }"
                "CRibbonPanel QLabel#panelCaption { background: %3; color: %4; border-top: 1px solid %2; padding: 1px 4px; }"
                "CRibbonPanel QToolButton { background: transparent; color: %4; border: 1px solid transparent; border-radius: 3px; padding: 1px; }"

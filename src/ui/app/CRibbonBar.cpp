@@ -6,7 +6,10 @@
 #include "CRibbonPanel.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -47,7 +50,7 @@ CRibbonBar::CRibbonBar(QWidget* parent)
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(QStringLiteral("ribbonCategories"));
     m_pages->setAttribute(Qt::WA_StyledBackground, true);
-    m_pages->setFixedHeight(104);
+    m_pages->setFixedHeight(kPanelsHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,13 +67,24 @@ CRibbonBar::CRibbonBar(QWidget* parent)
 
 int CRibbonBar::addCategory(const QString& name)
 {
-    auto* page = new QWidget(m_pages);
+    // A narrow window scrolls the panels instead of growing to fit them all.
+    auto* area = new QScrollArea(m_pages);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget;
     page->setObjectName(QStringLiteral("category:") + name);
+    page->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(4);
     row->addStretch(1);
-    m_pages->addWidget(page);
+    area->setWidget(page);
+    area->horizontalScrollBar()->installEventFilter(this);
+    m_pages->addWidget(area);
+    m_categoryPages.append(page);
     m_tabs->addTab(name);
     m_panels.append(QList<CRibbonPanel*>());
     return int(m_panels.size()) - 1;
@@ -78,7 +92,7 @@ int CRibbonBar::addCategory(const QString& name)
 
 CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name)
 {
-    QWidget* page = m_pages->widget(category - 1);
+    QWidget* page = m_categoryPages.at(category - 1);
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     auto* panel = new CRibbonPanel(name, page);
     row->insertWidget(row->count() - 1, panel);
@@ -138,6 +152,18 @@ void CRibbonBar::addCornerAction(QAction* action)
     button->setIconSize(QSize(18, 18));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_cornerLayout->addWidget(button);
+}
+
+bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The scroll bar of a narrow window goes below the panels, never over their captions.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+        if (auto* bar = qobject_cast<QScrollBar*>(watched)) {
+            const bool shown = event->type() == QEvent::Show;
+            m_pages->setFixedHeight(kPanelsHeight + (shown ? bar->sizeHint().height() : 0));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CRibbonBar::setLook(int look)

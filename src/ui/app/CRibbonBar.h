@@ -39,11 +39,17 @@ public:
     void addCornerAction(QAction* action);
     void setLook(int look);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static constexpr int kPanelsHeight = 104;
+
     QToolButton* m_appButton;
     CRibbonAppMenu* m_appMenu;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QHBoxLayout* m_cornerLayout;
     QList<QList<CRibbonPanel*>> m_panels;
+    QList<QWidget*> m_categoryPages;
 };
