@@ -6,6 +6,8 @@
 #include "config/CDbSQLite.h"
 #include "config/CSqlStatement.h"
 #include "editing/CMetadata.h"
+#include "editing/CParamEditing.h"
+#include "transfer/CTransfer.h"
 
 #include <QFileInfo>
 
@@ -73,4 +75,6 @@ void CCoreSession::loadMetadata()
 {
     if (m_db)
         CMetadata::instance().load(*m_db);
+    // Edits made while connected go to the controller as well.
+    CParamEditing::setOnlineWriter(&CTransfer::writeOnline);
 }

@@ -4,6 +4,7 @@
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "editing/CMetadata.h"
+#include "link/CConnection.h"
 #include "link/ComStream.h"
 #include "link/TarnProtocol.h"
 #include "transfer/CDirectory.h"
@@ -343,4 +344,43 @@ bool CTransfer::pushAll()
     }
     m_progress = nullptr;
     return ok;
+}
+
+bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, int levelIndex)
+{
+    TarnProtocol* protocol = doc.link().protocol();
+    CDownloadLog& log = CDownloadLog::instance();
+    if (!protocol)
+        return false;
+    int arm = -1;
+    if (dir.tableName() == QLatin1String("arm_config"))
+        arm = row;
+    else if (dir.tableName() == QLatin1String("meter_config") || dir.tableName() == QLatin1String("product_config"))
+        arm = row / 6;
+    const CBrivaneDoc::Settings& s = doc.settings();
+    protocol->setAddress(arm >= 0 && arm < 6 ? s.armAddress[size_t(arm)] : s.comAddress);
+
+    QString value = p.displayFormat(row);
+    while (value.endsWith(QLatin1Char(' ')))
+        value.chop(1);
+    const Command cmd = buildCommand(ModeChange, dir.tableName(), p.columnName, row, value);
+    QByteArray answer;
+    const int status = cmd.text.isEmpty() ? int(ComStream::ProtocolError) : protocol->exchange(cmd.text.toLocal8Bit(), answer);
+    if (status != ComStream::StatusOk) {
+        if (status == ComStream::Rejected) {
+            log.add(QStringLiteral("Unable to set %1 %2 to %3 \n").arg(dir.displayName(row), p.description, value));
+            doc.setConnectionState(CBrivaneDoc::StateReadOnly);
+        } else {
+            log.add(QString());
+        }
+        return false;
+    }
+    if (doc.connectionState() < CBrivaneDoc::StateOnline)
+        doc.setConnectionState(CBrivaneDoc::StateOnline);
+    if (levelIndex >= 0 && levelIndex != p.securityLevelIndex) {
+        const Command level = buildCommand(ModeWriteLevel, dir.tableName(), p.columnName, row, QString::number(levelIndex + 1));
+        if (protocol->exchange(level.text.toLocal8Bit(), answer) != ComStream::StatusOk)
+            log.add(QStringLiteral("Unable to set security level %1 for %2 %3\n").arg(levelIndex + 1).arg(dir.displayName(row), p.description));
+    }
+    return true;
 }

@@ -49,6 +49,10 @@ public:
 
     int exchanges() const { return m_exchanges; }
 
+    // One edited value (and its level when levelIndex differs) written to the
+    // connected controller; false when the controller did not take the value.
+    static bool writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, int levelIndex);
+
 private:
     enum class Step { Next, Retry, Stop };
     bool pass(CSubdirectory& sub, bool write);
