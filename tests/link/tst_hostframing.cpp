@@ -1,11 +1,15 @@
 #include "ScriptedStream.h"
 #include "CScriptedUserInterface.h"
+#include "TestSupport.h"
+#include "app/CCommLog.h"
 #include "link/CCommSetup.h"
 #include "link/HostFrameReader.h"
 #include "link/HostFraming.h"
 #include "link/MiniProtocol.h"
 #include "link/TerminalProtocol.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace HostFraming;
@@ -37,6 +41,8 @@ private slots:
     void reportErrorTexts();
     void portSettingsMapping_data();
     void portSettingsMapping();
+    // Last: debug mode cannot be turned off again.
+    void commLogLines();
 };
 
 void TestHostFraming::commandFrames_data()
@@ -368,6 +374,32 @@ void TestHostFraming::portSettingsMapping()
     QCOMPARE(CCommSetup::modeText(CCommSetup::apply(baudIndex, dataParityIndex, line)), written);
     if (line.stopBits == 15)
         QCOMPARE(CCommSetup::modeText(line), QStringLiteral("38400,N,8,2"));
+}
+
+void TestHostFraming::commLogLines()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QVERIFY(CCommLog::enableDebugMode());
+    {
+        MiniProtocol p(std::make_unique<ScriptedStream>(true, miniAnswer("01", "DV x \r\nSEND: forged")));
+        QVERIFY(!p.sendCommand("HI").isEmpty());
+        QByteArray answer;
+        QCOMPARE(p.receiveAnswer(answer), 0);
+    }
+    CCommLog::close();
+    QDir::setCurrent(before);
+    const QStringList lines = QString::fromLocal8Bit(TestSupport::readFile(dir.filePath(CCommLog::fileName()))).split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.at(0), QString());
+    QCOMPARE(lines.at(1), QString(52, QLatin1Char('-')));
+    QVERIFY(QDateTime::fromString(lines.at(2), QStringLiteral("dddd MMMM dd, yyyy - HH:mm:ss")).isValid());
+    QCOMPARE(lines.at(3), QString(52, QLatin1Char('-')));
+    QCOMPARE(lines.at(4), QStringLiteral("SEND: HI"));
+    // Control bytes of an answer cannot start a line of their own.
+    QCOMPARE(lines.at(5), QStringLiteral("RCVD: 01DV x \\x0d\\x0aSEND: forged"));
+    QCOMPARE(lines.at(6), QString());
 }
 
 QTEST_GUILESS_MAIN(TestHostFraming)
