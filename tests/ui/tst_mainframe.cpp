@@ -259,6 +259,11 @@ void TestMainFrame::enableRules_data()
     QTest::newRow("report editor not built in") << int(ID_NEW_REPORT) << false << false;
     QTest::newRow("Pull All needs a connection") << int(ID_READALL) << true << false;
     QTest::newRow("Firmware needs a connection") << int(ID_UPGRADEFIRMWARE) << true << false;
+    QTest::newRow("Push All needs a connection") << int(ID_DUMPALL) << true << false;
+    QTest::newRow("Document Options offline") << int(ID_DOC_OPTIONS) << true << true;
+    QTest::newRow("Retry Comm offline") << int(ID_RETRY_COMM) << true << true;
+    QTest::newRow("Go Offline when offline") << int(ID_OFFLINE) << true << false;
+    QTest::newRow("Document Options without a document") << int(ID_DOC_OPTIONS) << false << false;
 }
 
 void TestMainFrame::enableRules()

@@ -21,6 +21,7 @@ private slots:
     void failuresStillEndTheRun();
     void invalidIpIsReported();
     void modifiedDocumentClosesUnsaved();
+    void ipAddressIsKeptInTheSavedFile();
 
 private:
     int run(const QStringList& args, QByteArray* out = nullptr);
@@ -107,6 +108,18 @@ void TestScriptedRun::modifiedDocumentClosesUnsaved()
     QCOMPARE(run({"-silent", "-connect", "-close"}, &out), 0);
     QCOMPARE(out.count("Save changes to TK4ConfigFile1?\r\n"), 1);
     QCOMPARE(QDir(m_dir->path()).entryList({"*.tk4", "*.TK4"}), QStringList{"A.tk4"});
+}
+
+void TestScriptedRun::ipAddressIsKeptInTheSavedFile()
+{
+    // Nothing listens on the loopback host port: the connection fails quietly.
+    QVERIFY(TestSupport::writeFile(m_dir->filePath("config/Veltrane/Brivane.conf"), "[General]\nHostPort=9\n"));
+    QCOMPARE(run({"-silent", "-ip", "7F000001", "-save", "X.tk4", "-close"}), 0);
+    CDbSQLite db;
+    QVERIFY(db.OpenExisting(m_dir->filePath("X.tk4"), true));
+    auto stmt = db.NewStatement("SELECT value FROM doc_config WHERE key = 'IPAddress'");
+    QVERIFY(stmt->NextRow());
+    QCOMPARE(stmt->ColumnText(0), QString::number(0x7F000001));
 }
 
 QTEST_MAIN(TestScriptedRun)

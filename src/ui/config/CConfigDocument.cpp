@@ -1,8 +1,17 @@
 #include "CConfigDocument.h"
 
+#include "app/CAppSettings.h"
+#include "app/CBusyState.h"
+#include "app/CCommandIds.h"
 #include "app/CDocTemplate.h"
+#include "app/CMainFrame.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
+#include "link/CConnection.h"
+#include "link/CTarnOptions.h"
+#include "link/TarnProtocol.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CTransfer.h"
 
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
@@ -10,6 +19,11 @@ CConfigDocument::CConfigDocument(QObject* parent)
 {
     connect(m_doc.get(), &CBrivaneDoc::modifiedChanged, this, &CDocument::modifiedChanged);
     connect(m_doc.get(), &CBrivaneDoc::updateAllViews, this, [this] { updateAllViews(); });
+    // The link pane shows what the connection last said ("TCP/IP: ...", "Comm Not Enabled").
+    connect(m_doc.get(), &CBrivaneDoc::linkTextChanged, this, [](const QString& text) {
+        if (CMainFrame* frame = CMainFrame::instance())
+            frame->setStatusText(text, CMainFrame::PaneLink);
+    });
     // Save and Save As of the save question go through this document's own file
     // commands, so the right document is saved whichever tab is active.
     m_doc->setSaveRequestHandler([this](CBrivaneDoc& doc, bool saveAs) {
@@ -93,8 +107,7 @@ QString CConfigDocument::hostText() const
 
 bool CConfigDocument::hasLink() const
 {
-    // INTEGRATION(link): the document's protocol object, once connection management is in.
-    return false;
+    return m_doc->link().protocol() != nullptr;
 }
 
 QString CConfigDocument::connectionStateText() const
@@ -104,8 +117,7 @@ QString CConfigDocument::connectionStateText() const
 
 QString CConfigDocument::linkDescription() const
 {
-    // INTEGRATION(link): the port's description ("TCP/IP: a.b.c.d/port", "COM1 ...").
-    return QString();
+    return m_doc->linkText();
 }
 
 quint32 CConfigDocument::ipAddress() const
@@ -121,5 +133,100 @@ void CConfigDocument::setIpAddress(quint32 address)
 
 void CConfigDocument::connectQuietly()
 {
-    // INTEGRATION(link): ensureOnline(quiet), else goOffline() and reconnect().
+    CConnection& link = m_doc->link();
+    if (link.ensureOnline(true))
+        return;
+    link.goOffline();
+    link.reconnect();
+}
+
+bool CConfigDocument::updateCommand(CCmdUI& ui)
+{
+    const int state = m_doc->connectionState();
+    switch (ui.id) {
+    case ID_READALL:
+        ui.enable(isConnected());
+        return true;
+    case ID_DUMPALL:
+        ui.enable(serialPort() != -1 && hasLink() && state >= CBrivaneDoc::StateLimited);
+        return true;
+    case ID_DOC_OPTIONS:
+    case ID_RETRY_COMM:
+        ui.enable(state != CBrivaneDoc::StateUnknown);
+        return true;
+    case ID_OFFLINE:
+        ui.enable(state >= CBrivaneDoc::StateReadOnly);
+        return true;
+    // INTEGRATION: ID_READSELECTED and ID_DUMPSELECTED (the tree's selection), ID_EMULATOR,
+    // ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
+    // until then nobody handles them and they stay disabled.
+    default:
+        return CDocument::updateCommand(ui);
+    }
+}
+
+bool CConfigDocument::onCommand(int id)
+{
+    const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE;
+    // Nothing starts while another operation runs.
+    if (own && CBusyState::isBusy())
+        return true;
+    CConnection& link = m_doc->link();
+    switch (id) {
+    case ID_READALL:
+        pullAll();
+        return true;
+    case ID_DUMPALL:
+        pushAll();
+        return true;
+    case ID_DOC_OPTIONS:
+        CTarnOptions::run(link, m_doc->linkSettings(), link.model(), CMainFrame::instance());
+        return true;
+    case ID_RETRY_COMM:
+        link.retryComm();
+        return true;
+    case ID_OFFLINE:
+        link.goOffline();
+        return true;
+    default:
+        return CDocument::onCommand(id);
+    }
+}
+
+void CConfigDocument::pullAll()
+{
+    CConnection& link = m_doc->link();
+    if (!link.ensureOnline(false) || !link.checkConnection(false, true))
+        return;
+    TarnProtocol* protocol = link.protocol();
+    if (!protocol)
+        return;
+    CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
+    if (transfer.pullAll()) {
+        updateAllViews();
+        setModifiedFlag(true);
+    }
+}
+
+void CConfigDocument::pushAll()
+{
+    CConnection& link = m_doc->link();
+    if (!link.ensureOnline(false))
+        return;
+    if (CAppSettings::active().confirmWrites
+        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(),
+                         MsgButtons::YesNo, MsgIcon::Question) == IDNO)
+        return;
+    if (!link.checkConnection(true, false))
+        return;
+    TarnProtocol* protocol = link.protocol();
+    if (!protocol)
+        return;
+    CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
+    if (transfer.pushAll()) {
+        link.logOut();
+        updateAllViews();
+        setModifiedFlag(true);
+        link.connect(false, false);
+    }
 }

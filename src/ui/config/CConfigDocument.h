@@ -38,6 +38,12 @@ public:
     void setIpAddress(quint32 address) override;
     void connectQuietly() override;
 
+    bool updateCommand(CCmdUI& ui) override;
+    bool onCommand(int id) override;
+
 private:
+    void pullAll();
+    void pushAll();
+
     std::unique_ptr<CBrivaneDoc> m_doc;
 };
