@@ -1,6 +1,7 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
 
+#include "app/CAboutDlg.h"
 #include "app/CAppLook.h"
 #include "app/CAppSettings.h"
 #include "app/CBrivaneApp.h"
@@ -10,6 +11,7 @@
 #include "app/CDocManager.h"
 #include "app/CDocTemplate.h"
 #include "app/CDocument.h"
+#include "app/CGeneralSettingsDlg.h"
 #include "app/CIcons.h"
 #include "app/CMainFrame.h"
 #include "app/CParameterHelp.h"
@@ -614,6 +616,15 @@ void TestMainFrame::screenshots()
     QCoreApplication::processEvents();
     QVERIFY(menu->grab().save(folder + "/application-menu.png"));
     menu->hide();
+
+    CAboutDlg about(frame());
+    about.show();
+    QCoreApplication::processEvents();
+    QVERIFY(about.grab().save(folder + "/about.png"));
+    CGeneralSettingsDlg options(frame()->settings(), frame());
+    options.show();
+    QCoreApplication::processEvents();
+    QVERIFY(options.grab().save(folder + "/general-options.png"));
 
     // A narrow window scrolls the ribbon rather than cutting or widening it.
     frame()->resize(900, 600);
