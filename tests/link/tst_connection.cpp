@@ -96,9 +96,8 @@ void TestConnection::init()
 
 FakeDocument TestConnection::networkDocument(const SimProcess& sim)
 {
-    QSettings s(m_dir.filePath("settings.ini"), QSettings::IniFormat);
-    s.setValue(QStringLiteral("General/HostPort"), sim.port());
-    s.sync();
+    // The host port in force is the program's copy of the settings.
+    CAppSettings::active().hostPort = sim.port();
     FakeDocument doc;
     doc.settings.port = CLinkSettings::kNetwork;
     doc.settings.ipAddress = 0x7F000001;
