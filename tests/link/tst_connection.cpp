@@ -44,15 +44,6 @@ private:
     qint64 m_now = 0;
 };
 
-bool anyContains(const QStringList& texts, const QString& part)
-{
-    for (const QString& t : texts) {
-        if (t.contains(part))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class TestConnection : public QObject

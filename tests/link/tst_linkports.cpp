@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "app/CAppSettings.h"
 #include "app/CSerialPortTable.h"
+#include "link/CCommSetup.h"
 #include "link/HostFraming.h"
 #include "link/LinkClock.h"
 #include "link/MiniProtocol.h"
@@ -81,6 +82,8 @@ private slots:
     void serialDescribe_data();
     void serialDescribe();
     void serialFactory();
+    void timeoutLengths_data();
+    void timeoutLengths();
     void cliSend_data();
     void cliSend();
 
@@ -342,6 +345,52 @@ void TestLinkPorts::serialFactory()
         QCOMPARE(p->exchange("HI", answer), 0);
     }
     table.clear();
+}
+
+void TestLinkPorts::timeoutLengths_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<int>("setTimeout");     // seconds, 0: leave as opened
+    QTest::addColumn<bool>("settingsDialog"); // the port settings were confirmed
+    QTest::addColumn<int>("expectedMs");
+    QTest::newRow("network after connecting") << false << 0 << false << 3000;
+    QTest::newRow("network, log-out time-out") << false << 6 << false << 6000;
+    QTest::newRow("serial byte") << true << 0 << false << 4200;
+    QTest::newRow("serial byte after settings dialog") << true << 0 << true << 2800;
+}
+
+void TestLinkPorts::timeoutLengths()
+{
+    QFETCH(bool, serial);
+    QFETCH(int, setTimeout);
+    QFETCH(bool, settingsDialog);
+    QFETCH(int, expectedMs);
+
+    const QString link = m_dir.filePath("com30");
+    SimProcess simulator;
+    QVERIFY(simulator.start({"--silent", "--pty-link", link}));
+    linkCom(30, link);
+    std::unique_ptr<ComStream> port;
+    if (serial)
+        port = std::make_unique<SerialPort>(30, SerialLineSettings {});
+    else
+        port = std::make_unique<TCPPort>(QStringLiteral("127.0.0.1"), simulator.port());
+    QVERIFY(port->isOpen());
+    if (setTimeout)
+        port->setTimeout(setTimeout);
+    if (settingsDialog) {
+        CCommSetup::setDialogRunner([](int, SerialLineSettings&) { return true; });
+        port->runSettingsDialog();
+        CCommSetup::setDialogRunner({});
+    }
+    qint64 now = 0;
+    LinkClock::setSourceForTesting([&now] { return now += 100; });
+    QByteArray out;
+    const int got = port->read(out, 10, '\n');
+    LinkClock::setSourceForTesting({});
+    QCOMPARE(got, 0);
+    QCOMPARE(port->status(), int(ComStream::Timeout));
+    QVERIFY2(now >= expectedMs && now <= expectedMs + 400, qPrintable(QString::number(now)));
 }
 
 void TestLinkPorts::cliSend_data()
