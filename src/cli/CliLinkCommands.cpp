@@ -11,8 +11,7 @@
 
 namespace {
 
-struct SendOptions
-{
+struct SendOptions {
     QString ip;
     int com = 0;
     int port = 0;
@@ -132,7 +131,10 @@ int runSend(const QStringList& args, QTextStream& out)
         }
         rc = 1;
         if (status == ComStream::Rejected)
-            out << QStringLiteral("NO%1 - %2").arg(protocol->lastRejection(), 2, 10, QLatin1Char('0')).arg(protocol->rejectionText()) << "\n";
+            out << QStringLiteral("NO%1 - %2")
+                       .arg(protocol->lastRejection(), 2, 10, QLatin1Char('0'))
+                       .arg(protocol->rejectionText())
+                << "\n";
         else
             out << ComStream::statusText(status) << "\n";
         out.flush();

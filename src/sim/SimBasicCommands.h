@@ -6,8 +6,7 @@
 
 // Identification, leaving program mode, and the two status values the program polls
 // around them.
-class SimBasicCommands : public SimCommandHandler
-{
+class SimBasicCommands : public SimCommandHandler {
 public:
     SimBasicCommands(int verifyPolls, QByteArray linkProgramming)
         : m_verifyPolls(verifyPolls)

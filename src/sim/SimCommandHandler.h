@@ -4,8 +4,7 @@
 
 // One group of commands a simulated controller understands. The controller asks its
 // handlers in turn; the first that knows the command answers it.
-class SimCommandHandler
-{
+class SimCommandHandler {
 public:
     virtual ~SimCommandHandler() = default;
     // False when the command is not this handler's; otherwise the answer text

@@ -9,10 +9,12 @@
 #include <vector>
 
 // The controller behind every link: which addresses answer and what they answer.
-class SimController
-{
+class SimController {
 public:
-    explicit SimController(QSet<int> addresses) : m_addresses(std::move(addresses)) {}
+    explicit SimController(QSet<int> addresses)
+        : m_addresses(std::move(addresses))
+    {
+    }
 
     void addHandler(std::unique_ptr<SimCommandHandler> handler) { m_handlers.push_back(std::move(handler)); }
     void setRejection(const QByteArray& code, int rejection) { m_rejections.insert(code, rejection); }

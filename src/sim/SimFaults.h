@@ -1,8 +1,7 @@
 #pragma once
 
 // How a link misbehaves.
-struct SimFaults
-{
+struct SimFaults {
     bool echo = false;
     bool silent = false;
     int noiseBytes = 0;

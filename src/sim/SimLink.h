@@ -10,8 +10,7 @@ class SimTransport;
 
 // One link to the program: cuts the input into frames, asks the controller for the
 // answers and sends them back in the frame's own framing, with the faults asked for.
-class SimLink : public QObject
-{
+class SimLink : public QObject {
     Q_OBJECT
 
 public:

@@ -92,7 +92,8 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
                 return false;
             const QStringList parts = v.split(QLatin1Char('='));
             int code = 0;
-            if (parts.size() > 2 || parts.first().size() != 2 || (parts.size() == 2 && !toInt(parts.last(), 0, 99, code))) {
+            if (parts.size() > 2 || parts.first().size() != 2
+                || (parts.size() == 2 && !toInt(parts.last(), 0, 99, code))) {
                 error = QStringLiteral("--reject: \"%1\" is not CODE or CODE=NN").arg(v);
                 return false;
             }
@@ -122,41 +123,40 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
 
 QString SimOptions::helpText()
 {
-    return QStringLiteral(
-        "Usage: brivane-sim --port P [OPTIONS]\n"
-        "A Tarnvik IV controller simulator for tests, demonstrations and training.\n"
-        "It answers the host protocol in both framings (terminal \"*\" ... CR LF and\n"
-        "minicomputer STX ... ETX), chosen per frame by its first byte.\n"
-        "\n"
-        "Links:\n"
-        "  --port P             listen on TCP port P of 127.0.0.1 (0: any free port)\n"
-        "  --pty-link PATH      also serve a pseudo-terminal whose slave device is\n"
-        "                       linked at PATH; minicomputer frames there carry LRC,\n"
-        "                       DEL and NUL, and a frame with a wrong LRC is ignored\n"
-        "\n"
-        "Controller:\n"
-        "  --addresses LIST     addresses that answer, e.g. 1-6 or 1,3,5 (default 1-6);\n"
-        "                       frames to other addresses get no answer\n"
-        "  --reject CODE[=NN]   reject the two-letter command CODE with NO<NN> (default 00)\n"
-        "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
-        "                       DV system_config flow_rate_units (default 2)\n"
-        "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"
-        "                       0 forbids programming over the link)\n"
-        "  Commands answered: HI, LO, DV system_config flow_rate_units,\n"
-        "  DV comm_config com_lnk_prog; every other command is rejected with NO00.\n"
-        "\n"
-        "Faults:\n"
-        "  --echo               send every frame back unchanged, like a loop-back cable\n"
-        "  --silent             never answer\n"
-        "  --noise N            send N bytes of noise before every answer\n"
-        "  --bad-lrc            spoil the LRC of every minicomputer answer\n"
-        "  --drop-after N       answer N frames, then drop the TCP connection on the\n"
-        "                       next one (the serial line falls silent instead)\n"
-        "  --delay MS           wait MS milliseconds before every answer\n"
-        "\n"
-        "  --trace              print every frame received (\"frame ADDRESS TEXT\")\n"
-        "  --version            print the version\n"
-        "  --help               print this help\n"
-        "\n"
-        "Once listening it prints \"brivane-sim: ready\" on standard output.\n");
+    return QStringLiteral("Usage: brivane-sim --port P [OPTIONS]\n"
+                          "A Tarnvik IV controller simulator for tests, demonstrations and training.\n"
+                          "It answers the host protocol in both framings (terminal \"*\" ... CR LF and\n"
+                          "minicomputer STX ... ETX), chosen per frame by its first byte.\n"
+                          "\n"
+                          "Links:\n"
+                          "  --port P             listen on TCP port P of 127.0.0.1 (0: any free port)\n"
+                          "  --pty-link PATH      also serve a pseudo-terminal whose slave device is\n"
+                          "                       linked at PATH; minicomputer frames there carry LRC,\n"
+                          "                       DEL and NUL, and a frame with a wrong LRC is ignored\n"
+                          "\n"
+                          "Controller:\n"
+                          "  --addresses LIST     addresses that answer, e.g. 1-6 or 1,3,5 (default 1-6);\n"
+                          "                       frames to other addresses get no answer\n"
+                          "  --reject CODE[=NN]   reject the two-letter command CODE with NO<NN> (default 00)\n"
+                          "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
+                          "                       DV system_config flow_rate_units (default 2)\n"
+                          "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"
+                          "                       0 forbids programming over the link)\n"
+                          "  Commands answered: HI, LO, DV system_config flow_rate_units,\n"
+                          "  DV comm_config com_lnk_prog; every other command is rejected with NO00.\n"
+                          "\n"
+                          "Faults:\n"
+                          "  --echo               send every frame back unchanged, like a loop-back cable\n"
+                          "  --silent             never answer\n"
+                          "  --noise N            send N bytes of noise before every answer\n"
+                          "  --bad-lrc            spoil the LRC of every minicomputer answer\n"
+                          "  --drop-after N       answer N frames, then drop the TCP connection on the\n"
+                          "                       next one (the serial line falls silent instead)\n"
+                          "  --delay MS           wait MS milliseconds before every answer\n"
+                          "\n"
+                          "  --trace              print every frame received (\"frame ADDRESS TEXT\")\n"
+                          "  --version            print the version\n"
+                          "  --help               print this help\n"
+                          "\n"
+                          "Once listening it prints \"brivane-sim: ready\" on standard output.\n");
 }

@@ -7,8 +7,7 @@
 
 // What the simulator was asked to be: where it listens, which addresses answer,
 // and which faults it shows.
-struct SimOptions
-{
+struct SimOptions {
     int port = -1;
     QString ptyLink;
     QSet<int> addresses;

@@ -88,7 +88,7 @@ void SimPtyTransport::send(const QByteArray& bytes)
         if (n > 0) {
             done += n;
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            pollfd p {m_master, POLLOUT, 0};
+            pollfd p { m_master, POLLOUT, 0 };
             ::poll(&p, 1, 100);
         } else {
             return;

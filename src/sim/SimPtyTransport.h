@@ -5,8 +5,7 @@
 class QSocketNotifier;
 
 // A pseudo-terminal whose slave device stands for the controller's serial port.
-class SimPtyTransport : public SimTransport
-{
+class SimPtyTransport : public SimTransport {
     Q_OBJECT
 
 public:

@@ -54,12 +54,6 @@ void SimServer::acceptConnections()
     }
 }
 
-quint16 SimServer::tcpPort() const
-{
-    return m_server ? m_server->serverPort() : 0;
-}
+quint16 SimServer::tcpPort() const { return m_server ? m_server->serverPort() : 0; }
 
-QString SimServer::ptySlave() const
-{
-    return m_pty ? m_pty->slaveName() : QString();
-}
+QString SimServer::ptySlave() const { return m_pty ? m_pty->slaveName() : QString(); }

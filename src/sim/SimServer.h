@@ -11,8 +11,7 @@ class SimPtyTransport;
 
 // Listens on the loopback TCP port and, when asked, on a pseudo-terminal, and gives
 // every connection its own link to the one controller.
-class SimServer : public QObject
-{
+class SimServer : public QObject {
     Q_OBJECT
 
 public:

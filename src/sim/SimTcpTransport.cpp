@@ -17,7 +17,4 @@ void SimTcpTransport::send(const QByteArray& bytes)
         m_socket->write(bytes);
 }
 
-void SimTcpTransport::drop()
-{
-    m_socket->disconnectFromHost();
-}
+void SimTcpTransport::drop() { m_socket->disconnectFromHost(); }

@@ -4,8 +4,7 @@
 
 class QTcpSocket;
 
-class SimTcpTransport : public SimTransport
-{
+class SimTcpTransport : public SimTransport {
     Q_OBJECT
 
 public:

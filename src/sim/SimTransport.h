@@ -3,8 +3,7 @@
 #include <QObject>
 
 // A byte pipe to the program: a TCP connection or the master side of a pseudo-terminal.
-class SimTransport : public QObject
-{
+class SimTransport : public QObject {
     Q_OBJECT
 
 public:

@@ -4,8 +4,7 @@
 
 // A port without a wire: reads come from a byte script, writes are recorded. When
 // the script runs dry a read times out, as a silent controller would.
-class ScriptedStream : public ComStream
-{
+class ScriptedStream : public ComStream {
 public:
     explicit ScriptedStream(bool network, QByteArray input = {})
         : ComStream(network ? 7734 : 3)
@@ -55,8 +54,8 @@ public:
     QString describe(quint8) const override { return QStringLiteral("scripted"); }
     bool skipsChecksum() const override { return m_network; }
     int dataBits() const override { return 8; }
-    void runSettingsDialog() override {}
-    void setTimeout(int) override {}
+    void runSettingsDialog() override { }
+    void setTimeout(int) override { }
 
 private:
     bool m_network;

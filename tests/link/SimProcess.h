@@ -8,13 +8,12 @@
 
 // brivane-sim for one test: started with the given options on a free loopback port,
 // ready once it says so, stopped (and its serial link removed) when destroyed.
-class SimProcess
-{
+class SimProcess {
 public:
     bool start(const QStringList& options)
     {
         m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
-        m_process.setArguments(QStringList {QStringLiteral("--port"), QStringLiteral("0")} + options);
+        m_process.setArguments(QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000))

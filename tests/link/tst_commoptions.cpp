@@ -7,8 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestCommOptions : public QObject
-{
+class TestCommOptions : public QObject {
     Q_OBJECT
 
 private slots:
@@ -74,16 +73,16 @@ void TestCommOptions::ipAddress()
 
 void TestCommOptions::portEntries()
 {
-    const auto entries = CCommOptions::portEntries({3, 10}, 7);
+    const auto entries = CCommOptions::portEntries({ 3, 10 }, 7);
     QStringList texts;
     for (const auto& e : entries)
         texts << e.text;
     // The document's own port stays selectable although it was not found.
-    QCOMPARE(texts, (QStringList {"TCP/IP", "COM3", "COM7", "COM10"}));
+    QCOMPARE(texts, (QStringList { "TCP/IP", "COM3", "COM7", "COM10" }));
     QCOMPARE(CCommOptions::entryIndex(entries, 0), 0);
     QCOMPARE(CCommOptions::entryIndex(entries, 10), 3);
     QCOMPARE(CCommOptions::entryIndex(CCommOptions::portEntries({}, -1), -1), 0);
-    QCOMPARE(CCommOptions::protocolTexts(), (QStringList {"Terminal (CR/LF)", " Minicomputer (ETX/LRC)"}));
+    QCOMPARE(CCommOptions::protocolTexts(), (QStringList { "Terminal (CR/LF)", " Minicomputer (ETX/LRC)" }));
 }
 
 void TestCommOptions::configuredDevicesListed()

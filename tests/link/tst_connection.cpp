@@ -13,8 +13,7 @@
 
 namespace {
 
-class FakeDocument : public CLinkHost
-{
+class FakeDocument : public CLinkHost {
 public:
     CLinkSettings settings;
     int state = 0;
@@ -34,10 +33,12 @@ public:
     void showLinkText(const QString& text) override { linkTexts << text; }
 };
 
-class FastClock
-{
+class FastClock {
 public:
-    FastClock() { LinkClock::setSourceForTesting([this] { return m_now += 400; }); }
+    FastClock()
+    {
+        LinkClock::setSourceForTesting([this] { return m_now += 400; });
+    }
     ~FastClock() { LinkClock::setSourceForTesting({}); }
 
 private:
@@ -46,8 +47,7 @@ private:
 
 } // namespace
 
-class TestConnection : public QObject
-{
+class TestConnection : public QObject {
     Q_OBJECT
 
 private slots:
@@ -80,10 +80,7 @@ void TestConnection::initTestCase()
     CUserInterface::install(&m_ui);
 }
 
-void TestConnection::init()
-{
-    m_ui.clear();
-}
+void TestConnection::init() { m_ui.clear(); }
 
 FakeDocument TestConnection::networkDocument(const SimProcess& sim)
 {
@@ -115,9 +112,10 @@ void TestConnection::connectStates_data()
 
     QTest::newRow("online") << QStringList {} << 1 << false << 4 << "";
     QTest::newRow("read only") << QStringList {} << 0 << true << 2 << "";
-    QTest::newRow("echo") << QStringList {"--echo"} << 0 << false << 1 << "echo detected";
-    QTest::newRow("HI rejected") << QStringList {"--reject", "HI=13"} << 1 << false << 2 << "does not recognize the device";
-    QTest::newRow("silent") << QStringList {"--silent"} << 1 << false << 1 << "";
+    QTest::newRow("echo") << QStringList { "--echo" } << 0 << false << 1 << "echo detected";
+    QTest::newRow("HI rejected") << QStringList { "--reject", "HI=13" } << 1 << false << 2
+                                 << "does not recognize the device";
+    QTest::newRow("silent") << QStringList { "--silent" } << 1 << false << 1 << "";
 }
 
 void TestConnection::connectStates()
@@ -165,19 +163,19 @@ void TestConnection::armCheck_data()
     QTest::addColumn<QString>("report");
 
     const QString tail = QStringLiteral("Please verify arm address settings in Document Options and try again.");
-    QTest::newRow("all answer") << "1-6" << QList<int> {1, 2, 3, 4, 5, 6} << 6 << 4
-                                << QStringList {"01", "01", "02", "03", "04", "05", "06"} << "";
-    QTest::newRow("only the physical arms") << "1-6" << QList<int> {1, 2, 3, 4, 5, 6} << 2 << 4
-                                            << QStringList {"01", "01", "02"} << "";
-    QTest::newRow("arm 3 without address") << "1-6" << QList<int> {1, 2, 0, 4, 5, 6} << 4 << 4
-                                           << QStringList {"01", "01", "02", "04"}
-                                           << "Brivane has Arm 3 configured for use, but the arm address is 0.\n\n" + tail;
-    QTest::newRow("two arms without address") << "1-6" << QList<int> {1, 0, 0, 4, 5, 6} << 3 << 4
-                                              << QStringList {"01", "01"}
-                                              << "Brivane has Arms 2, 3 configured for use, but the arm address is 0.\n\n" + tail;
-    QTest::newRow("first silent arm stops") << "1,2,4" << QList<int> {1, 2, 3, 4, 5, 6} << 6 << 1
-                                            << QStringList {"01", "01", "02", "03"}
-                                            << "Brivane was not able to communicate with address 3 as defined in Document Options.\n\n" + tail;
+    QTest::newRow("all answer") << "1-6" << QList<int> { 1, 2, 3, 4, 5, 6 } << 6 << 4
+                                << QStringList { "01", "01", "02", "03", "04", "05", "06" } << "";
+    QTest::newRow("only the physical arms")
+        << "1-6" << QList<int> { 1, 2, 3, 4, 5, 6 } << 2 << 4 << QStringList { "01", "01", "02" } << "";
+    QTest::newRow("arm 3 without address")
+        << "1-6" << QList<int> { 1, 2, 0, 4, 5, 6 } << 4 << 4 << QStringList { "01", "01", "02", "04" }
+        << "Brivane has Arm 3 configured for use, but the arm address is 0.\n\n" + tail;
+    QTest::newRow("two arms without address")
+        << "1-6" << QList<int> { 1, 0, 0, 4, 5, 6 } << 3 << 4 << QStringList { "01", "01" }
+        << "Brivane has Arms 2, 3 configured for use, but the arm address is 0.\n\n" + tail;
+    QTest::newRow("first silent arm stops")
+        << "1,2,4" << QList<int> { 1, 2, 3, 4, 5, 6 } << 6 << 1 << QStringList { "01", "01", "02", "03" }
+        << "Brivane was not able to communicate with address 3 as defined in Document Options.\n\n" + tail;
 }
 
 void TestConnection::armCheck()
@@ -190,7 +188,7 @@ void TestConnection::armCheck()
     QFETCH(QString, report);
 
     SimProcess simulator;
-    QVERIFY(simulator.start({"--addresses", served, "--trace", "--verify-polls", "0"}));
+    QVERIFY(simulator.start({ "--addresses", served, "--trace", "--verify-polls", "0" }));
     FakeDocument doc = networkDocument(simulator);
     for (int i = 0; i < 6; ++i)
         doc.settings.armAddress[size_t(i)] = arms.at(i);
@@ -204,8 +202,8 @@ void TestConnection::armCheck()
             asked << f.left(2);
     }
     QCOMPARE(asked, his);
-    QCOMPARE(m_ui.texts(), report.isEmpty() ? QStringList {} : QStringList {report});
-    QCOMPARE(m_ui.progressTexts(), QStringList {"Checking Online Connection..."});
+    QCOMPARE(m_ui.texts(), report.isEmpty() ? QStringList {} : QStringList { report });
+    QCOMPARE(m_ui.progressTexts(), QStringList { "Checking Online Connection..." });
     // A failed arm takes the document offline: the link is gone.
     QCOMPARE(link.protocol() == nullptr, state == 1);
 }
@@ -213,7 +211,7 @@ void TestConnection::armCheck()
 void TestConnection::linkProgrammingCheck()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--link-prog", "0", "--trace"}));
+    QVERIFY(simulator.start({ "--link-prog", "0", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
     QCOMPARE(link.connect(true, false), 2);
@@ -221,7 +219,7 @@ void TestConnection::linkProgrammingCheck()
     QCOMPARE(m_ui.texts().size(), 1);
     QVERIFY(m_ui.texts().first().contains("\"Comm Link Programming\""));
     // With a link problem the arms are not asked.
-    QCOMPARE(simulator.frames(), (QStringList {"01 HI", "01 DV comm_config com_lnk_prog"}));
+    QCOMPARE(simulator.frames(), (QStringList { "01 HI", "01 DV comm_config com_lnk_prog" }));
     // The pull's check asks the arms only.
     QVERIFY(link.checkConnection(false, false));
 }
@@ -229,13 +227,13 @@ void TestConnection::linkProgrammingCheck()
 void TestConnection::logOutWaitsForVerification()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--verify-polls", "3", "--trace"}));
+    QVERIFY(simulator.start({ "--verify-polls", "3", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
     QCOMPARE(link.connect(false, false), 4);
     QVERIFY(link.logOut());
     const QString poll = QStringLiteral("01 DV system_config flow_rate_units");
-    QCOMPARE(simulator.frames(), (QStringList {"01 HI", "01 LO", poll, poll, poll, poll}));
+    QCOMPARE(simulator.frames(), (QStringList { "01 HI", "01 LO", poll, poll, poll, poll }));
     QVERIFY(m_ui.statusTexts().contains("Waiting for Tarnvik to verify configuration..."));
     QCOMPARE(m_ui.statusTexts().last(), QStringLiteral("Brivane Ready"));
 }
@@ -243,7 +241,7 @@ void TestConnection::logOutWaitsForVerification()
 void TestConnection::retryCommWaitsWithLinkClosed()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--verify-polls", "0", "--trace"}));
+    QVERIFY(simulator.start({ "--verify-polls", "0", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
     QCOMPARE(link.connect(false, false), 4);
@@ -254,13 +252,13 @@ void TestConnection::retryCommWaitsWithLinkClosed()
         closedWhileWaiting = link.protocol() == nullptr && doc.state == 1;
     });
     link.retryComm();
-    QCOMPARE(waits, QList<int> {4000});
+    QCOMPARE(waits, QList<int> { 4000 });
     QVERIFY(closedWhileWaiting);
     QCOMPARE(doc.state, 4);
     QVERIFY(m_ui.statusTexts().contains("Closing existing connection to Tarnvik..."));
     QStringList frames = simulator.frames();
-    QCOMPARE(frames.first(3), (QStringList {"01 HI", "01 LO", "01 DV system_config flow_rate_units"}));
-    QCOMPARE(frames.mid(3, 1), QStringList {"01 HI"});
+    QCOMPARE(frames.first(3), (QStringList { "01 HI", "01 LO", "01 DV system_config flow_rate_units" }));
+    QCOMPARE(frames.mid(3, 1), QStringList { "01 HI" });
 }
 
 void TestConnection::ensureOnline()
@@ -272,7 +270,7 @@ void TestConnection::ensureOnline()
     QVERIFY(!link.ensureOnline(true));
     QVERIFY(m_ui.texts().isEmpty());
     QVERIFY(!link.ensureOnline(false));
-    QCOMPARE(m_ui.texts(), QStringList {"Brivane is offline.\n\nPlease reconnect and try again."});
+    QCOMPARE(m_ui.texts(), QStringList { "Brivane is offline.\n\nPlease reconnect and try again." });
     QCOMPARE(doc.state, 1);
     QVERIFY(link.reconnect());
     QVERIFY(link.ensureOnline(false));
@@ -282,7 +280,7 @@ void TestConnection::ensureOnline()
 void TestConnection::droppedNetworkLinkIsMadeAgain()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--drop-after", "1"}));
+    QVERIFY(simulator.start({ "--drop-after", "1" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
     QCOMPARE(link.connect(false, false), 4);
@@ -296,7 +294,7 @@ void TestConnection::droppedNetworkLinkIsMadeAgain()
 void TestConnection::requestProtocol()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--reject", "HI=13"}));
+    QVERIFY(simulator.start({ "--reject", "HI=13" }));
     FakeDocument doc = networkDocument(simulator);
     doc.settings.baseAddress = 2;
     CConnection link(doc);
@@ -314,7 +312,7 @@ void TestConnection::serialPortShared()
     SerialProtocolFactory::install(&table);
     const QString device = m_dir.filePath("com4");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--pty-link", device}));
+    QVERIFY(simulator.start({ "--pty-link", device }));
     FakeDocument a = serialDocument(4, device);
     FakeDocument b = serialDocument(4, device);
     auto first = std::make_unique<CConnection>(a, &table);
@@ -345,7 +343,7 @@ void TestConnection::optionsReacquireOnlyWhenChanged()
     SerialProtocolFactory::install(&table);
     const QString device = m_dir.filePath("com6");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--pty-link", device, "--verify-polls", "0", "--addresses", "1-9"}));
+    QVERIFY(simulator.start({ "--pty-link", device, "--verify-polls", "0", "--addresses", "1-9" }));
     FakeDocument doc = serialDocument(6, device);
     CConnection link(doc, &table);
     link.opened(false);

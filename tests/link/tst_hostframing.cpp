@@ -14,8 +14,7 @@
 
 using namespace HostFraming;
 
-class TestHostFraming : public QObject
-{
+class TestHostFraming : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,10 +54,14 @@ void TestHostFraming::commandFrames_data()
 
     QTest::newRow("terminal") << false << false << 1 << QByteArray("HI") << QByteArray("*01HI\r\n");
     QTest::newRow("terminal two digits") << false << false << 42 << QByteArray("LO") << QByteArray("*42LO\r\n");
-    QTest::newRow("mini network") << true << false << 1 << QByteArray("HI") << QByteArray("\x02" "01HI\x03");
+    QTest::newRow("mini network") << true << false << 1 << QByteArray("HI")
+                                  << QByteArray("\x02"
+                                                "01HI\x03");
     // LRC over "01HI" ETX: 0x30^0x31^0x48^0x49^0x03 = 0x03; then DEL and NUL.
     QTest::newRow("mini serial") << true << true << 1 << QByteArray("HI")
-                                 << QByteArray("\x02" "01HI\x03\x03\x7F\x00", 9);
+                                 << QByteArray("\x02"
+                                               "01HI\x03\x03\x7F\x00",
+                                        9);
 }
 
 void TestHostFraming::commandFrames()
@@ -76,8 +79,15 @@ void TestHostFraming::escapingRoundTrip_data()
     QTest::addColumn<QByteArray>("payload");
     QTest::addColumn<QByteArray>("escaped");
     QTest::newRow("plain") << QByteArray("abc") << QByteArray("abc");
-    QTest::newRow("all four") << QByteArray("\x02\x03\x1B\x7F") << QByteArray("\x1BS\x1B" "E\x1B\x1B\x1BP");
-    QTest::newRow("embedded") << QByteArray("A\x03" "B\x1B" "C") << QByteArray("A\x1B" "EB\x1B\x1B" "C");
+    QTest::newRow("all four") << QByteArray("\x02\x03\x1B\x7F")
+                              << QByteArray("\x1BS\x1B"
+                                            "E\x1B\x1B\x1BP");
+    QTest::newRow("embedded") << QByteArray("A\x03"
+                                            "B\x1B"
+                                            "C")
+                              << QByteArray("A\x1B"
+                                            "EB\x1B\x1B"
+                                            "C");
 }
 
 void TestHostFraming::escapingRoundTrip()
@@ -149,29 +159,44 @@ void TestHostFraming::receive_data()
     QTest::addColumn<qsizetype>("left"); // bytes the receive must not consume
 
     const QByteArray hiMini = miniAnswer("01", "HI TK");
-    QTest::newRow("terminal answer") << false << true << QByteArray("*01HI TK\r\n") << 0 << QByteArray("HI TK") << 0 << qsizetype(0);
-    QTest::newRow("terminal noise first") << false << false << QByteArray("#!x*01HI\r\n") << 0 << QByteArray("HI") << 0 << qsizetype(0);
-    QTest::newRow("terminal text cut at CR") << false << true << QByteArray("*01AB\rjunk\n") << 0 << QByteArray("AB") << 0 << qsizetype(0);
+    QTest::newRow("terminal answer") << false << true << QByteArray("*01HI TK\r\n") << 0 << QByteArray("HI TK") << 0
+                                     << qsizetype(0);
+    QTest::newRow("terminal noise first")
+        << false << false << QByteArray("#!x*01HI\r\n") << 0 << QByteArray("HI") << 0 << qsizetype(0);
+    QTest::newRow("terminal text cut at CR")
+        << false << true << QByteArray("*01AB\rjunk\n") << 0 << QByteArray("AB") << 0 << qsizetype(0);
     QTest::newRow("terminal no CR") << false << true << QByteArray("*01HI\n") << 9 << QByteArray() << 0 << qsizetype(0);
-    QTest::newRow("terminal rejection") << false << true << QByteArray("*01NO24\r\n") << 8 << QByteArray() << 24 << qsizetype(0);
-    QTest::newRow("terminal next frame kept") << false << true << QByteArray("*01A\r\n*01B\r\n") << 0 << QByteArray("A") << 0 << qsizetype(6);
-    QTest::newRow("terminal other address") << false << true << QByteArray("*02HI\r\n") << 9 << QByteArray() << 0 << qsizetype(0);
+    QTest::newRow("terminal rejection") << false << true << QByteArray("*01NO24\r\n") << 8 << QByteArray() << 24
+                                        << qsizetype(0);
+    QTest::newRow("terminal next frame kept")
+        << false << true << QByteArray("*01A\r\n*01B\r\n") << 0 << QByteArray("A") << 0 << qsizetype(6);
+    QTest::newRow("terminal other address")
+        << false << true << QByteArray("*02HI\r\n") << 9 << QByteArray() << 0 << qsizetype(0);
     QTest::newRow("terminal silent") << false << true << QByteArray() << 7 << QByteArray() << 0 << qsizetype(0);
     QTest::newRow("terminal cut off") << false << true << QByteArray("*01HI") << 7 << QByteArray() << 0 << qsizetype(0);
     QTest::newRow("terminal too long") << false << true << "*01" + QByteArray(5000, 'A') << 9 << QByteArray() << 0
                                        << qsizetype(5003 - 1 - kMaxAnswer);
     QTest::newRow("mini answer") << true << true << hiMini << 0 << QByteArray("HI TK") << 0 << qsizetype(0);
-    QTest::newRow("mini serial noise") << true << false << "~~" + hiMini << 0 << QByteArray("HI TK") << 0 << qsizetype(0);
-    QTest::newRow("mini rejection after address") << true << true << miniAnswer("01", "NO90") << 8 << QByteArray() << 90 << qsizetype(0);
-    QTest::newRow("mini rejection without address") << true << true << miniAnswer("NO", "13") << 8 << QByteArray() << 13 << qsizetype(0);
+    QTest::newRow("mini serial noise") << true << false << "~~" + hiMini << 0 << QByteArray("HI TK") << 0
+                                       << qsizetype(0);
+    QTest::newRow("mini rejection after address")
+        << true << true << miniAnswer("01", "NO90") << 8 << QByteArray() << 90 << qsizetype(0);
+    QTest::newRow("mini rejection without address")
+        << true << true << miniAnswer("NO", "13") << 8 << QByteArray() << 13 << qsizetype(0);
     QByteArray badLrc = hiMini;
     badLrc[badLrc.size() - 2] = char(badLrc.at(badLrc.size() - 2) ^ 1);
     QTest::newRow("mini bad LRC") << true << true << badLrc << 9 << QByteArray() << 0 << qsizetype(0);
-    QTest::newRow("mini trailer missing") << true << false << hiMini.chopped(2) << 7 << QByteArray() << 0 << qsizetype(0);
-    QTest::newRow("mini next frame kept") << true << true << hiMini + hiMini << 0 << QByteArray("HI TK") << 0 << hiMini.size();
-    QTest::newRow("mini other address") << true << true << miniAnswer("07", "HI") << 9 << QByteArray() << 0 << qsizetype(0);
-    QTest::newRow("mini too long") << true << true << "\x02" "01" + QByteArray(5000, 'A') << 9 << QByteArray() << 0
-                                   << qsizetype(5003 - 1 - kMaxAnswer);
+    QTest::newRow("mini trailer missing")
+        << true << false << hiMini.chopped(2) << 7 << QByteArray() << 0 << qsizetype(0);
+    QTest::newRow("mini next frame kept")
+        << true << true << hiMini + hiMini << 0 << QByteArray("HI TK") << 0 << hiMini.size();
+    QTest::newRow("mini other address") << true << true << miniAnswer("07", "HI") << 9 << QByteArray() << 0
+                                        << qsizetype(0);
+    QTest::newRow("mini too long") << true << true
+                                   << "\x02"
+                                      "01"
+            + QByteArray(5000, 'A') << 9
+                                   << QByteArray() << 0 << qsizetype(5003 - 1 - kMaxAnswer);
     QTest::newRow("endless noise") << true << false << QByteArray(9000, '#') << 9 << QByteArray() << 0
                                    << qsizetype(9000 - kMaxAnswer - 1);
 }
@@ -208,7 +233,9 @@ void TestHostFraming::sendWritesExactBytes_data()
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("terminal serial") << false << false << QByteArray("*05DV a b\r\n");
     QTest::newRow("terminal network") << false << true << QByteArray("*05DV a b\r\n");
-    QTest::newRow("mini network") << true << true << QByteArray("\x02" "05DV a b\x03");
+    QTest::newRow("mini network") << true << true
+                                  << QByteArray("\x02"
+                                                "05DV a b\x03");
     QTest::newRow("mini serial") << true << false << miniCommand(5, "DV a b", true);
 }
 
@@ -235,7 +262,7 @@ void TestHostFraming::addressOutOfRangeRefused()
     auto stream = std::make_unique<ScriptedStream>(true);
     ScriptedStream* s = stream.get();
     MiniProtocol p(std::move(stream));
-    for (int bad : {0, 100, -3}) {
+    for (int bad : { 0, 100, -3 }) {
         QVERIFY(!p.setAddress(bad));
         QVERIFY(p.sendCommand("HI").isEmpty());
         QCOMPARE(p.status(), int(ComStream::TransmitError));
@@ -244,7 +271,9 @@ void TestHostFraming::addressOutOfRangeRefused()
     QCOMPARE(ui.texts().size(), 3);
     QVERIFY(ui.texts().first().contains("1 and 99"));
     QVERIFY(p.setAddress(99));
-    QCOMPARE(p.sendCommand("HI"), QByteArray("\x02" "99HI\x03"));
+    QCOMPARE(p.sendCommand("HI"),
+        QByteArray("\x02"
+                   "99HI\x03"));
 }
 
 void TestHostFraming::binaryAnswers_data()
@@ -296,14 +325,20 @@ void TestHostFraming::frameReaderSplitFeed_data()
     const QByteArray mini = miniCommand(1, "HI", true);
     QByteArray badMini = mini;
     badMini[badMini.size() - 3] = 'x';
-    QTest::newRow("terminal") << false << QByteArray("*01HI\r\n") << QStringList {"01HI"} << 0;
-    QTest::newRow("mini network") << false << miniCommand(3, "LO", false) << QStringList {"03LO"} << 0;
-    QTest::newRow("mini serial") << true << mini << QStringList {"01HI"} << 0;
-    QTest::newRow("mini serial bad LRC") << true << badMini << QStringList {"!01HI"} << 0;
-    QTest::newRow("joined, both framings") << true << "*02A\r\n" + mini + "*03B\r\n" << QStringList {"02A", "01HI", "03B"} << 0;
-    QTest::newRow("noise between") << false << QByteArray("zz*01A\r\nqq*01B\r\n") << QStringList {"01A", "01B"} << 4;
-    QTest::newRow("mini restarted by STX") << false << QByteArray("\x02" "01HALF\x02" "01HI\x03") << QStringList {"01HI"} << 7;
-    QTest::newRow("oversized dropped") << false << "*01" + QByteArray(5000, 'A') + "\r\n*01HI\r\n" << QStringList {"01HI"} << 5000 + 3 + 2;
+    QTest::newRow("terminal") << false << QByteArray("*01HI\r\n") << QStringList { "01HI" } << 0;
+    QTest::newRow("mini network") << false << miniCommand(3, "LO", false) << QStringList { "03LO" } << 0;
+    QTest::newRow("mini serial") << true << mini << QStringList { "01HI" } << 0;
+    QTest::newRow("mini serial bad LRC") << true << badMini << QStringList { "!01HI" } << 0;
+    QTest::newRow("joined, both framings") << true << "*02A\r\n" + mini + "*03B\r\n"
+                                           << QStringList { "02A", "01HI", "03B" } << 0;
+    QTest::newRow("noise between") << false << QByteArray("zz*01A\r\nqq*01B\r\n") << QStringList { "01A", "01B" } << 4;
+    QTest::newRow("mini restarted by STX") << false
+                                           << QByteArray("\x02"
+                                                         "01HALF\x02"
+                                                         "01HI\x03")
+                                           << QStringList { "01HI" } << 7;
+    QTest::newRow("oversized dropped") << false << "*01" + QByteArray(5000, 'A') + "\r\n*01HI\r\n"
+                                       << QStringList { "01HI" } << 5000 + 3 + 2;
 }
 
 void TestHostFraming::frameReaderSplitFeed()
@@ -313,11 +348,12 @@ void TestHostFraming::frameReaderSplitFeed()
     QFETCH(QStringList, texts);
     QFETCH(int, discarded);
     // Every split of the input must give the same frames.
-    for (int chunk : {1, 2, 3, 7, int(input.size())}) {
+    for (int chunk : { 1, 2, 3, 7, int(input.size()) }) {
         HostFrameReader reader(serial);
         QStringList got;
         for (qsizetype i = 0; i < input.size(); i += chunk) {
-            for (const HostFrame& f : reader.feed(QByteArrayView(input).sliced(i, qMin<qsizetype>(chunk, input.size() - i))))
+            for (const HostFrame& f :
+                reader.feed(QByteArrayView(input).sliced(i, qMin<qsizetype>(chunk, input.size() - i))))
                 got << QString::fromLatin1((f.checksumOk ? "" : "!") + f.address + f.text);
         }
         QCOMPARE(got, texts);
@@ -339,12 +375,13 @@ void TestHostFraming::reportErrorTexts()
     p.reportError(QStringLiteral("ignored for port errors"));
     s->setStatus(ComStream::ConnectionDropped);
     s->reportError();
-    QCOMPARE(ui.texts(), (QStringList {
-                             "Command Rejected - Must be in Program Mode",
-                             "Unable to write - Must be in Program Mode",
-                             "Communications error on port 7734 - Timeout waiting for response",
-                             "Communications error on port 7734 - Connection dropped by remote host",
-                         }));
+    QCOMPARE(ui.texts(),
+        (QStringList {
+            "Command Rejected - Must be in Program Mode",
+            "Unable to write - Must be in Program Mode",
+            "Communications error on port 7734 - Timeout waiting for response",
+            "Communications error on port 7734 - Connection dropped by remote host",
+        }));
 }
 
 void TestHostFraming::portSettingsMapping_data()
@@ -390,7 +427,8 @@ void TestHostFraming::commLogLines()
     }
     CCommLog::close();
     QDir::setCurrent(before);
-    const QStringList lines = QString::fromLocal8Bit(TestSupport::readFile(dir.filePath(CCommLog::fileName()))).split('\n');
+    const QStringList lines
+        = QString::fromLocal8Bit(TestSupport::readFile(dir.filePath(CCommLog::fileName()))).split('\n');
     QCOMPARE(lines.size(), 7);
     QCOMPARE(lines.at(0), QString());
     QCOMPARE(lines.at(1), QString(52, QLatin1Char('-')));

@@ -20,8 +20,7 @@
 namespace {
 
 // Every look at the clock moves it on, so a time-out passes after a few short waits.
-class FastClock
-{
+class FastClock {
 public:
     explicit FastClock(qint64 step = 50)
     {
@@ -48,8 +47,7 @@ int freePort()
 }
 
 // Tries a second exchange from inside the first one's wait, as a click might.
-class MeddlingUserInterface : public CScriptedUserInterface
-{
+class MeddlingUserInterface : public CScriptedUserInterface {
 public:
     TarnProtocol* other = nullptr;
     int nestedStatus = -1;
@@ -64,8 +62,7 @@ public:
 
 } // namespace
 
-class TestLinkPorts : public QObject
-{
+class TestLinkPorts : public QObject {
     Q_OBJECT
 
 private slots:
@@ -116,16 +113,16 @@ void TestLinkPorts::tcpExchange_data()
     const QByteArray hi("HI Tarnvik IV simulator 1.4.0");
     QTest::newRow("mini") << QStringList {} << true << 1 << 0 << hi << 0;
     QTest::newRow("terminal") << QStringList {} << false << 6 << 0 << hi << 0;
-    QTest::newRow("rejected") << QStringList {"--reject", "HI=13"} << true << 1 << 8 << QByteArray() << 13;
-    QTest::newRow("terminal rejected") << QStringList {"--reject", "HI"} << false << 1 << 8 << QByteArray() << 0;
-    QTest::newRow("noise before answer") << QStringList {"--noise", "40"} << true << 1 << 0 << hi << 0;
-    QTest::newRow("bad LRC") << QStringList {"--bad-lrc"} << true << 1 << 9 << QByteArray() << 0;
-    QTest::newRow("delayed") << QStringList {"--delay", "100"} << true << 1 << 0 << hi << 0;
-    QTest::newRow("silent") << QStringList {"--silent"} << true << 1 << 7 << QByteArray() << 0;
-    QTest::newRow("address not served") << QStringList {"--addresses", "2-3"} << false << 1 << 7 << QByteArray() << 0;
+    QTest::newRow("rejected") << QStringList { "--reject", "HI=13" } << true << 1 << 8 << QByteArray() << 13;
+    QTest::newRow("terminal rejected") << QStringList { "--reject", "HI" } << false << 1 << 8 << QByteArray() << 0;
+    QTest::newRow("noise before answer") << QStringList { "--noise", "40" } << true << 1 << 0 << hi << 0;
+    QTest::newRow("bad LRC") << QStringList { "--bad-lrc" } << true << 1 << 9 << QByteArray() << 0;
+    QTest::newRow("delayed") << QStringList { "--delay", "100" } << true << 1 << 0 << hi << 0;
+    QTest::newRow("silent") << QStringList { "--silent" } << true << 1 << 7 << QByteArray() << 0;
+    QTest::newRow("address not served") << QStringList { "--addresses", "2-3" } << false << 1 << 7 << QByteArray() << 0;
     // A loop-back gives the command back as its own answer.
-    QTest::newRow("terminal echo") << QStringList {"--echo"} << false << 1 << 0 << QByteArray("HI") << 0;
-    QTest::newRow("mini echo has no trailer") << QStringList {"--echo"} << true << 1 << 7 << QByteArray() << 0;
+    QTest::newRow("terminal echo") << QStringList { "--echo" } << false << 1 << 0 << QByteArray("HI") << 0;
+    QTest::newRow("mini echo has no trailer") << QStringList { "--echo" } << true << 1 << 7 << QByteArray() << 0;
 }
 
 void TestLinkPorts::tcpExchange()
@@ -156,7 +153,7 @@ void TestLinkPorts::tcpExchange()
 void TestLinkPorts::droppedConnection()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--drop-after", "1"}));
+    QVERIFY(simulator.start({ "--drop-after", "1" }));
     MiniProtocol p(QStringLiteral("127.0.0.1"), simulator.port());
     QCOMPARE(p.describe(), QStringLiteral("TCP/IP: 127.0.0.1:%1").arg(simulator.port()));
     QByteArray answer;
@@ -172,8 +169,9 @@ void TestLinkPorts::droppedConnection()
     QCOMPARE(p.describe(), QStringLiteral("Comm Not Enabled"));
     CScriptedUserInterface ui;
     p.reportError();
-    QCOMPARE(ui.texts(), QStringList {QStringLiteral("Communications error on port %1 - Connection dropped by remote host")
-                                          .arg(simulator.port())});
+    QCOMPARE(ui.texts(),
+        QStringList { QStringLiteral("Communications error on port %1 - Connection dropped by remote host")
+                          .arg(simulator.port()) });
 }
 
 void TestLinkPorts::connectRefused()
@@ -210,7 +208,7 @@ void TestLinkPorts::networkReadTakesWhatCame()
 void TestLinkPorts::secondExchangeRefusedWhileWaiting()
 {
     SimProcess simulator;
-    QVERIFY(simulator.start({"--delay", "100"}));
+    QVERIFY(simulator.start({ "--delay", "100" }));
     auto first = tcpProtocol(true, simulator.port());
     auto second = tcpProtocol(true, simulator.port());
     QVERIFY(first->isOpen() && second->isOpen());
@@ -235,10 +233,10 @@ void TestLinkPorts::serialExchange_data()
 
     QTest::newRow("mini") << QStringList {} << true << 0 << QByteArray("LO");
     QTest::newRow("terminal") << QStringList {} << false << 0 << QByteArray("LO");
-    QTest::newRow("noise") << QStringList {"--noise", "9"} << true << 0 << QByteArray("LO");
-    QTest::newRow("bad LRC") << QStringList {"--bad-lrc"} << true << 9 << QByteArray();
-    QTest::newRow("silent") << QStringList {"--silent"} << true << 7 << QByteArray();
-    QTest::newRow("serial drop falls silent") << QStringList {"--drop-after", "0"} << false << 7 << QByteArray();
+    QTest::newRow("noise") << QStringList { "--noise", "9" } << true << 0 << QByteArray("LO");
+    QTest::newRow("bad LRC") << QStringList { "--bad-lrc" } << true << 9 << QByteArray();
+    QTest::newRow("silent") << QStringList { "--silent" } << true << 7 << QByteArray();
+    QTest::newRow("serial drop falls silent") << QStringList { "--drop-after", "0" } << false << 7 << QByteArray();
 }
 
 void TestLinkPorts::serialExchange()
@@ -250,7 +248,7 @@ void TestLinkPorts::serialExchange()
 
     const QString link = m_dir.filePath("com7");
     SimProcess simulator;
-    QVERIFY(simulator.start(sim + QStringList {"--pty-link", link}));
+    QVERIFY(simulator.start(sim + QStringList { "--pty-link", link }));
     linkCom(7, link);
     SerialLineSettings line;
     std::unique_ptr<TarnProtocol> p;
@@ -269,7 +267,7 @@ void TestLinkPorts::serialChecksumChecked()
 {
     const QString link = m_dir.filePath("com8");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--pty-link", link}));
+    QVERIFY(simulator.start({ "--pty-link", link }));
     linkCom(8, link);
     MiniProtocol p(8, SerialLineSettings {});
     QVERIFY(p.isOpen());
@@ -303,7 +301,7 @@ void TestLinkPorts::serialDescribe()
     QFETCH(QString, text);
     const QString link = m_dir.filePath("com13");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--pty-link", link}));
+    QVERIFY(simulator.start({ "--pty-link", link }));
     linkCom(13, link);
     SerialLineSettings line;
     QVERIFY(SerialLineSettings::fromModeString(mode, line));
@@ -330,13 +328,13 @@ void TestLinkPorts::serialFactory()
     QVERIFY(TestSupport::writeFile(plain, "x"));
     linkCom(21, plain);
     QVERIFY(!table.acquire(21, true));
-    QCOMPARE(ui.texts(), QStringList {"Unable to open Com21 - Not found or in use"});
+    QCOMPARE(ui.texts(), QStringList { "Unable to open Com21 - Not found or in use" });
 
     const QString link = m_dir.filePath("com22");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--pty-link", link}));
+    QVERIFY(simulator.start({ "--pty-link", link }));
     linkCom(22, link);
-    for (bool mini : {true, false}) {
+    for (bool mini : { true, false }) {
         QVERIFY(table.acquire(22, mini));
         auto* p = dynamic_cast<TarnProtocol*>(table.protocol(22));
         QVERIFY(p);
@@ -350,7 +348,7 @@ void TestLinkPorts::serialFactory()
 void TestLinkPorts::timeoutLengths_data()
 {
     QTest::addColumn<bool>("serial");
-    QTest::addColumn<int>("setTimeout");     // seconds, 0: leave as opened
+    QTest::addColumn<int>("setTimeout"); // seconds, 0: leave as opened
     QTest::addColumn<bool>("settingsDialog"); // the port settings were confirmed
     QTest::addColumn<int>("expectedMs");
     QTest::newRow("network after connecting") << false << 0 << false << 3000;
@@ -368,7 +366,7 @@ void TestLinkPorts::timeoutLengths()
 
     const QString link = m_dir.filePath("com30");
     SimProcess simulator;
-    QVERIFY(simulator.start({"--silent", "--pty-link", link}));
+    QVERIFY(simulator.start({ "--silent", "--pty-link", link }));
     linkCom(30, link);
     std::unique_ptr<ComStream> port;
     if (serial)
@@ -400,17 +398,25 @@ void TestLinkPorts::cliSend_data()
     QTest::addColumn<QString>("output");
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("answers and a rejection") << QStringList {} << QStringList {"HI", "LO", "ZZ 1"}
-                                             << "HI Tarnvik IV simulator 1.4.0\nLO\nNO00 - Invalid Command\n" << 1;
-    QTest::newRow("terminal, address 6") << QStringList {} << QStringList {"--protocol", "terminal", "--address", "6", "HI"}
-                                         << "HI Tarnvik IV simulator 1.4.0\n" << 0;
-    QTest::newRow("rejection text") << QStringList {"--reject", "LO=94"} << QStringList {"LO"}
-                                    << "NO94 - Not in Program Mode\n" << 1;
-    QTest::newRow("damaged") << QStringList {"--bad-lrc"} << QStringList {"HI"} << "Protocol error in response\n" << 1;
-    QTest::newRow("address out of range") << QStringList {} << QStringList {"--address", "100", "HI"}
-                                          << "brivane-cli send: --address: \"100\" is not a communications address from 1 to 99\n" << 2;
-    QTest::newRow("serial") << QStringList {"--pty-link", "@/com5"} << QStringList {"--com", "5", "HI"}
-                            << "HI Tarnvik IV simulator 1.4.0\n" << 0;
+    QTest::newRow("answers and a rejection") << QStringList {} << QStringList { "HI", "LO", "ZZ 1" }
+                                             << "HI Tarnvik IV simulator 1.4.0\nLO\nNO00 - Invalid Command\n"
+                                             << 1;
+    QTest::newRow("terminal, address 6") << QStringList {}
+                                         << QStringList { "--protocol", "terminal", "--address", "6", "HI" }
+                                         << "HI Tarnvik IV simulator 1.4.0\n"
+                                         << 0;
+    QTest::newRow("rejection text") << QStringList { "--reject", "LO=94" } << QStringList { "LO" }
+                                    << "NO94 - Not in Program Mode\n"
+                                    << 1;
+    QTest::newRow("damaged") << QStringList { "--bad-lrc" } << QStringList { "HI" } << "Protocol error in response\n"
+                             << 1;
+    QTest::newRow("address out of range")
+        << QStringList {} << QStringList { "--address", "100", "HI" }
+        << "brivane-cli send: --address: \"100\" is not a communications address from 1 to 99\n"
+        << 2;
+    QTest::newRow("serial") << QStringList { "--pty-link", "@/com5" } << QStringList { "--com", "5", "HI" }
+                            << "HI Tarnvik IV simulator 1.4.0\n"
+                            << 0;
 }
 
 void TestLinkPorts::cliSend()
@@ -432,9 +438,10 @@ void TestLinkPorts::cliSend()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     cli.setProcessEnvironment(env);
-    QStringList all {QStringLiteral("send")};
+    QStringList all { QStringLiteral("send") };
     if (!args.contains(QStringLiteral("--com")))
-        all << QStringLiteral("--ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--port") << QString::number(simulator.port());
+        all << QStringLiteral("--ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--port")
+            << QString::number(simulator.port());
     cli.start(TestSupport::binPath(QStringLiteral("brivane-cli")), all + args);
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(QString::fromLocal8Bit(cli.readAllStandardOutput()), output);

@@ -11,7 +11,7 @@
 
 QStringList CCommOptions::protocolTexts()
 {
-    return {QStringLiteral("Terminal (CR/LF)"), QStringLiteral(" Minicomputer (ETX/LRC)")};
+    return { QStringLiteral("Terminal (CR/LF)"), QStringLiteral(" Minicomputer (ETX/LRC)") };
 }
 
 QList<int> CCommOptions::availableComPorts()
@@ -31,7 +31,8 @@ QList<int> CCommOptions::availableComPorts()
     for (const QString& group : settings->childGroups()) {
         const auto m = section.match(group);
         const int n = m.hasMatch() ? m.captured(1).toInt() : 0;
-        if (n >= 1 && n <= 256 && !CAppSettings::comDevice(n).isEmpty() && QFileInfo::exists(CAppSettings::comDevice(n)))
+        if (n >= 1 && n <= 256 && !CAppSettings::comDevice(n).isEmpty()
+            && QFileInfo::exists(CAppSettings::comDevice(n)))
             ports << n;
     }
     std::sort(ports.begin(), ports.end());
@@ -46,9 +47,9 @@ QList<CCommOptions::PortEntry> CCommOptions::portEntries(const QList<int>& comPo
         ports << documentPort;
         std::sort(ports.begin(), ports.end());
     }
-    QList<PortEntry> entries {{QStringLiteral("TCP/IP"), 0}};
+    QList<PortEntry> entries { { QStringLiteral("TCP/IP"), 0 } };
     for (int n : ports)
-        entries.append({QStringLiteral("COM%1").arg(n), n});
+        entries.append({ QStringLiteral("COM%1").arg(n), n });
     return entries;
 }
 

@@ -7,11 +7,9 @@
 
 // The document's communications settings dialog without its widgets: the port list,
 // the protocol names, and what OK accepts.
-class CCommOptions
-{
+class CCommOptions {
 public:
-    struct PortEntry
-    {
+    struct PortEntry {
         QString text;
         int port; // 0: TCP/IP, n: COMn
     };

@@ -4,7 +4,7 @@
 
 namespace {
 
-const int kBauds[] = {9600, 19200, 38400, 57600, 115200};
+const int kBauds[] = { 9600, 19200, 38400, 57600, 115200 };
 constexpr int kDefaultBaudIndex = 2;
 
 CCommSetup::DialogRunner& runnerSlot()
@@ -25,15 +25,12 @@ QStringList CCommSetup::baudTexts()
 
 QStringList CCommSetup::dataParityTexts()
 {
-    return {QStringLiteral("7 Bits None"), QStringLiteral("7 Bits Odd "), QStringLiteral("7 Bits Even"),
-            QStringLiteral("8 Bits None"), QStringLiteral("8 Bits Odd "), QStringLiteral("8 Bits Even"),
-            QStringLiteral("8 Bits None (2 stop bits)")};
+    return { QStringLiteral("7 Bits None"), QStringLiteral("7 Bits Odd "), QStringLiteral("7 Bits Even"),
+        QStringLiteral("8 Bits None"), QStringLiteral("8 Bits Odd "), QStringLiteral("8 Bits Even"),
+        QStringLiteral("8 Bits None (2 stop bits)") };
 }
 
-QString CCommSetup::caption(int comNumber)
-{
-    return QStringLiteral("Settings for Com%1").arg(comNumber);
-}
+QString CCommSetup::caption(int comNumber) { return QStringLiteral("Settings for Com%1").arg(comNumber); }
 
 int CCommSetup::baudIndex(int baud)
 {
@@ -79,10 +76,7 @@ QString CCommSetup::modeText(const SerialLineSettings& line)
     return QString::asprintf("%d,%c,%d,%.f", line.baud, line.parity, line.dataBits, stop);
 }
 
-void CCommSetup::setDialogRunner(DialogRunner runner)
-{
-    runnerSlot() = std::move(runner);
-}
+void CCommSetup::setDialogRunner(DialogRunner runner) { runnerSlot() = std::move(runner); }
 
 bool CCommSetup::runDialog(int comNumber, SerialLineSettings& line)
 {

@@ -8,8 +8,7 @@
 
 // The serial port settings dialog without its widgets: which entries it shows for a
 // line, and the line its entries stand for.
-class CCommSetup
-{
+class CCommSetup {
 public:
     static QStringList baudTexts();
     static QStringList dataParityTexts();

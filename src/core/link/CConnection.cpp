@@ -37,12 +37,18 @@ QString joined(const QList<int>& numbers)
 QString CConnection::stateText(int state)
 {
     switch (state) {
-    case Unknown: return QStringLiteral(" ??? ");
-    case Offline: return QStringLiteral("Offline");
-    case ReadOnly: return QStringLiteral("Read Only");
-    case LimitedAccess: return QStringLiteral("Limited Access");
-    case Online: return QStringLiteral("ONLINE");
-    default: return QString();
+    case Unknown:
+        return QStringLiteral(" ??? ");
+    case Offline:
+        return QStringLiteral("Offline");
+    case ReadOnly:
+        return QStringLiteral("Read Only");
+    case LimitedAccess:
+        return QStringLiteral("Limited Access");
+    case Online:
+        return QStringLiteral("ONLINE");
+    default:
+        return QString();
     }
 }
 
@@ -73,15 +79,9 @@ TarnProtocol* CConnection::protocol() const
     return nullptr;
 }
 
-void CConnection::setState(int state)
-{
-    m_host.setConnectionState(state);
-}
+void CConnection::setState(int state) { m_host.setConnectionState(state); }
 
-void CConnection::status(const QString& text)
-{
-    CUserInterface::current().setStatusText(text);
-}
+void CConnection::status(const QString& text) { CUserInterface::current().setStatusText(text); }
 
 void CConnection::showLink()
 {
@@ -157,8 +157,9 @@ int CConnection::connect(bool readOnly, bool checkArms)
         reference(s.port);
         TarnProtocol* p = protocol();
         if (!p || p->isMini() != s.mini()) {
-            reportMessage(QStringLiteral("Protocol settings for this document do not match port configuration\n"
-                                         "Choose \"Options|Options for this document\" and select the desired protocol"));
+            reportMessage(
+                QStringLiteral("Protocol settings for this document do not match port configuration\n"
+                               "Choose \"Options|Options for this document\" and select the desired protocol"));
             setState(Unknown);
             status(kReady);
             return Unknown;
@@ -231,7 +232,8 @@ bool CConnection::logOut()
         status(QStringLiteral("Waiting for Tarnvik to verify configuration..."));
         for (int poll = 0; poll < kMaxVerifyPolls; ++poll) {
             if (p->sendCommand("DV system_config flow_rate_units").isEmpty()) {
-                reportMessage(QStringLiteral("Connection dropped while verifying logout. Verify your changes were accepted."));
+                reportMessage(
+                    QStringLiteral("Connection dropped while verifying logout. Verify your changes were accepted."));
                 status(kReady);
                 return false;
             }
@@ -315,8 +317,8 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
     if (checkZeroArms && !skipLinkCheck) {
         TarnProtocol* p = protocol();
         if (p && p->setAddress(s.baseAddress)
-            && p->exchange("DV comm_config com_lnk_prog", answer) == ComStream::StatusOk
-            && answer.size() > 28 && answer.at(28) == '0') {
+            && p->exchange("DV comm_config com_lnk_prog", answer) == ComStream::StatusOk && answer.size() > 28
+            && answer.at(28) == '0') {
             reportMessage(QStringLiteral(
                 "The \"Comm Link Programming\" parameter may not be set to an appropriate level for modifying "
                 "parameters over communications.\n\nVerify it is not set to \"Alarm Clear Only\" and retry."));
@@ -347,7 +349,8 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
 
     QString report;
     if (!failed.isEmpty()) {
-        report += QStringLiteral("Brivane was not able to communicate with address%1 %2 as defined in Document Options.\n\n")
+        report += QStringLiteral(
+            "Brivane was not able to communicate with address%1 %2 as defined in Document Options.\n\n")
                       .arg(failed.size() > 1 ? QStringLiteral("es") : QString(), joined(failed));
     }
     if (checkZeroArms && !zeroArms.isEmpty()) {
@@ -379,8 +382,8 @@ TarnProtocol* CConnection::requestProtocol(bool requireProgramMode)
     return nullptr;
 }
 
-void CConnection::applyOptions(const CLinkSettings& chosen, bool changed, int model,
-                               std::optional<SerialLineSettings> confirmedLine)
+void CConnection::applyOptions(
+    const CLinkSettings& chosen, bool changed, int model, std::optional<SerialLineSettings> confirmedLine)
 {
     const CLinkSettings before = m_host.linkSettings();
     changed = changed || CCommOptions::linkChanged(before, chosen);

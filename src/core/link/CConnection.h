@@ -13,8 +13,7 @@ class TarnProtocol;
 // every configured arm answers, leaving program mode and going offline. The state
 // itself lives in the document (CLinkHost); a network protocol object lives here,
 // a serial one in the serial port table, shared with other documents on that port.
-class CConnection
-{
+class CConnection {
 public:
     enum State { Released = -1, Unknown = 0, Offline = 1, ReadOnly = 2, LimitedAccess = 3, Online = 4 };
     static QString stateText(int state);
@@ -46,7 +45,7 @@ public:
     // What the communications settings dialog confirmed. changed is true when the
     // port settings were confirmed there; a serial document reacquires its port then.
     void applyOptions(const CLinkSettings& chosen, bool changed, int model,
-                      std::optional<SerialLineSettings> confirmedLine = std::nullopt);
+        std::optional<SerialLineSettings> confirmedLine = std::nullopt);
 
     TarnProtocol* protocol() const;
     bool portReferenced() const { return m_referencedPort > 0; }
@@ -73,7 +72,7 @@ private:
     CLinkHost& m_host;
     CSerialPortTable& m_table;
     std::unique_ptr<TarnProtocol> m_network;
-    int m_serialPort = 0;     // the slot whose object this document talks through
+    int m_serialPort = 0; // the slot whose object this document talks through
     int m_referencedPort = 0; // the slot that counts this document as a user
     bool m_portChanged = false;
     int m_model = 4;

@@ -3,8 +3,7 @@
 #include "CLinkSettings.h"
 
 // What the connection needs from the document it serves.
-class CLinkHost
-{
+class CLinkHost {
 public:
     virtual ~CLinkHost() = default;
 

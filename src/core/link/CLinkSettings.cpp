@@ -9,6 +9,6 @@ QString CLinkSettings::ipText(quint32 ip)
 
 bool CLinkSettings::serialLine(SerialLineSettings& line) const
 {
-    return SerialLineSettings::fromModeString(portSettings.isEmpty() ? CAppSettings::defaultComSettings() : portSettings,
-                                              line);
+    return SerialLineSettings::fromModeString(
+        portSettings.isEmpty() ? CAppSettings::defaultComSettings() : portSettings, line);
 }

@@ -17,13 +17,9 @@ CTimeoutSocket::CTimeoutSocket()
 {
 }
 
-CTimeoutSocket::~CTimeoutSocket()
-{
-    close();
-}
+CTimeoutSocket::~CTimeoutSocket() { close(); }
 
-template <class Done, class Step>
-bool CTimeoutSocket::waitUntil(int timeoutSeconds, Done done, Step step)
+template <class Done, class Step> bool CTimeoutSocket::waitUntil(int timeoutSeconds, Done done, Step step)
 {
     const qint64 deadline = LinkClock::nowMs() + qint64(timeoutSeconds) * 1000;
     PortWaitGuard guard;
@@ -63,8 +59,7 @@ int CTimeoutSocket::receive(QByteArray& out, int max)
     if (max <= 0 || PortWaitGuard::busy())
         return -1;
     const bool ok = waitUntil(
-        m_ioTimeout, [&] { return m_socket->bytesAvailable() > 0; },
-        [&] { m_socket->waitForReadyRead(kSliceMs); });
+        m_ioTimeout, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
     if (!ok)
         return -1;
     out = m_socket->read(max);
@@ -78,8 +73,7 @@ bool CTimeoutSocket::send(const QByteArray& bytes)
     if (m_socket->write(bytes) != bytes.size())
         return false;
     return waitUntil(
-        m_ioTimeout, [&] { return m_socket->bytesToWrite() == 0; },
-        [&] { m_socket->waitForBytesWritten(kSliceMs); });
+        m_ioTimeout, [&] { return m_socket->bytesToWrite() == 0; }, [&] { m_socket->waitForBytesWritten(kSliceMs); });
 }
 
 bool CTimeoutSocket::isConnected()

@@ -9,8 +9,7 @@ class QTcpSocket;
 
 // A TCP socket whose connect, receive and send wait against a deadline while the
 // interface keeps running. A wait already in progress anywhere refuses a second one.
-class CTimeoutSocket
-{
+class CTimeoutSocket {
 public:
     CTimeoutSocket();
     ~CTimeoutSocket();
@@ -29,8 +28,7 @@ public:
     void close();
 
 private:
-    template <class Done, class Step>
-    bool waitUntil(int timeoutSeconds, Done done, Step step);
+    template <class Done, class Step> bool waitUntil(int timeoutSeconds, Done done, Step step);
 
     std::unique_ptr<QTcpSocket> m_socket;
     int m_connectTimeout = 10;

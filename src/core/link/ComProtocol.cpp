@@ -9,10 +9,7 @@ ComProtocol::ComProtocol(std::unique_ptr<ComStream> port)
 
 ComProtocol::~ComProtocol() = default;
 
-bool ComProtocol::isOpen() const
-{
-    return m_port && m_port->isOpen();
-}
+bool ComProtocol::isOpen() const { return m_port && m_port->isOpen(); }
 
 QString ComProtocol::describe() const
 {
@@ -30,7 +27,7 @@ bool ComProtocol::setAddress(int address)
                       .arg(address)
                       .arg(HostFraming::kMinAddress)
                       .arg(HostFraming::kMaxAddress),
-                  QString(), MsgButtons::Ok, MsgIcon::Warning);
+        QString(), MsgButtons::Ok, MsgIcon::Warning);
     return false;
 }
 

@@ -6,8 +6,7 @@
 
 // A protocol object that owns its port: what the serial port table holds and the
 // base of the controller's framings.
-class ComProtocol
-{
+class ComProtocol {
 public:
     virtual ~ComProtocol();
     // False when there is no port or it did not open.

@@ -46,17 +46,8 @@ bool ComStream::readExact(QByteArray& out, int count)
     return true;
 }
 
-PortWaitGuard::PortWaitGuard()
-{
-    ++g_waiting;
-}
+PortWaitGuard::PortWaitGuard() { ++g_waiting; }
 
-PortWaitGuard::~PortWaitGuard()
-{
-    --g_waiting;
-}
+PortWaitGuard::~PortWaitGuard() { --g_waiting; }
 
-bool PortWaitGuard::busy()
-{
-    return g_waiting > 0;
-}
+bool PortWaitGuard::busy() { return g_waiting > 0; }

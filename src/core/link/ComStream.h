@@ -7,8 +7,7 @@
 
 // The byte pipe to one controller. Every operation leaves its result in the status
 // code, which is what callers inspect after a failure.
-class ComStream
-{
+class ComStream {
 public:
     enum Status : int {
         StatusOk = 0,
@@ -35,8 +34,8 @@ public:
     // Replaces out with what was read and returns its length, 0 on failure. With an
     // end character the read stops right after it, so no byte past the frame is taken.
     virtual int read(QByteArray& out, int max, int end) = 0;
-    virtual void onFrameWritten() {}
-    virtual void onFrameBoundary() {}
+    virtual void onFrameWritten() { }
+    virtual void onFrameBoundary() { }
     virtual QString describe(quint8 address) const = 0;
     // The network carries no checksum on commands.
     virtual bool skipsChecksum() const { return false; }
@@ -44,8 +43,8 @@ public:
     virtual void runSettingsDialog() = 0;
     virtual void setTimeout(int seconds) = 0;
     // Shows "%1 - %2": the text (or "Communications error on port %d") and the status text.
-    int reportError(const QString& text = QString(), MsgButtons buttons = MsgButtons::Ok,
-                    MsgIcon icon = MsgIcon::Error) const;
+    int reportError(
+        const QString& text = QString(), MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::Error) const;
 
     // Reads exactly count bytes, one read after another; false on failure.
     bool readExact(QByteArray& out, int count);
@@ -56,7 +55,10 @@ public:
     int portNumber() const { return m_portNumber; }
 
 protected:
-    explicit ComStream(int portNumber) : m_portNumber(portNumber) {}
+    explicit ComStream(int portNumber)
+        : m_portNumber(portNumber)
+    {
+    }
 
     int m_status = StatusOk;
     bool m_open = false;
@@ -65,8 +67,7 @@ protected:
 
 // While a port waits it lets the interface run; this marks the wait so that nothing
 // started from the interface can begin a second exchange in the middle of it.
-class PortWaitGuard
-{
+class PortWaitGuard {
 public:
     PortWaitGuard();
     ~PortWaitGuard();

@@ -27,7 +27,8 @@ HostFrame HostFrameReader::finish()
         const qsizetype etx = m_raw.indexOf(ETX);
         body = m_raw.mid(1, etx - 1);
         if (m_serial)
-            frame.checksumOk = m_raw.size() > etx + 1 && lrc(QByteArrayView(m_raw).sliced(1, etx)) == quint8(m_raw.at(etx + 1));
+            frame.checksumOk
+                = m_raw.size() > etx + 1 && lrc(QByteArrayView(m_raw).sliced(1, etx)) == quint8(m_raw.at(etx + 1));
     } else {
         body = m_raw.mid(1);
         body.chop(1); // the line feed

@@ -6,53 +6,124 @@ namespace HostFraming {
 
 namespace {
 
-const char* const kNoTexts[] = {
-    "Invalid Command", "In Program Mode", "Tarnvik IV Released", "Value out of Range", "Flow Active",
-    "No Transaction Ever Done", "Operation Not Allowed", "Wrong Control Mode", "Transaction In Progress",
-    "Alarm Condition", "Storage Full", "Operation Out of Sequence", "Power Failed During Transaction",
-    "Comm Authorized", "Program Code Not Used", "Keypad/Display in Use", "Ticket Not In Printer",
-    "No Keypad Data Pending", "No Transaction In Progress", "Option Not Installed", "Start after Stop Delay",
-    "Permissive Delay Active", "Print Request Pending", "No Meter Enabled", "Must be in Program Mode",
-    "Ticket Alarm During Transaction", "Volume Type Not Selected", "Exactly 1 Recipe Must be Enabled",
-    "Batch Limit Reached", "Checking Entries", "Product/Recipe/Additive Not Assigned",
-    "Invalid for Current Configuration", "No Key Ever Pressed", "Maximum active arms exceeded",
-    "Transaction Not Standby", "Swing Arm out of Position", "Card-In Required", "Data Not Available",
-    "Multiple Additives Enabled On Meter", "No Current Batch On This Arm", "Invalid Operation on virtual Arm",
-    "No pending transaction reports", "LAST_NOXX",
-};
+    const char* const kNoTexts[] = {
+        "Invalid Command",
+        "In Program Mode",
+        "Tarnvik IV Released",
+        "Value out of Range",
+        "Flow Active",
+        "No Transaction Ever Done",
+        "Operation Not Allowed",
+        "Wrong Control Mode",
+        "Transaction In Progress",
+        "Alarm Condition",
+        "Storage Full",
+        "Operation Out of Sequence",
+        "Power Failed During Transaction",
+        "Comm Authorized",
+        "Program Code Not Used",
+        "Keypad/Display in Use",
+        "Ticket Not In Printer",
+        "No Keypad Data Pending",
+        "No Transaction In Progress",
+        "Option Not Installed",
+        "Start after Stop Delay",
+        "Permissive Delay Active",
+        "Print Request Pending",
+        "No Meter Enabled",
+        "Must be in Program Mode",
+        "Ticket Alarm During Transaction",
+        "Volume Type Not Selected",
+        "Exactly 1 Recipe Must be Enabled",
+        "Batch Limit Reached",
+        "Checking Entries",
+        "Product/Recipe/Additive Not Assigned",
+        "Invalid for Current Configuration",
+        "No Key Ever Pressed",
+        "Maximum active arms exceeded",
+        "Transaction Not Standby",
+        "Swing Arm out of Position",
+        "Card-In Required",
+        "Data Not Available",
+        "Multiple Additives Enabled On Meter",
+        "No Current Batch On This Arm",
+        "Invalid Operation on virtual Arm",
+        "No pending transaction reports",
+        "LAST_NOXX",
+    };
 
-const char* const kNo9xTexts[] = {
-    "Minicomputer Protocol Required", "Buffer Allocation Failure", "Keypad Locked", "Data Recall Failure",
-    "Not in Program Mode", "Security Access Not Available", "Data Request Queued - Retry Later",
-    "Busy - Archiving in Progress", "Undefined Error", "Tarnvik IV Internal Error", "LAST_NO9X",
-};
+    const char* const kNo9xTexts[] = {
+        "Minicomputer Protocol Required",
+        "Buffer Allocation Failure",
+        "Keypad Locked",
+        "Data Recall Failure",
+        "Not in Program Mode",
+        "Security Access Not Available",
+        "Data Request Queued - Retry Later",
+        "Busy - Archiving in Progress",
+        "Undefined Error",
+        "Tarnvik IV Internal Error",
+        "LAST_NO9X",
+    };
 
-const char* const kStatusWordTexts[] = {
-    "Empty Configuration", "Block Not Found", "Bad Message Format", "Block Out of Sequence",
-    "Invalid Flash Data", "Data too large for Target Buffer", "Bad CRC", "No Configuration Available",
-    "Download Already in Progress", "Bad Database Identifier", "In Program Mode", "Tarnvik IV Released",
-    "Value Out of Range", "Flow Active", "No Transaction Ever Done", "Operation Not Allowed",
-    "Wrong Control Mode", "Transaction in Progress", "Alarm Active", "Storage Full",
-    "Operation Out of Sequence", "Power Failed During Transaction", "Tarnvik IV Authorized",
-    "Program Code Not Used", "Display/Keypad in Remote Control", "No Keypad data pending",
-    "No Transaction in Progress", "Option Not Installed", "Start after Stop Delay", "Permissive Delay Active",
-    "Print Request Pending", "No Meter Enabled", "Must be in Program Mode", "Ticket Alarm During Transaction",
-    "Volume Type Not Selected", "Exactly 1 Recipe Must be Enabled", "Batch Limit Reached", "Checking Entries",
-    "Product/Recipe/Additive Not Assigned", "Minicomputer Protocol Required", "Buffer Allocation Error",
-    "Keypad Locked", "Data Recall Failed", "Internal Error", "Transmit Reply", "Unknown Error", "Unused Batch",
-    "LAST COMMSERV CRITICAL",
-};
+    const char* const kStatusWordTexts[] = {
+        "Empty Configuration",
+        "Block Not Found",
+        "Bad Message Format",
+        "Block Out of Sequence",
+        "Invalid Flash Data",
+        "Data too large for Target Buffer",
+        "Bad CRC",
+        "No Configuration Available",
+        "Download Already in Progress",
+        "Bad Database Identifier",
+        "In Program Mode",
+        "Tarnvik IV Released",
+        "Value Out of Range",
+        "Flow Active",
+        "No Transaction Ever Done",
+        "Operation Not Allowed",
+        "Wrong Control Mode",
+        "Transaction in Progress",
+        "Alarm Active",
+        "Storage Full",
+        "Operation Out of Sequence",
+        "Power Failed During Transaction",
+        "Tarnvik IV Authorized",
+        "Program Code Not Used",
+        "Display/Keypad in Remote Control",
+        "No Keypad data pending",
+        "No Transaction in Progress",
+        "Option Not Installed",
+        "Start after Stop Delay",
+        "Permissive Delay Active",
+        "Print Request Pending",
+        "No Meter Enabled",
+        "Must be in Program Mode",
+        "Ticket Alarm During Transaction",
+        "Volume Type Not Selected",
+        "Exactly 1 Recipe Must be Enabled",
+        "Batch Limit Reached",
+        "Checking Entries",
+        "Product/Recipe/Additive Not Assigned",
+        "Minicomputer Protocol Required",
+        "Buffer Allocation Error",
+        "Keypad Locked",
+        "Data Recall Failed",
+        "Internal Error",
+        "Transmit Reply",
+        "Unknown Error",
+        "Unused Batch",
+        "LAST COMMSERV CRITICAL",
+    };
 
-static_assert(std::size(kNoTexts) == 43);
-static_assert(std::size(kNo9xTexts) == 11);
-static_assert(std::size(kStatusWordTexts) == 0x30);
+    static_assert(std::size(kNoTexts) == 43);
+    static_assert(std::size(kNo9xTexts) == 11);
+    static_assert(std::size(kStatusWordTexts) == 0x30);
 
 } // namespace
 
-QByteArray addressText(int address)
-{
-    return QByteArray::number(address).rightJustified(2, '0');
-}
+QByteArray addressText(int address) { return QByteArray::number(address).rightJustified(2, '0'); }
 
 quint8 lrc(QByteArrayView bytes)
 {
@@ -68,11 +139,24 @@ QByteArray escape(QByteArrayView payload)
     out.reserve(payload.size() + 8);
     for (char c : payload) {
         switch (c) {
-        case STX: out += ESC; out += 'S'; break;
-        case ETX: out += ESC; out += 'E'; break;
-        case DEL: out += ESC; out += 'P'; break;
-        case ESC: out += ESC; out += ESC; break;
-        default: out += c;
+        case STX:
+            out += ESC;
+            out += 'S';
+            break;
+        case ETX:
+            out += ESC;
+            out += 'E';
+            break;
+        case DEL:
+            out += ESC;
+            out += 'P';
+            break;
+        case ESC:
+            out += ESC;
+            out += ESC;
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -91,11 +175,20 @@ QByteArray unescape(QByteArrayView escaped)
         // An ESC at the very end has nothing to qualify; it stands for an unknown pair.
         const char next = i + 1 < escaped.size() ? escaped[++i] : NUL;
         switch (next) {
-        case 'S': out += STX; break;
-        case 'E': out += ETX; break;
-        case 'P': out += DEL; break;
-        case ESC: out += ESC; break;
-        default: out += NUL;
+        case 'S':
+            out += STX;
+            break;
+        case 'E':
+            out += ETX;
+            break;
+        case 'P':
+            out += DEL;
+            break;
+        case ESC:
+            out += ESC;
+            break;
+        default:
+            out += NUL;
         }
     }
     return out;

@@ -22,7 +22,4 @@ qint64 LinkClock::nowMs()
     return timer.elapsed();
 }
 
-void LinkClock::setSourceForTesting(std::function<qint64()> s)
-{
-    source() = std::move(s);
-}
+void LinkClock::setSourceForTesting(std::function<qint64()> s) { source() = std::move(s); }

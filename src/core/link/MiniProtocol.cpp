@@ -34,10 +34,7 @@ QByteArray MiniProtocol::sendFramed(QByteArrayView body, QByteArrayView logged)
     return writeFrame(frame) ? frame : QByteArray();
 }
 
-QByteArray MiniProtocol::sendCommand(QByteArrayView command)
-{
-    return sendFramed(command, command);
-}
+QByteArray MiniProtocol::sendCommand(QByteArrayView command) { return sendFramed(command, command); }
 
 QByteArray MiniProtocol::sendBinary(QByteArrayView payload)
 {

@@ -5,8 +5,7 @@
 // The minicomputer framing: STX address command ETX, and on a serial line the LRC,
 // DEL and NUL after it. Answers end at ETX and always carry two trailer bytes, the
 // first of them the LRC. Binary payloads travel escaped.
-class MiniProtocol : public TerminalProtocol
-{
+class MiniProtocol : public TerminalProtocol {
 public:
     MiniProtocol(int comNumber, const SerialLineSettings& line);
     MiniProtocol(const QString& host, int tcpPort, int address = 1);

@@ -13,11 +13,16 @@ constexpr int kSliceMs = 20;
 QSerialPort::Parity qtParity(char p)
 {
     switch (p) {
-    case 'O': return QSerialPort::OddParity;
-    case 'E': return QSerialPort::EvenParity;
-    case 'M': return QSerialPort::MarkParity;
-    case 'S': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'O':
+        return QSerialPort::OddParity;
+    case 'E':
+        return QSerialPort::EvenParity;
+    case 'M':
+        return QSerialPort::MarkParity;
+    case 'S':
+        return QSerialPort::SpaceParity;
+    default:
+        return QSerialPort::NoParity;
     }
 }
 
@@ -26,8 +31,10 @@ QSerialPort::StopBits qtStopBits(int s)
     switch (s) {
     // Not every platform offers 1.5; it is shown as 2 anyway.
     case 2:
-    case 15: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case 15:
+        return QSerialPort::TwoStop;
+    default:
+        return QSerialPort::OneStop;
     }
 }
 
@@ -74,8 +81,7 @@ bool SerialPort::applySettings()
     // XOFF bytes, which the driver would swallow.
     const bool ok = m_port->setBaudRate(m_settings.baud)
         && m_port->setDataBits(QSerialPort::DataBits(m_settings.dataBits))
-        && m_port->setParity(qtParity(m_settings.parity))
-        && m_port->setStopBits(qtStopBits(m_settings.stopBits))
+        && m_port->setParity(qtParity(m_settings.parity)) && m_port->setStopBits(qtStopBits(m_settings.stopBits))
         && m_port->setFlowControl(QSerialPort::NoFlowControl);
     // Not every device has modem lines (a pseudo-terminal has none).
     m_port->setDataTerminalReady(true);
@@ -157,10 +163,7 @@ QString SerialPort::describe(quint8 address) const
 {
     if (!m_open)
         return QStringLiteral("Comm Not Enabled");
-    return QStringLiteral("Com%1:%2 Address:%3")
-        .arg(m_portNumber)
-        .arg(CCommSetup::modeText(m_settings))
-        .arg(address);
+    return QStringLiteral("Com%1:%2 Address:%3").arg(m_portNumber).arg(CCommSetup::modeText(m_settings)).arg(address);
 }
 
 void SerialPort::runSettingsDialog()

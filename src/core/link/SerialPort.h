@@ -8,8 +8,7 @@
 class QSerialPort;
 
 // A serial link to the controller on COM port n (1 to 256).
-class SerialPort : public ComStream
-{
+class SerialPort : public ComStream {
 public:
     // Opens the port; isOpen() tells whether it worked.
     SerialPort(int comNumber, const SerialLineSettings& settings);
@@ -20,7 +19,7 @@ public:
     QString describe(quint8 address) const override;
     int dataBits() const override { return m_settings.dataBits; }
     void runSettingsDialog() override;
-    void setTimeout(int) override {}
+    void setTimeout(int) override { }
 
     int comNumber() const { return m_portNumber; }
     const SerialLineSettings& settings() const { return m_settings; }

@@ -4,8 +4,7 @@
 #include "ComStream.h"
 
 // A network link to the controller's host-protocol port.
-class TCPPort : public ComStream
-{
+class TCPPort : public ComStream {
 public:
     // Connects at once; isOpen() tells whether it worked.
     TCPPort(const QString& host, int port);
@@ -16,7 +15,7 @@ public:
     QString describe(quint8 address) const override;
     bool skipsChecksum() const override { return true; }
     int dataBits() const override { return 8; }
-    void runSettingsDialog() override {}
+    void runSettingsDialog() override { }
     void setTimeout(int seconds) override { m_socket.setIoTimeout(seconds); }
 
     QString host() const { return m_host; }

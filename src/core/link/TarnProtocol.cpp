@@ -15,8 +15,8 @@ TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> port, bool mini)
     const QString separator(52, QLatin1Char('-'));
     CCommLog::writeLine(QString());
     CCommLog::writeLine(separator);
-    CCommLog::writeLine(QLocale::c().toString(QDateTime::currentDateTime(),
-                                              QStringLiteral("dddd MMMM dd, yyyy - HH:mm:ss")));
+    CCommLog::writeLine(
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("dddd MMMM dd, yyyy - HH:mm:ss")));
     CCommLog::writeLine(separator);
 }
 
@@ -37,13 +37,10 @@ int TarnProtocol::reportError(const QString& text, MsgButtons buttons, MsgIcon i
     if (m_port)
         return m_port->reportError(QString(), buttons, icon);
     return reportMessage(QStringLiteral("Comm Not Enabled - %1").arg(ComStream::statusText(ComStream::CannotOpen)),
-                         QString(), buttons, icon);
+        QString(), buttons, icon);
 }
 
-QString TarnProtocol::rejectionText() const
-{
-    return HostFraming::rejectionText(m_lastRejection);
-}
+QString TarnProtocol::rejectionText() const { return HostFraming::rejectionText(m_lastRejection); }
 
 void TarnProtocol::setStatus(int status)
 {

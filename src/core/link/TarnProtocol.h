@@ -6,8 +6,7 @@
 
 // The controller's host protocol: send a command, receive its answer, and tell a
 // rejection ("NO" and a code) from a missing or damaged answer by the status code.
-class TarnProtocol : public ComProtocol
-{
+class TarnProtocol : public ComProtocol {
 public:
     // Sends one command to the current address; the frame as sent, empty on failure.
     virtual QByteArray sendCommand(QByteArrayView command) = 0;
@@ -19,8 +18,8 @@ public:
 
     // A rejection shows the text (or "Command Rejected") and the rejection's text;
     // any other failure shows the port's error.
-    int reportError(const QString& text = QString(), MsgButtons buttons = MsgButtons::Ok,
-                    MsgIcon icon = MsgIcon::Error) const;
+    int reportError(
+        const QString& text = QString(), MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::Error) const;
 
     int lastRejection() const { return m_lastRejection; }
     QString rejectionText() const;

@@ -4,8 +4,7 @@
 #include "TarnProtocol.h"
 
 // The terminal framing: "*" address command CR LF; answers end at the line feed.
-class TerminalProtocol : public TarnProtocol
-{
+class TerminalProtocol : public TarnProtocol {
 public:
     // On serial port COMn.
     TerminalProtocol(int comNumber, const SerialLineSettings& line);

@@ -7,8 +7,7 @@
 class QComboBox;
 
 // "Communications Port Settings": baud rate and data/parity of one COM port.
-class CCommSetupDlg : public QDialog
-{
+class CCommSetupDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -95,10 +95,7 @@ CTarnOptions::CTarnOptions(const CLinkSettings& settings, int model, QWidget* pa
     updateEnabling();
 }
 
-int CTarnOptions::selectedPort() const
-{
-    return m_port->currentData().toInt();
-}
+int CTarnOptions::selectedPort() const { return m_port->currentData().toInt(); }
 
 void CTarnOptions::updateEnabling()
 {

@@ -16,8 +16,7 @@ class QRadioButton;
 class QSpinBox;
 
 // "Brivane Communications Settings": how a configuration document reaches its controller.
-class CTarnOptions : public QDialog
-{
+class CTarnOptions : public QDialog {
     Q_OBJECT
 
 public:
