@@ -19,12 +19,17 @@ bool SimBasicCommands::handle(int address, const QByteArray& command, QByteArray
         if (left > 0) {
             --left;
             answer = "DV ?checking entries";
-        } else {
-            answer = "DV system_config flow_rate_units 1";
+            return true;
         }
+        // A parameter store, when there is one, answers with the stored value.
+        if (m_hasStore)
+            return false;
+        answer = "DV system_config flow_rate_units 1";
         return true;
     }
     if (c == "DV comm_config com_lnk_prog") {
+        if (m_hasStore)
+            return false;
         answer = "DV comm_config com_lnk_prog " + m_linkProgramming;
         return true;
     }

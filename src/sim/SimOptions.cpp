@@ -98,6 +98,19 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
                 return false;
             }
             o.rejections.insert(parts.first().toLatin1(), code);
+        } else if (a == QLatin1String("--db")) {
+            if (!value(o.dbPath))
+                return false;
+        } else if (a == QLatin1String("--reject-param")) {
+            if (!value(v))
+                return false;
+            const QStringList parts = v.split(QLatin1Char('='));
+            int code = 0;
+            if (parts.size() != 2 || parts.first().isEmpty() || !toInt(parts.last(), 0, 99, code)) {
+                error = QStringLiteral("--reject-param: \"%1\" is not COLUMN=NN").arg(v);
+                return false;
+            }
+            o.paramRejections.insert(parts.first(), code);
         } else if (a == QLatin1String("--verify-polls")) {
             if (!number(0, 1000, o.verifyPolls))
                 return false;
@@ -141,9 +154,17 @@ QString SimOptions::helpText()
                           "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
                           "                       DV system_config flow_rate_units (default 2)\n"
                           "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"
-                          "                       0 forbids programming over the link)\n"
+                          "                       0 forbids programming over the link; with --db the\n"
+                          "                       file's value is used)\n"
+                          "  --db FILE.tk4        keep the controller's parameters in this configuration\n"
+                          "                       file: DV and DC read and change values, XR and XW\n"
+                          "                       security levels; address n is arm n for arm, meter\n"
+                          "                       and product rows; changes are written to the file\n"
+                          "  --reject-param COLUMN=NN\n"
+                          "                       refuse every command on that column with NO<NN>\n"
                           "  Commands answered: HI, LO, DV system_config flow_rate_units,\n"
-                          "  DV comm_config com_lnk_prog; every other command is rejected with NO00.\n"
+                          "  DV comm_config com_lnk_prog, and with --db the parameter commands;\n"
+                          "  every other command is rejected with NO00.\n"
                           "\n"
                           "Faults:\n"
                           "  --echo               send every frame back unchanged, like a loop-back cable\n"

@@ -23,6 +23,8 @@ struct SimOptions {
     QMap<QByteArray, int> rejections; // command code -> rejection code
     int verifyPolls = 2;
     QByteArray linkProgramming = "2";
+    QString dbPath;                     // a configuration file that holds the parameters
+    QMap<QString, int> paramRejections; // column -> rejection code
 
     // False with a message in error for options that make no sense.
     static bool parse(const QStringList& args, SimOptions& out, QString& error);

@@ -103,8 +103,8 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
     const QString table = CDbSQLite::quoteIdentifier(t.table);
     const QString column = CDbSQLite::quoteIdentifier(t.column);
     const QString key = CDbSQLite::quoteIdentifier(t.table + QStringLiteral("_id"));
-    const QString levelOf = QStringLiteral(
-        "FROM var_columns WHERE var_columns_id = (SELECT var_columns.var_columns_id FROM var_columns, core_columns, core_tables "
+    const QString whereColumn = QStringLiteral(
+        "WHERE var_columns_id = (SELECT var_columns.var_columns_id FROM var_columns, core_columns, core_tables "
         "WHERE var_columns.column_id = core_columns.core_columns_id AND core_columns.table_id = core_tables.core_tables_id "
         "AND core_tables.table_name = ?1 AND core_columns.column_name = ?2)");
     try {
@@ -123,7 +123,7 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
                 answer = rejection(kValueOutOfRange);
                 return true;
             }
-            auto stmt = m_db.NewStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + levelOf);
+            auto stmt = m_db.NewStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + whereColumn);
             stmt->BindAll({t.table, t.column, level});
             stmt->Execute();
             answer = t.echo + ' ' + QByteArray::number(level);
@@ -137,7 +137,7 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
             answer = t.echo + ' ' + (stmt->ColumnIsNull(0) ? QByteArray() : stmt->ColumnText(0).toLocal8Bit());
             stmt->Reset();
         } else {
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT var_security ") + levelOf);
+            auto stmt = m_db.NewStatement(QStringLiteral("SELECT var_security FROM var_columns ") + whereColumn);
             stmt->BindAll({t.table, t.column});
             const int level = stmt->NextRow() ? stmt->ColumnInt(0) : 0;
             answer = t.echo + ' ' + QByteArray::number(qBound(1, level, 5));

@@ -2,6 +2,7 @@
 
 #include "SimBasicCommands.h"
 #include "SimLink.h"
+#include "SimParamStore.h"
 #include "SimPtyTransport.h"
 #include "SimTcpTransport.h"
 
@@ -22,11 +23,22 @@ SimServer::SimServer(const SimOptions& options, QObject* parent)
     m_faults.trace = options.trace;
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         m_controller.setRejection(it.key(), it.value());
-    m_controller.addHandler(std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming));
+    auto basic = std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming);
+    m_basic = basic.get();
+    m_controller.addHandler(std::move(basic));
 }
 
 bool SimServer::start(QString& error)
 {
+    if (!m_options.dbPath.isEmpty()) {
+        auto store = std::make_unique<SimParamStore>();
+        if (!store->open(m_options.dbPath, &error))
+            return false;
+        for (auto it = m_options.paramRejections.cbegin(); it != m_options.paramRejections.cend(); ++it)
+            store->rejectColumn(it.key(), it.value());
+        m_basic->setHasStore(true);
+        m_controller.addHandler(std::move(store));
+    }
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {
         error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_server->errorString());

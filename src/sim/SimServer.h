@@ -7,6 +7,7 @@
 #include <QObject>
 
 class QTcpServer;
+class SimBasicCommands;
 class SimPtyTransport;
 
 // Listens on the loopback TCP port and, when asked, on a pseudo-terminal, and gives
@@ -26,6 +27,7 @@ private:
     SimOptions m_options;
     SimFaults m_faults;
     SimController m_controller;
+    SimBasicCommands* m_basic = nullptr;
     QTcpServer* m_server = nullptr;
     SimPtyTransport* m_pty = nullptr;
 };

@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// brivane-cli push and pull against brivane-sim holding its parameters in a file.
+class TestPullPush : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void roundTrip();
+    void rejectedParameterIsLogged();
+
+private:
+    struct Result
+    {
+        int code;
+        QString out;
+    };
+    bool startSim(const QStringList& extra);
+    Result cli(const QStringList& args);
+    QTemporaryDir m_dir;
+    QProcess m_sim;
+    int m_port = 0;
+};
+
+void TestPullPush::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestPullPush::cleanup()
+{
+    m_sim.terminate();
+    m_sim.waitForFinished(5000);
+}
+
+bool TestPullPush::startSim(const QStringList& extra)
+{
+    const QString store = m_dir.filePath("controller.tk4");
+    QFile::remove(store);
+    if (!QFile::copy(TestSupport::defaultConfigPath(), store))
+        return false;
+    QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+    m_sim.start(TestSupport::binPath("brivane-sim"), QStringList{"--port", "0", "--db", store} + extra);
+    QString seen;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && !seen.contains("ready")) {
+        m_sim.waitForReadyRead(500);
+        seen += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
+    }
+    const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(seen);
+    m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
+    return m_port > 0;
+}
+
+TestPullPush::Result TestPullPush::cli(const QStringList& args)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    env.insert("HOME", m_dir.path());
+    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_dir.path());
+    p.start(TestSupport::binPath("brivane-cli"), args);
+    if (!p.waitForFinished(240000))
+        return {-1, "timeout"};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
+}
+
+void TestPullPush::roundTrip()
+{
+    QVERIFY(startSim({}));
+    const QString site = m_dir.filePath("site.tk4");
+    const QString back = m_dir.filePath("back.tk4");
+    QCOMPARE(cli({"new", site}).code, 0);
+    QCOMPARE(cli({"set", site, "recipe_config", "recipe_name", "4", "Premium B7 'winter'", "--level", "2"}).code, 0);
+    QCOMPARE(cli({"set", site, "meter_config", "k_factor", "8", "1011.5"}).code, 0);
+    QCOMPARE(cli({"set", site, "system_config", "terminal_name", "1", "North \"Yard\""}).code, 0);
+    const QString link = QString::number(m_port);
+
+    Result push = cli({"push", "--ip", "127.0.0.1", "--port", link, site});
+    QVERIFY2(push.code == 0, qPrintable(push.out.left(2000)));
+    QVERIFY(push.out.contains("Download Complete!"));
+
+    Result pull = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", back});
+    QVERIFY2(pull.code == 0, qPrintable(pull.out.left(2000)));
+    Result diff = cli({"diff", site, back});
+    QVERIFY2(diff.code == 0, qPrintable(diff.out.left(2000)));
+    QCOMPARE(cli({"get", back, "recipe_config", "recipe_name", "4"}).out, QStringLiteral("Premium B7 'winter'\n"));
+}
+
+void TestPullPush::rejectedParameterIsLogged()
+{
+    QVERIFY(startSim({"--reject-param", "terminal_name=3"}));
+    const QString site = m_dir.filePath("site2.tk4");
+    QCOMPARE(cli({"new", site}).code, 0);
+    Result push = cli({"push", "--ip", "127.0.0.1", "--port", QString::number(m_port), site});
+    QCOMPARE(push.code, 1);
+    QVERIFY2(push.out.contains("Unable to Program System Directory Terminal Name to"), qPrintable(push.out.left(2000)));
+    QVERIFY(push.out.contains(": Value out of Range"));
+    // The pass went on: the rest was written and the controller left program mode.
+    QVERIFY(push.out.contains("Download Complete!"));
+
+    // Nothing listens here: the pull stops before anything is read and says so.
+    m_sim.terminate();
+    m_sim.waitForFinished(5000);
+    Result offline = cli({"pull", "--ip", "127.0.0.1", "--port", QString::number(m_port), site, "-o", m_dir.filePath("x.tk4")});
+    QCOMPARE(offline.code, 1);
+    QVERIFY(offline.out.contains("Brivane is offline."));
+    QVERIFY(!QFile::exists(m_dir.filePath("x.tk4")));
+}
+
+QTEST_GUILESS_MAIN(TestPullPush)
+#include "tst_pullpush.moc"
