@@ -19,8 +19,8 @@ bool CSerialPortTable::acquire(int port, bool mini, std::optional<SerialLineSett
     if (!inRange(port))
         return false;
     Slot& slot = m_slots[size_t(port)];
+    // The documents that use the port stay counted when its object is replaced.
     slot.protocol.reset();
-    slot.users = 0;
     if (!line) {
         SerialLineSettings settings;
         if (!SerialLineSettings::fromModeString(CAppSettings::comSettings(port), settings))
