@@ -731,7 +731,9 @@ bool CBrivaneDoc::SaveModified()
     const int answer = reportMessage(QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (answer == IDCANCEL)
         return false;
-    if (answer == IDNO) {
+    // Only a real Yes saves: the silent answer of a scripted run closes without
+    // saving rather than overwrite the file it loaded.
+    if (answer != IDYES) {
         SetModifiedFlag(false);
         return true;
     }
@@ -754,7 +756,7 @@ bool CBrivaneDoc::SaveModified()
         return true;
     // The save failed or was cancelled: ask once more, as before closing any modified document.
     const int again = reportMessage(QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (again == IDNO)
+    if (again != IDYES && again != IDCANCEL)
         return true;
     if (again == IDYES && request(m_path.isEmpty()))
         return !m_modified;

@@ -18,6 +18,7 @@
 #include "editing/CParamListView.h"
 
 #include "app/CCommLog.h"
+#include "link/CCommSetupDlg.h"
 #include "app/CCommandLine.h"
 #include "app/CSerialPortTable.h"
 #include "app/CUserInterface.h"
@@ -135,6 +136,8 @@ bool CBrivaneApp::initInstance()
 
     m_frame->ribbon()->setCategoryVisible(CMainFrame::CategoryTerminal, false);
     m_frame->show();
+    // A serial port's own settings command shows the line settings dialog.
+    CCommSetupDlg::install(m_frame.get());
     m_frame->updateCommandUI();
 
     actOnOptions();

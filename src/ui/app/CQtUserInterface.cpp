@@ -1,5 +1,7 @@
 #include "CQtUserInterface.h"
 
+#include "editing/CStringArrayDialog.h"
+
 #include "CMainFrame.h"
 #include "CProgressWnd.h"
 
@@ -99,9 +101,9 @@ std::unique_ptr<CProgress> CQtUserInterface::beginProgress(const QString& title)
 
 int CQtUserInterface::chooseEntry(const QString& title, const QStringList& entries)
 {
-    bool ok = false;
-    const QString item = QInputDialog::getItem(owner(), title, title, entries, 0, false, &ok);
-    return ok ? int(entries.indexOf(item)) : -1;
+    Q_UNUSED(title);
+    CStringArrayDialog dlg(entries, owner());
+    return dlg.exec() == QDialog::Accepted ? dlg.selectedIndex() : -1;
 }
 
 QString CQtUserInterface::openFileName(const QString& title, const QString& filter)
