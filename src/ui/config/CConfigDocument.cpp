@@ -11,6 +11,8 @@
 #include "link/CTarnOptions.h"
 #include "link/TarnProtocol.h"
 #include "transfer/CDownloadLog.h"
+#include "transfer/CErrorLogView.h"
+#include "app/CMainFrame.h"
 #include "transfer/CTransfer.h"
 
 CConfigDocument::CConfigDocument(QObject* parent)
@@ -193,6 +195,21 @@ bool CConfigDocument::onCommand(int id)
     }
 }
 
+void CConfigDocument::startLog()
+{
+    // A transfer of another document starts the log afresh.
+    CDownloadLog& log = CDownloadLog::instance();
+    if (log.documentTitle() != title())
+        log.clear();
+    log.setDocumentTitle(title());
+}
+
+void CConfigDocument::showLogIfAny()
+{
+    if (!CDownloadLog::instance().lines().isEmpty())
+        CErrorLogView::show(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr);
+}
+
 void CConfigDocument::pullAll()
 {
     CConnection& link = m_doc->link();
@@ -201,11 +218,13 @@ void CConfigDocument::pullAll()
     TarnProtocol* protocol = link.protocol();
     if (!protocol)
         return;
+    startLog();
     CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
     if (transfer.pullAll()) {
         updateAllViews();
         setModifiedFlag(true);
     }
+    showLogIfAny();
 }
 
 void CConfigDocument::pushAll()
@@ -222,11 +241,14 @@ void CConfigDocument::pushAll()
     TarnProtocol* protocol = link.protocol();
     if (!protocol)
         return;
+    startLog();
     CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
     if (transfer.pushAll()) {
         link.logOut();
+        reportMessage(QStringLiteral("Download Complete!"));
         updateAllViews();
         setModifiedFlag(true);
         link.connect(false, false);
     }
+    showLogIfAny();
 }

@@ -42,6 +42,8 @@ public:
     bool onCommand(int id) override;
 
 private:
+    void startLog();
+    void showLogIfAny();
     void pullAll();
     void pushAll();
 

@@ -1,0 +1,119 @@
+#include "CErrorLogView.h"
+
+#include "transfer/CDownloadLog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace {
+QPointer<CErrorLogView> g_view;
+}
+
+CErrorLogView::CErrorLogView(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QStringLiteral("errorLogView"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setColumnWidth(0, 1500);
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(10 + 3);
+    setFont(f);
+    CDownloadLog& log = CDownloadLog::instance();
+    connect(&log, &CDownloadLog::lineAdded, this, &CErrorLogView::append);
+    connect(&log, &CDownloadLog::cleared, this, &QTreeWidget::clear);
+    connect(&log, &CDownloadLog::titleChanged, this, [this] { setWindowTitle(frameTitle()); });
+    reload();
+}
+
+QString CErrorLogView::frameTitle() const
+{
+    return QStringLiteral("Download Error Log - ") + CDownloadLog::instance().documentTitle();
+}
+
+void CErrorLogView::reload()
+{
+    clear();
+    for (const QString& line : CDownloadLog::instance().lines())
+        append(line);
+    setWindowTitle(frameTitle());
+}
+
+void CErrorLogView::append(const QString& line)
+{
+    // Log texts may end in a line break of their own; the list shows one line each.
+    addTopLevelItem(new QTreeWidgetItem(QStringList{QString(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'))}));
+}
+
+void CErrorLogView::copy()
+{
+    QString text;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->isSelected())
+            text += topLevelItem(i)->text(0) + QStringLiteral("\r\n");
+    }
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void CErrorLogView::selectAllLines()
+{
+    selectAll();
+}
+
+void CErrorLogView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    const bool any = !selectedItems().isEmpty();
+    QAction* copyAction = menu.addAction(QStringLiteral("&Copy"), this, &CErrorLogView::copy);
+    copyAction->setEnabled(any);
+    QAction* allAction = menu.addAction(QStringLiteral("Select &All"), this, &CErrorLogView::selectAllLines);
+    allAction->setEnabled(any);
+    menu.exec(event->globalPos());
+}
+
+void CErrorLogView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAllLines();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+CErrorLogView* CErrorLogView::current()
+{
+    return g_view;
+}
+
+CErrorLogView* CErrorLogView::show(QMdiArea* area)
+{
+    if (!g_view) {
+        g_view = new CErrorLogView;
+        QMdiSubWindow* frame = area ? area->addSubWindow(g_view) : nullptr;
+        if (frame) {
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            frame->setWindowTitle(g_view->frameTitle());
+            connect(g_view, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+            frame->resize(640, 240);
+            frame->show();
+        } else {
+            g_view->setAttribute(Qt::WA_DeleteOnClose);
+            g_view->QWidget::show();
+        }
+    }
+    return g_view;
+}
