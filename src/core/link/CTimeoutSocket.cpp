@@ -3,6 +3,7 @@
 #include "ComStream.h"
 #include "LinkClock.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 namespace {
@@ -33,7 +34,13 @@ template <class Done, class Step> bool CTimeoutSocket::waitUntil(int timeoutSeco
         if (LinkClock::nowMs() > deadline)
             return false;
         step();
-        CUserInterface::current().pumpEvents();
+        // The interface is kept alive at a steady rate; pumping after every short
+        // wait would cost more than the exchange itself.
+        static QElapsedTimer sincePump;
+        if (!sincePump.isValid() || sincePump.elapsed() >= kPumpIntervalMs) {
+            CUserInterface::current().pumpEvents();
+            sincePump.start();
+        }
     }
 }
 
@@ -66,12 +73,37 @@ int CTimeoutSocket::receive(QByteArray& out, int max)
     return int(out.size());
 }
 
+bool CTimeoutSocket::receiveThrough(QByteArray& out, char end, int max, bool& overflow)
+{
+    overflow = false;
+    if (PortWaitGuard::busy())
+        return false;
+    while (out.size() < max) {
+        const bool ok = waitUntil(
+            m_ioTimeout, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
+        if (!ok)
+            return false;
+        // Look at what has arrived and take it only as far as the end character.
+        const QByteArray available = m_socket->peek(m_socket->bytesAvailable());
+        const qsizetype at = available.indexOf(end);
+        qsizetype take = at >= 0 ? at + 1 : available.size();
+        take = qMin<qsizetype>(take, max - out.size());
+        out += m_socket->read(take);
+        if (out.endsWith(end))
+            return true;
+    }
+    overflow = true;
+    return false;
+}
+
 bool CTimeoutSocket::send(const QByteArray& bytes)
 {
     if (PortWaitGuard::busy() || m_socket->state() != QAbstractSocket::ConnectedState)
         return false;
     if (m_socket->write(bytes) != bytes.size())
         return false;
+    // Most commands leave at once; only a full send buffer makes us wait.
+    m_socket->flush();
     return waitUntil(
         m_ioTimeout, [&] { return m_socket->bytesToWrite() == 0; }, [&] { m_socket->waitForBytesWritten(kSliceMs); });
 }

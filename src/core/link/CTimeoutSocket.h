@@ -22,6 +22,10 @@ public:
     bool connectTo(const QString& host, quint16 port);
     // Up to max bytes once at least one has come; -1 on time-out, failure or close.
     int receive(QByteArray& out, int max);
+    static constexpr int kPumpIntervalMs = 10;
+    // Appends bytes up to and including end (at most max in all), leaving what
+    // follows for the next read; false on a time-out or a closed link.
+    bool receiveThrough(QByteArray& out, char end, int max, bool& overflow);
     bool send(const QByteArray& bytes);
     // Notices a close by the peer that has not been seen yet.
     bool isConnected();

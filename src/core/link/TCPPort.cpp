@@ -60,19 +60,11 @@ int TCPPort::read(QByteArray& out, int max, int end)
         }
         return int(out.size());
     }
-    // One byte at a time so that the bytes after the end character stay for the next read.
-    QByteArray one;
-    while (out.size() < max) {
-        if (m_socket.receive(one, 1) != 1) {
-            m_status = Timeout;
-            out.clear();
-            return 0;
-        }
-        out += one;
-        if (quint8(one.at(0)) == end)
-            return int(out.size());
-    }
-    m_status = ProtocolError;
+    // Only as far as the end character, so that the bytes after it stay for the next read.
+    bool overflow = false;
+    if (m_socket.receiveThrough(out, char(end), max, overflow))
+        return int(out.size());
+    m_status = overflow ? ProtocolError : Timeout;
     out.clear();
     return 0;
 }

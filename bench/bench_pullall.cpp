@@ -1,0 +1,161 @@
+// Pull All of the default configuration from brivane-sim on loopback, in exchanges
+// per second, against a minimal client doing the same exchanges with the same
+// simulator in the same run; and the bytes one Pull All puts on the wire.
+#include "BenchSupport.h"
+
+#include "app/CAppSettings.h"
+#include "app/CCoreSession.h"
+#include "config/CBrivaneDoc.h"
+#include "link/CConnection.h"
+#include "link/HostFraming.h"
+#include "link/TarnProtocol.h"
+#include "transfer/CDirectory.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CTransfer.h"
+#include "editing/CMetadata.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Exchange
+{
+    int address;
+    QByteArray command;
+};
+
+// The exchanges a Pull All makes, in its order: a value and a level per parameter and row.
+QList<Exchange> pullExchanges(const CBrivaneDoc& doc)
+{
+    QList<Exchange> list;
+    const CMetadata& meta = CMetadata::instance();
+    for (const auto& dir : doc.directories()) {
+        int arm = -1;
+        if (dir->tableName() == QLatin1String("arm_config"))
+            arm = dir->instance();
+        else if (dir->tableName() == QLatin1String("meter_config") || dir->tableName() == QLatin1String("product_config"))
+            arm = dir->instance() / 6;
+        const int address = arm >= 0 ? doc.settings().armAddress[size_t(arm)] : doc.settings().comAddress;
+        for (const auto& sub : dir->subdirs()) {
+            const int row = sub->valueRow();
+            for (const auto& p : sub->params()) {
+                if (p->columnName.endsWith(QLatin1String("_no")) || address == 0)
+                    continue;
+                QString table = dir->tableName();
+                QString column = p->columnName;
+                if (meta.hasHelpTopic(p->key())) {
+                    const QString topic = meta.helpTopic(p->key());
+                    table = topic.section(QStringLiteral("%%"), 0, 0);
+                    column = topic.section(QStringLiteral("%%"), 1);
+                }
+                const auto value = CTransfer::buildCommand(CTransfer::ModeRead, table, column, row, QString());
+                if (value.text.isEmpty())
+                    continue;
+                list << Exchange{address, value.text.toLatin1()}
+                     << Exchange{address, CTransfer::buildCommand(CTransfer::ModeReadLevel, table, column, row, QString()).text.toLatin1()};
+            }
+        }
+    }
+    return list;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    CAppSettings::setStoreFileForTesting(dir.filePath("settings.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    qputenv("BRIVANE_LOOPBACK_ONLY", "1");
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    CCoreSession session;
+    if (!session.start())
+        return 1;
+
+    const QString store = dir.filePath("controller.tk4");
+    QFile::copy(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), store);
+    QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+    QProcess sim;
+    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), store});
+    QString seen;
+    QElapsedTimer wait;
+    wait.start();
+    while (!seen.contains(QLatin1String("ready")) && wait.elapsed() < 20000) {
+        sim.waitForReadyRead(200);
+        seen += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    }
+    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(seen).captured(1).toInt();
+    if (port <= 0) {
+        std::printf("brivane-sim did not start\n");
+        return 1;
+    }
+    CAppSettings::active().hostPort = port;
+
+    CBrivaneDoc doc;
+    doc.OnNewDocument();
+    doc.settings().comPort = 0;
+    doc.settings().ipAddress = 0x7F000001;
+    doc.settings().protocol = 0; // terminal framing, which the minimal client speaks too
+    if (doc.link().connect(false, false) < CConnection::ReadOnly || !doc.link().protocol()) {
+        std::printf("cannot connect to the simulator\n");
+        return 1;
+    }
+    const QList<Exchange> exchanges = pullExchanges(doc);
+
+    double ours = 1e30;
+    int ourCount = 0;
+    double base = 1e30;
+    qint64 bytesOut = 0;
+    qint64 bytesIn = 0;
+    // Alternate the two and keep the best of each, so that neither gets the quieter moment.
+    for (int round = 0; round < 3; ++round) {
+        {
+            QElapsedTimer t;
+            t.start();
+            CTransfer transfer(doc, *doc.link().protocol(), CDownloadLog::instance());
+            transfer.pullAll();
+            ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
+            ourCount = transfer.exchanges();
+        }
+        bytesOut = bytesIn = 0;
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        socket.waitForConnected(5000);
+        QElapsedTimer t;
+        t.start();
+        for (const Exchange& e : exchanges) {
+            const QByteArray frame = HostFraming::terminalCommand(e.address, e.command);
+            socket.write(frame);
+            bytesOut += frame.size();
+            QByteArray answer;
+            while (!answer.endsWith('\n')) {
+                if (!socket.bytesAvailable() && !socket.waitForReadyRead(3000))
+                    break;
+                answer += socket.read(1 << 16);
+            }
+            bytesIn += answer.size();
+        }
+        base = std::min(base, double(t.nsecsElapsed()) / 1e9);
+    }
+    sim.terminate();
+    sim.waitForFinished(5000);
+
+    const double ourRate = ourCount / ours;
+    const double baseRate = exchanges.size() / base;
+    const double ratio = ourRate / baseRate;
+    std::printf("Pull All: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s (%.0f/s)\n", ourCount, ours,
+                ourRate, qint64(exchanges.size()), base, baseRate);
+    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Pull All exchanges per second", ratio, ratio >= 0.9 ? "OK" : "UNDER");
+    const qint64 bytes = bytesOut + bytesIn;
+    std::printf("bytes on the wire for one Pull All: %lld (%lld sent, %lld received)\n", bytes, bytesOut, bytesIn);
+    for (int baud : {9600, 38400})
+        std::printf("  at %d baud (10 bits a byte): %.0f s, %.1f min\n", baud, bytes * 10.0 / baud, bytes * 10.0 / baud / 60.0);
+    return 0;
+}
