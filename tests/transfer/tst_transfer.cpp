@@ -3,6 +3,7 @@
 #include "app/CAppSettings.h"
 #include "app/CCoreSession.h"
 #include "config/CBrivaneDoc.h"
+#include "editing/CDirectoryTree.h"
 #include "link/ComStream.h"
 #include "link/TarnProtocol.h"
 #include "transfer/CDownloadLog.h"
@@ -106,6 +107,7 @@ private slots:
     void rejectionsAreLoggedAndThePassGoesOn();
     void nothingSentForReadOnlyOrMissingValues();
     void cancelStopsThePush();
+    void selectedTransfers();
 
 private:
     QTemporaryDir m_dir;
@@ -273,6 +275,52 @@ void TestTransfer::cancelStopsThePush()
     QVERIFY(!push.pushAll());
     QVERIFY(controller.sent.size() < 150);
     QVERIFY(!m_ui->progressTexts().contains("Tarnvik is checking your entries..."));
+}
+
+void TestTransfer::selectedTransfers()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    CDirectoryTree tree;
+    tree.build(doc, CLoadArmTopology::compute(doc));
+    MemoryController controller;
+    auto countSent = [&](const QByteArray& prefix) {
+        return int(std::count_if(controller.sent.begin(), controller.sent.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
+    };
+
+    // Recipe 5: its own settings, then all 24 of its injector rows.
+    CDirectory* recipes = doc.specialDirectory("recipe_config");
+    const CTreeNode* recipe5 = tree.find(recipes->subdir(4));
+    QVERIFY(recipe5);
+    CTransfer push(doc, controller, CDownloadLog::instance());
+    QVERIFY(push.pushSelected(*recipe5));
+    QVERIFY(countSent("DC recipe_config recipe_name 05") == 1);
+    QVERIFY(countSent("DC recipe_config recipe_name 04") == 0);
+    QCOMPARE(countSent("DC recipe_inj_config inj_vol 05 "), 24);
+    QCOMPARE(countSent("DC recipe_inj_config inj_vol 06 "), 0);
+    QVERIFY(m_ui->progressTexts().contains("Tarnvik is checking your entries..."));
+
+    // A late system screen brings the directories that depend on it.
+    controller.sent.clear();
+    const CTreeNode* lateScreen = tree.find(doc.systemDirectory()->subdir(5));
+    QVERIFY(lateScreen);
+    QVERIFY(push.pushSelected(*lateScreen));
+    QVERIFY(countSent("DC user_alarm_config ") > 0);
+    QVERIFY(countSent("DC serial_port_config ") > 0);
+    QVERIFY(countSent("DC injector_config ") > 0);
+    QVERIFY(countSent("DC inj_fc_config ") > 0);
+
+    // An arm is read with its meters and products, at the arm's address.
+    controller.sent.clear();
+    const CTreeNode* arm2 = tree.find(doc.armDirectory(1));
+    QVERIFY(arm2);
+    CTransfer pull(doc, controller, CDownloadLog::instance());
+    QVERIFY(pull.pullSelected(*arm2));
+    QVERIFY(countSent("DV arm_config ") > 0);
+    QVERIFY(countSent("DV meter_config ") > 0);
+    QVERIFY(countSent("DV product_config ") > 0);
+    QCOMPARE(countSent("DV recipe_config "), 0);
+    QCOMPARE(controller.address(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

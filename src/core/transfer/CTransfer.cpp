@@ -3,6 +3,7 @@
 #include "app/CCommLog.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
+#include "editing/CDirectoryTree.h"
 #include "editing/CMetadata.h"
 #include "link/CConnection.h"
 #include "link/ComStream.h"
@@ -263,7 +264,7 @@ bool CTransfer::pass(CSubdirectory& sub, bool write)
 
     int row = sub.valueRow();
     // A recipe's injector rows go together when one recipe is sent on its own.
-    const bool recipeRun = dir == m_doc.specialDirectory(QStringLiteral("recipe_inj_config")) && m_upper <= 40;
+    const bool recipeRun = dir == m_doc.specialDirectory(QStringLiteral("recipe_inj_config")) && (m_upper <= 40 || m_recipeRun);
     const int lastRow = recipeRun ? row + 23 : row;
     for (; row <= lastRow; ++row) {
         const auto& params = sub.params();
@@ -286,6 +287,12 @@ bool CTransfer::readSubdirectory(CSubdirectory& sub)
 
 bool CTransfer::writeSubdirectory(CSubdirectory& sub)
 {
+    // A selection and the directories that depend on it may reach one subdirectory twice.
+    if (m_selection) {
+        if (m_written.contains(&sub))
+            return true;
+        m_written.insert(&sub);
+    }
     return pass(sub, true);
 }
 
@@ -343,6 +350,8 @@ bool CTransfer::pushAll()
         m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
     }
     m_progress = nullptr;
+    m_selection = false;
+    m_written.clear();
     return ok;
 }
 
@@ -383,4 +392,134 @@ bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, 
             log.add(QStringLiteral("Unable to set security level %1 for %2 %3\n").arg(levelIndex + 1).arg(dir.displayName(row), p.description));
     }
     return true;
+}
+
+bool CTransfer::children(const CTreeNode& node, bool write)
+{
+    const bool subSelected = node.subdirectory() != nullptr;
+    for (const auto& child : node.children) {
+        if (CSubdirectory* sub = child->subdirectory()) {
+            // Below a subdirectory only the screens from "Density" on belong to it.
+            if (subSelected && sub->name().compare(QLatin1String("Density")) >= 0 && !(write ? writeSubdirectory(*sub) : readSubdirectory(*sub)))
+                return false;
+        } else if (CDirectory* dir = child->directory()) {
+            if (!(write ? writeDirectory(*dir) : readDirectory(*dir)))
+                return false;
+            if (dir->tableName() == QLatin1String("meter_config") || dir->tableName() == QLatin1String("product_config")) {
+                for (const auto& grandChild : child->children) {
+                    if (CDirectory* inner = grandChild->directory()) {
+                        if (!(write ? writeDirectory(*inner) : readDirectory(*inner)))
+                            return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool CTransfer::pullSelected(const CTreeNode& node)
+{
+    std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Reading Selection..."));
+    m_progress = progress.get();
+    m_progress->setText(QStringLiteral("Initiating read..."));
+    bool ok = true;
+    CSubdirectory* sub = node.subdirectory();
+    CDirectory* dir = node.directory();
+    const CDirectory* owner = sub ? sub->owner() : dir;
+    if (sub) {
+        setProgressRange(0, sub->paramCount());
+        ok = readSubdirectory(*sub);
+    } else if (dir) {
+        setProgressRange(0, dir->paramCount() * qMax(1, dir->rowsAsSubdirectories() ? 1 : dir->rowCount()));
+        ok = readDirectory(*dir);
+        if (ok && dir->tableName() == QLatin1String("arm_config")) {
+            // An arm's meters and products follow it in the document's list.
+            const auto& dirs = m_doc.directories();
+            auto it = std::find_if(dirs.begin(), dirs.end(), [&](const auto& d) { return d.get() == dir; });
+            for (++it; ok && it != dirs.end(); ++it) {
+                const QString& t = (*it)->tableName();
+                if (t != QLatin1String("meter_config") && t != QLatin1String("product_config"))
+                    break;
+                ok = readDirectory(**it);
+            }
+        }
+    }
+    const bool armSelected = dir && dir->tableName() == QLatin1String("arm_config");
+    const bool baySub = sub && owner && owner->tableName() == QLatin1String("bay_config");
+    if (ok && !armSelected && !baySub)
+        ok = children(node, false);
+    m_progress = nullptr;
+    emit m_doc.updateAllViews();
+    return ok;
+}
+
+bool CTransfer::dependents(const CTreeNode& node)
+{
+    CSubdirectory* sub = node.subdirectory();
+    CDirectory* selected = node.directory();
+    const CDirectory* dir = sub ? sub->owner() : selected;
+    if (!dir)
+        return true;
+    const QString table = dir->tableName();
+    const bool systemRule = table == QLatin1String("system_config") && (!sub || sub->index() > 4);
+    auto write = [&](const QString& name) {
+        CDirectory* d = m_doc.specialDirectory(name);
+        return !d || d == selected || writeDirectory(*d);
+    };
+    bool ok = true;
+    if (ok && (systemRule || table == QLatin1String("alarm_config") || table == QLatin1String("user_alarm_config")))
+        ok = write(QStringLiteral("user_alarm_config"));
+    if (ok && (systemRule || table == QLatin1String("comm_config") || table == QLatin1String("serial_port_config")))
+        ok = write(QStringLiteral("serial_port_config"));
+    if (ok && (systemRule || table == QLatin1String("inj_sys_config") || table == QLatin1String("injector_config") || table == QLatin1String("inj_fc_config"))) {
+        ok = write(QStringLiteral("injector_config")) && write(QStringLiteral("inj_fc_config"));
+    }
+    if (ok && table == QLatin1String("recipe_config")) {
+        CDirectory* injectors = m_doc.specialDirectory(QStringLiteral("recipe_inj_config"));
+        if (injectors && sub) {
+            // One recipe: its own 24 injector rows, walked from that recipe's first row.
+            CSubdirectory* first = injectors->subdir(sub->valueRow() * 24);
+            if (first) {
+                setProgressRange(0, 10 * first->paramCount());
+                // However many settings an injector row has, all 24 rows of the recipe go.
+                m_recipeRun = true;
+                ok = writeSubdirectory(*first);
+                m_recipeRun = false;
+            }
+        } else if (injectors) {
+            ok = writeDirectory(*injectors);
+        }
+    }
+    return ok;
+}
+
+bool CTransfer::pushSelected(const CTreeNode& node)
+{
+    std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Transmitting Selection ..."));
+    m_progress = progress.get();
+    m_selection = true;
+    m_written.clear();
+    m_progress->setText(QStringLiteral("Initiating download..."));
+    bool ok = true;
+    if (CSubdirectory* sub = node.subdirectory()) {
+        setProgressRange(0, sub->paramCount());
+        ok = writeSubdirectory(*sub);
+    } else if (CDirectory* dir = node.directory()) {
+        setProgressRange(0, dir->paramCount());
+        ok = writeDirectory(*dir);
+    }
+    if (ok)
+        ok = children(node, true);
+    if (ok)
+        ok = dependents(node);
+    if (ok) {
+        m_progress->setRange(0, 100, 1);
+        m_progress->setPos(100);
+        m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
+    }
+    m_progress = nullptr;
+    m_selection = false;
+    m_written.clear();
+    return ok;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -11,6 +12,7 @@ class CParam;
 class CProgress;
 class CSubdirectory;
 class TarnProtocol;
+struct CTreeNode;
 
 // Pull and push: one command and one answer per parameter, values and security
 // levels, with the named commands of the current controllers (DV, DC, XR, XW).
@@ -47,6 +49,11 @@ public:
     bool pullAll();
     bool pushAll();
 
+    // The tree's selection (and what the tree shows below it), behind a progress
+    // window of its own. A push also sends the directories that depend on it.
+    bool pullSelected(const CTreeNode& node);
+    bool pushSelected(const CTreeNode& node);
+
     int exchanges() const { return m_exchanges; }
 
     // One edited value (and its level when levelIndex differs) written to the
@@ -56,6 +63,8 @@ public:
 private:
     enum class Step { Next, Retry, Stop };
     bool pass(CSubdirectory& sub, bool write);
+    bool children(const CTreeNode& node, bool write);
+    bool dependents(const CTreeNode& node);
     Step readParam(CDirectory& dir, CParam& p, int row);
     Step writeParam(CDirectory& dir, CParam& p, int row);
     int addressFor(const CDirectory& dir) const;
@@ -70,4 +79,7 @@ private:
     CProgress* m_progress = nullptr;
     int m_exchanges = 0;
     int m_upper = 100;
+    bool m_recipeRun = false;
+    bool m_selection = false;
+    QSet<const CSubdirectory*> m_written;
 };

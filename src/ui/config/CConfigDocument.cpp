@@ -12,6 +12,8 @@
 #include "link/TarnProtocol.h"
 #include "transfer/CDownloadLog.h"
 #include "transfer/CErrorLogView.h"
+#include "app/CChildFrame.h"
+#include "editing/CDirectoryTree.h"
 #include "app/CMainFrame.h"
 #include "transfer/CTransfer.h"
 
@@ -159,7 +161,11 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_OFFLINE:
         ui.enable(state >= CBrivaneDoc::StateReadOnly);
         return true;
-    // INTEGRATION: ID_READSELECTED and ID_DUMPSELECTED (the tree's selection), ID_EMULATOR,
+    case ID_READSELECTED:
+    case ID_DUMPSELECTED:
+        ui.enable(isConnected() && selectedItem() != nullptr);
+        return true;
+    // INTEGRATION: ID_EMULATOR,
     // ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
     // until then nobody handles them and they stay disabled.
     default:
@@ -169,7 +175,8 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
 
 bool CConfigDocument::onCommand(int id)
 {
-    const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE;
+    const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_READSELECTED || id == ID_DUMPSELECTED
+        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE;
     // Nothing starts while another operation runs.
     if (own && CBusyState::isBusy())
         return true;
@@ -180,6 +187,12 @@ bool CConfigDocument::onCommand(int id)
         return true;
     case ID_DUMPALL:
         pushAll();
+        return true;
+    case ID_READSELECTED:
+        pullSelected();
+        return true;
+    case ID_DUMPSELECTED:
+        pushSelected();
         return true;
     case ID_DOC_OPTIONS:
         CTarnOptions::run(link, m_doc->linkSettings(), link.model(), CMainFrame::instance());
@@ -193,6 +206,64 @@ bool CConfigDocument::onCommand(int id)
     default:
         return CDocument::onCommand(id);
     }
+}
+
+CDirBase* CConfigDocument::selectedItem() const
+{
+    auto* frame = CMainFrame::instance() ? qobject_cast<CChildFrame*>(CMainFrame::instance()->activeChild()) : nullptr;
+    if (!frame || frame->document() != this)
+        return nullptr;
+    if (frame->currentSubdirectory())
+        return frame->currentSubdirectory();
+    return frame->currentDirectory();
+}
+
+void CConfigDocument::pullSelected()
+{
+    CDirBase* selected = selectedItem();
+    CConnection& link = m_doc->link();
+    if (!selected || !link.ensureOnline(false) || !link.protocol())
+        return;
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* node = tree.find(selected);
+    if (!node)
+        return;
+    startLog();
+    CTransfer transfer(*m_doc, *link.protocol(), CDownloadLog::instance());
+    if (transfer.pullSelected(*node)) {
+        updateAllViews();
+        setModifiedFlag(true);
+    }
+    showLogIfAny();
+}
+
+void CConfigDocument::pushSelected()
+{
+    CDirBase* selected = selectedItem();
+    CConnection& link = m_doc->link();
+    if (!selected || !link.ensureOnline(false))
+        return;
+    if (CAppSettings::active().confirmWrites
+        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(),
+                         MsgButtons::YesNo, MsgIcon::Question) == IDNO)
+        return;
+    TarnProtocol* protocol = link.protocol();
+    if (!protocol)
+        return;
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* node = tree.find(selected);
+    if (!node)
+        return;
+    startLog();
+    CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
+    if (transfer.pushSelected(*node)) {
+        link.logOut();
+        reportMessage(QStringLiteral("Download Complete!"));
+        link.connect(false, false);
+    }
+    showLogIfAny();
 }
 
 void CConfigDocument::startLog()

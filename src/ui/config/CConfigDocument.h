@@ -6,6 +6,7 @@
 #include <memory>
 
 class CBrivaneDoc;
+class CDirBase;
 
 // A controller configuration in the window: the core's document behind the
 // framework's file commands, save question and views.
@@ -42,6 +43,9 @@ public:
     bool onCommand(int id) override;
 
 private:
+    CDirBase* selectedItem() const;
+    void pullSelected();
+    void pushSelected();
     void startLog();
     void showLogIfAny();
     void pullAll();
