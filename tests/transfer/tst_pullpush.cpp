@@ -16,6 +16,7 @@ private slots:
     void cleanup();
     void roundTrip();
     void rejectedParameterIsLogged();
+    void miniFramingOverASerialLine();
 
 private:
     struct Result
@@ -117,6 +118,25 @@ void TestPullPush::rejectedParameterIsLogged()
     QCOMPARE(offline.code, 1);
     QVERIFY(offline.out.contains("Brivane is offline."));
     QVERIFY(!QFile::exists(m_dir.filePath("x.tk4")));
+}
+
+void TestPullPush::miniFramingOverASerialLine()
+{
+    // COM7 is the simulator's pseudo-terminal; frames carry LRC, DEL and NUL there.
+    const QString link = m_dir.filePath("com7");
+    QVERIFY(TestSupport::writeFile(m_dir.filePath("config/Veltrane/Brivane.conf"), QStringLiteral("[COM7]\nDevice=%1\n").arg(link).toUtf8()));
+    QVERIFY(startSim({"--pty-link", link}));
+    const QString site = m_dir.filePath("serial.tk4");
+    const QString back = m_dir.filePath("serial-back.tk4");
+    QCOMPARE(cli({"new", site}).code, 0);
+    QCOMPARE(cli({"set", site, "recipe_config", "recipe_name", "2", "Over the line"}).code, 0);
+    Result push = cli({"push", "--com", "7", "--protocol", "mini", site});
+    QVERIFY2(push.code == 0, qPrintable(push.out.left(2000)));
+    Result pull = cli({"pull", "--com", "7", "--protocol", "mini", site, "-o", back});
+    QVERIFY2(pull.code == 0, qPrintable(pull.out.left(2000)));
+    Result diff = cli({"diff", site, back});
+    QVERIFY2(diff.code == 0, qPrintable(diff.out.left(2000)));
+    QFile::remove(m_dir.filePath("config/Veltrane/Brivane.conf"));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)
