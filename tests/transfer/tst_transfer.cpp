@@ -52,6 +52,15 @@ public:
     {
         QList<QByteArray> words = m_last.split(' ');
         const QByteArray code = words.takeFirst();
+        if (code == "PV" || code == "PC") {
+            // Numbered commands: directory code and program code, then the value.
+            const QString key = QString::number(address()) + QLatin1Char('#') + QString::fromLatin1(words.mid(0, 2).join(' '));
+            if (code == "PC")
+                values.insert(key, words.mid(2).join(' '));
+            setStatus(ComStream::StatusOk);
+            answer = code + ' ' + words.mid(0, 2).join(' ') + ' ' + values.value(key, "7");
+            return ComStream::StatusOk;
+        }
         const QString column = words.size() >= 2 ? QString::fromLatin1(words.at(1)) : QString();
         const bool levelCommand = code == "XR" || code == "XW";
         if (reject.contains(column) || (levelCommand && rejectLevels.contains(column))) {
@@ -108,6 +117,7 @@ private slots:
     void nothingSentForReadOnlyOrMissingValues();
     void cancelStopsThePush();
     void selectedTransfers();
+    void numberedCommands();
 
 private:
     QTemporaryDir m_dir;
@@ -321,6 +331,38 @@ void TestTransfer::selectedTransfers()
     QVERIFY(countSent("DV product_config ") > 0);
     QCOMPARE(countSent("DV recipe_config "), 0);
     QCOMPARE(controller.address(), 2);
+}
+
+void TestTransfer::numberedCommands()
+{
+    QCOMPARE(CTransfer::directoryCode("load_arm_layout", "num_physical_arms", 0), QStringLiteral("CF"));
+    QCOMPARE(CTransfer::directoryCode("inj_sys_config", "num_inj_used", 0), QStringLiteral("CF"));
+    QCOMPARE(CTransfer::directoryCode("inj_sys_config", "inj_ratio_mode", 0), QStringLiteral("SY"));
+    QCOMPARE(CTransfer::directoryCode("arm_config", "permissive_1_type", 3), QStringLiteral("AR"));
+    QCOMPARE(CTransfer::directoryCode("meter_config", "k_factor", 8), QStringLiteral("M3"));
+    QCOMPARE(CTransfer::directoryCode("product_config", "product_id", 35), QStringLiteral("P6"));
+    QCOMPARE(CTransfer::directoryCode("recipe_config", "recipe_name", 6), QStringLiteral("07"));
+    QCOMPARE(CTransfer::directoryCode("recipe_inj_config", "inj_vol", 30), QStringLiteral("02"));
+    QCOMPARE(CTransfer::directoryCode("batch_data", "batch_total", 0), QString());
+
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    CDirectoryTree tree;
+    tree.build(doc, CLoadArmTopology::compute(doc));
+    CDirectory* recipes = doc.specialDirectory("recipe_config");
+    setEverywhere(doc, "recipe_config", "recipe_name", 2, "Numbered Blend");
+    MemoryController controller;
+    CTransfer push(doc, controller, CDownloadLog::instance());
+    push.setModel(3);
+    QVERIFY(push.writeSubdirectoryNumbered(*recipes->subdir(2)));
+    QVERIFY(controller.sent.contains("PC 03 002 Numbered Blend"));
+
+    setEverywhere(doc, "recipe_config", "recipe_name", 2, "changed here");
+    CTransfer pull(doc, controller, CDownloadLog::instance());
+    pull.setModel(3);
+    QVERIFY(pull.pullSelected(*tree.find(recipes->subdir(2))));
+    QCOMPARE(doc.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("Numbered Blend"));
+    QVERIFY(controller.sent.contains("PV 03 002 changed here"));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

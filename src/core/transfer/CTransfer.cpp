@@ -3,6 +3,7 @@
 #include "app/CCommLog.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
+#include "editing/CDeviceCodes.h"
 #include "editing/CDirectoryTree.h"
 #include "editing/CMetadata.h"
 #include "link/CConnection.h"
@@ -429,7 +430,7 @@ bool CTransfer::pullSelected(const CTreeNode& node)
     const CDirectory* owner = sub ? sub->owner() : dir;
     if (sub) {
         setProgressRange(0, sub->paramCount());
-        ok = readSubdirectory(*sub);
+        ok = m_model == 3 ? readSubdirectoryNumbered(*sub) : readSubdirectory(*sub);
     } else if (dir) {
         setProgressRange(0, dir->paramCount() * qMax(1, dir->rowsAsSubdirectories() ? 1 : dir->rowCount()));
         ok = readDirectory(*dir);
@@ -484,7 +485,7 @@ bool CTransfer::dependents(const CTreeNode& node)
                 setProgressRange(0, 10 * first->paramCount());
                 // However many settings an injector row has, all 24 rows of the recipe go.
                 m_recipeRun = true;
-                ok = writeSubdirectory(*first);
+                ok = m_model == 3 ? writeSubdirectoryNumbered(*first) : writeSubdirectory(*first);
                 m_recipeRun = false;
             }
         } else if (injectors) {
@@ -504,7 +505,7 @@ bool CTransfer::pushSelected(const CTreeNode& node)
     bool ok = true;
     if (CSubdirectory* sub = node.subdirectory()) {
         setProgressRange(0, sub->paramCount());
-        ok = writeSubdirectory(*sub);
+        ok = m_model == 3 ? writeSubdirectoryNumbered(*sub) : writeSubdirectory(*sub);
     } else if (CDirectory* dir = node.directory()) {
         setProgressRange(0, dir->paramCount());
         ok = writeDirectory(*dir);
@@ -522,4 +523,111 @@ bool CTransfer::pushSelected(const CTreeNode& node)
     m_selection = false;
     m_written.clear();
     return ok;
+}
+
+QString CTransfer::directoryCode(const QString& table, const QString& column, int row)
+{
+    static const QStringList configTables = {QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"),
+                                             QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
+                                             QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config")};
+    static const QStringList configInjColumns = {QStringLiteral("num_inj_used"), QStringLiteral("inj_pulse_mode_type"),
+                                                 QStringLiteral("inj_error_count"), QStringLiteral("inj_error_reset"),
+                                                 QStringLiteral("inj_error_amt")};
+    static const QStringList systemTables = {
+        QStringLiteral("system_config"), QStringLiteral("security_config"), QStringLiteral("alarm_config"),
+        QStringLiteral("user_alarm_config"), QStringLiteral("comm_config"), QStringLiteral("serial_port_config"),
+        QStringLiteral("prompt_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config")};
+    if (configTables.contains(table) || (table == QLatin1String("inj_sys_config") && configInjColumns.contains(column)))
+        return QStringLiteral("CF");
+    if (systemTables.contains(table) || table == QLatin1String("inj_sys_config"))
+        return QStringLiteral("SY");
+    if (table == QLatin1String("arm_config"))
+        return QStringLiteral("AR");
+    if (table == QLatin1String("meter_config"))
+        return QStringLiteral("M%1").arg(row % 6 + 1);
+    if (table == QLatin1String("product_config"))
+        return QStringLiteral("P%1").arg(row % 6 + 1);
+    if (table == QLatin1String("recipe_config"))
+        return QString::asprintf("%02d", row + 1);
+    if (table == QLatin1String("recipe_inj_config"))
+        return QString::asprintf("%02d", row / 24 + 1);
+    return QString();
+}
+
+CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bool write)
+{
+    if ((write && p.isReadOnly()) || addressFor(dir) == 0 || p.columnName.endsWith(QLatin1String("_no")))
+        return stepProgress(QString()) ? Step::Next : Step::Stop;
+    QString table, column;
+    homeOf(dir, p, table, column);
+    const QString directory = directoryCode(table, column, row);
+    if (directory.isEmpty()) {
+        reportMessage(QStringLiteral("Error: the table name %1 could not be identified...").arg(table));
+        return Step::Stop;
+    }
+    const s_tarn_static_data_rec* rec = CDeviceCodes::instance().find(table, column, CDeviceCodes::instanceOfRow(table, row));
+    if (!rec) {
+        reportMessage(QStringLiteral("Error: the parameter could not be identified:\r\n%1, %2, %3").arg(table, column).arg(row));
+        return Step::Stop;
+    }
+    QString value = p.displayFormat(row);
+    if (value == QLatin1String("(null)"))
+        value.clear();
+    const QString command = QStringLiteral("%1 %2 %3 %4").arg(write ? QStringLiteral("PC") : QStringLiteral("PV"), directory,
+                                                             QString::asprintf("%03d", rec->code), value);
+    ++m_exchanges;
+    if (m_protocol.sendCommand(command.toLocal8Bit()).isEmpty()) {
+        m_protocol.reportError(QStringLiteral("Error in transmission of %1").arg(p.description), MsgButtons::OkCancel);
+        return Step::Stop;
+    }
+    QByteArray answer;
+    const int status = m_protocol.receiveAnswer(answer);
+    if (status == ComStream::Rejected) {
+        m_log.add(write ? QStringLiteral("Unable to Program %1 %2 to %3 : %4").arg(dir.displayName(row), p.description, value, m_protocol.rejectionText())
+                        : QStringLiteral("Unable to read %1 %2  : %3").arg(dir.displayName(row), p.description, m_protocol.rejectionText()));
+    } else if (status != ComStream::StatusOk) {
+        switch (m_protocol.reportError(QString(), MsgButtons::AbortRetryIgnore)) {
+        case IDABORT: return Step::Stop;
+        case IDRETRY: return Step::Retry;
+        default: break;
+        }
+    } else if (!write) {
+        // The value follows the directory and program codes, every word of it.
+        QString read;
+        if (parseAnswer(answer, 2, true, read))
+            p.setValue(read, row);
+    }
+    const QString text = write ? QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), command)
+                               : QStringLiteral("Reading %1...\n    Command: %2\n    Response: PV %3").arg(dir.displayName(row), command, QString::fromLocal8Bit(answer.mid(3)));
+    return stepProgress(text) ? Step::Next : Step::Stop;
+}
+
+bool CTransfer::numberedPass(CSubdirectory& sub, bool write)
+{
+    CDirectory* dir = sub.owner();
+    if (!dir)
+        return true;
+    const int address = addressFor(*dir);
+    if (address != 0 && m_protocol.address() != address)
+        m_protocol.setAddress(address);
+    const int row = sub.valueRow();
+    const auto& params = sub.params();
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Step step = numberedParam(*dir, *params[i], row, write);
+        if (step == Step::Stop)
+            return false;
+        if (step == Step::Retry)
+            --i;
+    }
+    return true;
+}
+
+bool CTransfer::readSubdirectoryNumbered(CSubdirectory& sub)
+{
+    return numberedPass(sub, false);
+}
+
+bool CTransfer::writeSubdirectoryNumbered(CSubdirectory& sub)
+{
+    return numberedPass(sub, true);
 }

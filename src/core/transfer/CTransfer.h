@@ -33,6 +33,14 @@ public:
 
     CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log);
 
+    // The command set of the controller: 4 (named commands) or 3 (numbered PV and PC).
+    // The selected transfers follow it; Pull All and Push All always use the named set.
+    void setModel(int model) { m_model = model; }
+    // The device directory code of a column for PV and PC, or an empty text.
+    static QString directoryCode(const QString& table, const QString& column, int row);
+    bool readSubdirectoryNumbered(CSubdirectory& sub);
+    bool writeSubdirectoryNumbered(CSubdirectory& sub);
+
     // The progress window of the pass, or none.
     void setProgress(CProgress* progress) { m_progress = progress; }
     // Sets the progress range (and remembers its upper bound, which tells a
@@ -67,6 +75,8 @@ private:
     bool dependents(const CTreeNode& node);
     Step readParam(CDirectory& dir, CParam& p, int row);
     Step writeParam(CDirectory& dir, CParam& p, int row);
+    Step numberedParam(CDirectory& dir, CParam& p, int row, bool write);
+    bool numberedPass(CSubdirectory& sub, bool write);
     int addressFor(const CDirectory& dir) const;
     void homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const;
     int exchange(const QString& command, QByteArray& answer);
@@ -80,6 +90,7 @@ private:
     int m_exchanges = 0;
     int m_upper = 100;
     bool m_recipeRun = false;
+    int m_model = 4;
     bool m_selection = false;
     QSet<const CSubdirectory*> m_written;
 };

@@ -231,6 +231,7 @@ void CConfigDocument::pullSelected()
         return;
     startLog();
     CTransfer transfer(*m_doc, *link.protocol(), CDownloadLog::instance());
+    transfer.setModel(link.model());
     if (transfer.pullSelected(*node)) {
         updateAllViews();
         setModifiedFlag(true);
@@ -258,6 +259,7 @@ void CConfigDocument::pushSelected()
         return;
     startLog();
     CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
+    transfer.setModel(link.model());
     if (transfer.pushSelected(*node)) {
         link.logOut();
         reportMessage(QStringLiteral("Download Complete!"));
