@@ -183,24 +183,13 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
         out << "Brivane is offline.\n\nPlease reconnect and try again.\n";
         return 1;
     }
-    if (!link.checkConnection(push, !push))
-        return 1;
-    CTransfer engine(doc, *link.protocol(), CDownloadLog::instance());
     bool ok;
     if (push) {
-        ok = engine.pushAll();
-        if (ok) {
-            link.logOut();
-            out << "Download Complete!\n";
-        }
+        ok = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
     } else {
-        ok = engine.pullAll();
-        if (ok) {
-            doc.SetModifiedFlag(true);
-            ok = doc.OnSaveDocument(output);
-            if (ok)
-                out << "Pulled " << engine.exchanges() << " exchanges into " << output << "\n";
-        }
+        ok = CTransfer::pullAllCommand(doc, CDownloadLog::instance()) && doc.OnSaveDocument(output);
+        if (ok)
+            out << "Pulled into " << output << "\n";
     }
     link.disconnect();
     const int failures = printLog(out);

@@ -1,5 +1,14 @@
+#include "CScriptedUserInterface.h"
 #include "TestSupport.h"
+#include "app/CAppSettings.h"
+#include "app/CCommLog.h"
+#include "app/CCoreSession.h"
+#include "config/CBrivaneDoc.h"
+#include "link/CConnection.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CTransfer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -17,6 +26,7 @@ private slots:
     void roundTrip();
     void rejectedParameterIsLogged();
     void miniFramingOverASerialLine();
+    void cancelledPushStaysInProgramMode();
 
 private:
     struct Result
@@ -137,6 +147,43 @@ void TestPullPush::miniFramingOverASerialLine()
     Result diff = cli({"diff", site, back});
     QVERIFY2(diff.code == 0, qPrintable(diff.out.left(2000)));
     QFile::remove(m_dir.filePath("config/Veltrane/Brivane.conf"));
+}
+
+void TestPullPush::cancelledPushStaysInProgramMode()
+{
+    QVERIFY(startSim({}));
+    // What this process sends is in its communications log.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    CCommLog::enableDebugMode();
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("inprocess.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    CCoreSession core;
+    QVERIFY(core.start());
+    CAppSettings::active().hostPort = m_port;
+    CScriptedUserInterface ui;
+
+    auto pushOnce = [&](int cancelAt) {
+        CBrivaneDoc doc;
+        doc.OnNewDocument();
+        doc.settings().comPort = 0;
+        doc.settings().ipAddress = 0x7F000001;
+        if (doc.link().connect(false, false) < CConnection::Online)
+            return QStringLiteral("not online");
+        const qsizetype before = TestSupport::readFile(m_dir.filePath("brivane4.log")).size();
+        ui.clear();
+        ui.cancelProgressAt(cancelAt);
+        const bool done = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
+        const QString sent = QString::fromLocal8Bit(TestSupport::readFile(m_dir.filePath("brivane4.log")).mid(before));
+        return QStringLiteral("%1|%2").arg(done).arg(sent.contains(QRegularExpression("^SEND: \\S*LO\\b", QRegularExpression::MultilineOption)));
+    };
+    QCOMPARE(pushOnce(200), QStringLiteral("0|0"));   // cancelled: no log-out
+    QVERIFY(!ui.texts().contains("Download Complete!"));
+    QCOMPARE(pushOnce(-1), QStringLiteral("1|1"));    // finished: log-out and the message
+    QVERIFY(ui.texts().contains("Download Complete!"));
+    CCommLog::close();
+    QDir::setCurrent(previous);
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)

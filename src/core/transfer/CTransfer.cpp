@@ -631,3 +631,31 @@ bool CTransfer::writeSubdirectoryNumbered(CSubdirectory& sub)
 {
     return numberedPass(sub, true);
 }
+
+bool CTransfer::pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log)
+{
+    CConnection& link = doc.link();
+    if (!link.checkConnection(false, true) || !link.protocol())
+        return false;
+    CTransfer transfer(doc, *link.protocol(), log);
+    if (!transfer.pullAll())
+        return false;
+    doc.SetModifiedFlag(true);
+    return true;
+}
+
+bool CTransfer::pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log)
+{
+    CConnection& link = doc.link();
+    if (!link.checkConnection(true, false) || !link.protocol())
+        return false;
+    CTransfer transfer(doc, *link.protocol(), log);
+    if (!transfer.pushAll())
+        return false;
+    link.logOut();
+    reportMessage(QStringLiteral("Download Complete!"));
+    emit doc.updateAllViews();
+    doc.SetModifiedFlag(true);
+    link.connect(false, false);
+    return true;
+}

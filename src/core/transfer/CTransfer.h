@@ -57,6 +57,13 @@ public:
     bool pullAll();
     bool pushAll();
 
+    // The commands as the user gives them, once the document is online: the
+    // connection check, the pass, and for a push leaving program mode
+    // ("Download Complete!") and coming back online. A cancelled push stays in
+    // program mode: nothing more is sent.
+    static bool pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log);
+    static bool pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log);
+
     // The tree's selection (and what the tree shows below it), behind a progress
     // window of its own. A push also sends the directories that depend on it.
     bool pullSelected(const CTreeNode& node);

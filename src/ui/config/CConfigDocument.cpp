@@ -285,43 +285,23 @@ void CConfigDocument::showLogIfAny()
 
 void CConfigDocument::pullAll()
 {
-    CConnection& link = m_doc->link();
-    if (!link.ensureOnline(false) || !link.checkConnection(false, true))
-        return;
-    TarnProtocol* protocol = link.protocol();
-    if (!protocol)
+    if (!m_doc->link().ensureOnline(false))
         return;
     startLog();
-    CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
-    if (transfer.pullAll()) {
+    if (CTransfer::pullAllCommand(*m_doc, CDownloadLog::instance()))
         updateAllViews();
-        setModifiedFlag(true);
-    }
     showLogIfAny();
 }
 
 void CConfigDocument::pushAll()
 {
-    CConnection& link = m_doc->link();
-    if (!link.ensureOnline(false))
+    if (!m_doc->link().ensureOnline(false))
         return;
     if (CAppSettings::active().confirmWrites
         && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(),
                          MsgButtons::YesNo, MsgIcon::Question) == IDNO)
         return;
-    if (!link.checkConnection(true, false))
-        return;
-    TarnProtocol* protocol = link.protocol();
-    if (!protocol)
-        return;
     startLog();
-    CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
-    if (transfer.pushAll()) {
-        link.logOut();
-        reportMessage(QStringLiteral("Download Complete!"));
-        updateAllViews();
-        setModifiedFlag(true);
-        link.connect(false, false);
-    }
+    CTransfer::pushAllCommand(*m_doc, CDownloadLog::instance());
     showLogIfAny();
 }
