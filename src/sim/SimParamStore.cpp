@@ -1,6 +1,7 @@
 #include "SimParamStore.h"
 
 #include "config/CSqlStatement.h"
+#include "editing/CDeviceCodes.h"
 #include "transfer/CTransfer.h"
 
 #include <QFileInfo>
@@ -17,6 +18,7 @@ QByteArray rejection(int code)
 constexpr int kInvalidCommand = 0;
 constexpr int kValueOutOfRange = 3;
 constexpr int kCodeNotUsed = 14;
+constexpr int kMustBeInProgramMode = 24;
 
 } // namespace
 
@@ -81,17 +83,79 @@ bool SimParamStore::parse(int address, const QList<QByteArray>& words, bool with
     return true;
 }
 
+bool SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
+{
+    if (words.size() < 3)
+        return false;
+    const QByteArray dir = words.at(1);
+    bool ok = false;
+    const int code = words.at(2).toInt(&ok);
+    if (!ok)
+        return false;
+    CDeviceCodes::Table table;
+    int number = 0;
+    if (dir == "CF")
+        table = CDeviceCodes::Config;
+    else if (dir == "SY")
+        table = CDeviceCodes::System;
+    else if (dir == "AR")
+        table = CDeviceCodes::Arm;
+    else if ((dir.startsWith('M') || dir.startsWith('P')) && (number = dir.mid(1).toInt()) >= 1)
+        table = dir.startsWith('M') ? CDeviceCodes::Meter : CDeviceCodes::Product;
+    else if ((number = dir.toInt()) >= 1)
+        table = CDeviceCodes::Recipe;
+    else
+        return false;
+    const s_tarn_static_data_rec* rec = CDeviceCodes::instance().findCode(table, code);
+    if (!rec || rec->columnName.isEmpty())
+        return false;
+    t.table = rec->tableName;
+    t.column = rec->columnName;
+    const int arm = address - 1;
+    if (table == CDeviceCodes::Arm)
+        t.row = arm;
+    else if (table == CDeviceCodes::Meter || table == CDeviceCodes::Product)
+        t.row = arm * 6 + number - 1;
+    else if (table == CDeviceCodes::Recipe)
+        t.row = t.table == QLatin1String("recipe_inj_config") ? (number - 1) * 24 + rec->instance : number - 1;
+    else
+        t.row = rec->instance;
+    t.echo = words.mid(0, 3).join(' ');
+    if (withValue)
+        t.value = QString::fromLocal8Bit(words.mid(3).join(' '));
+    return true;
+}
+
 bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& answer)
 {
-    const QByteArray code = command.left(2);
-    if (code != "DV" && code != "DC" && code != "XR" && code != "XW")
+    // Log-in and log-out are answered by the basic commands; the store only notes them.
+    const QByteArray plain = command.simplified();
+    if (plain == "HI") {
+        m_programMode = true;
         return false;
+    }
+    if (plain == "LO") {
+        m_programMode = false;
+        return false;
+    }
+    QByteArray code = command.left(2);
+    const bool numbered = code == "PV" || code == "PC";
+    if (code != "DV" && code != "DC" && code != "XR" && code != "XW" && !numbered)
+        return false;
+    const bool change = code == "DC" || code == "XW" || code == "PC";
     const QList<QByteArray> words = command.split(' ');
     Target t;
-    if (!parse(address, words, code == "DC" || code == "XW", t)) {
-        answer = rejection(kInvalidCommand);
+    if (!(numbered ? parseNumbered(address, words, change, t) : parse(address, words, change, t))) {
+        answer = rejection(numbered ? kCodeNotUsed : kInvalidCommand);
         return true;
     }
+    if (change && !m_programMode) {
+        answer = rejection(kMustBeInProgramMode);
+        return true;
+    }
+    // The numbered commands read and change values like the named ones.
+    if (numbered)
+        code = code == "PC" ? "DC" : "DV";
     if (m_rejected.contains(t.column)) {
         answer = rejection(m_rejected.value(t.column));
         return true;

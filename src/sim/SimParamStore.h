@@ -8,9 +8,10 @@
 #include <QSet>
 #include <QString>
 
-// The controller's parameters, kept in a configuration file: DV and DC read and
-// change values, XR and XW security levels. Arms are told apart by address, as on a
-// real site: address n is arm n for arm, meter and product rows.
+// The controller's parameters, kept in a configuration file: DV and DC (or the
+// numbered PV and PC) read and change values, XR and XW security levels. Arms are
+// told apart by address, as on a real site: address n is arm n for arm, meter and
+// product rows. Changes need program mode, which HI enters and LO leaves.
 class SimParamStore : public SimCommandHandler
 {
 public:
@@ -31,9 +32,11 @@ private:
         QString value;    // what a change brings
     };
     bool parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
+    bool parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
     bool hasColumn(const QString& table, const QString& column);
 
     CDbSQLite m_db;
     QHash<QString, int> m_rejected;
     QHash<QString, QSet<QString>> m_columns;
+    bool m_programMode = false; // entered with HI at any address, left with LO
 };

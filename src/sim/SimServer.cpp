@@ -37,7 +37,7 @@ bool SimServer::start(QString& error)
         for (auto it = m_options.paramRejections.cbegin(); it != m_options.paramRejections.cend(); ++it)
             store->rejectColumn(it.key(), it.value());
         m_basic->setHasStore(true);
-        m_controller.addHandler(std::move(store));
+        m_controller.addHandlerFirst(std::move(store));
     }
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {

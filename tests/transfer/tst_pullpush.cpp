@@ -27,6 +27,7 @@ private slots:
     void rejectedParameterIsLogged();
     void miniFramingOverASerialLine();
     void cancelledPushStaysInProgramMode();
+    void simulatorNumberedCommandsAndProgramMode();
 
 private:
     struct Result
@@ -184,6 +185,19 @@ void TestPullPush::cancelledPushStaysInProgramMode()
     QVERIFY(ui.texts().contains("Download Complete!"));
     CCommLog::close();
     QDir::setCurrent(previous);
+}
+
+void TestPullPush::simulatorNumberedCommandsAndProgramMode()
+{
+    QVERIFY(startSim({}));
+    const Result r = cli({"send", "--ip", "127.0.0.1", "--port", QString::number(m_port), "DC recipe_config recipe_name 02 X", "HI",
+                          "PC 02 002 Second Blend", "DV recipe_config recipe_name 02", "LO", "PC 02 002 Third"});
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), QStringLiteral("NO24 - Must be in Program Mode"));
+    QCOMPARE(lines.at(2), QStringLiteral("PC 02 002 Second Blend"));
+    QCOMPARE(lines.at(3), QStringLiteral("DV recipe_config recipe_name 02 Second Blend"));
+    QCOMPARE(lines.at(5), QStringLiteral("NO24 - Must be in Program Mode"));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)
