@@ -4,6 +4,9 @@
 #include "app/CCommLog.h"
 #include "app/CCoreSession.h"
 #include "config/CBrivaneDoc.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
+#include "editing/CParamEditing.h"
 #include "link/CConnection.h"
 #include "transfer/CDownloadLog.h"
 #include "transfer/CTransfer.h"
@@ -28,6 +31,7 @@ private slots:
     void miniFramingOverASerialLine();
     void cancelledPushStaysInProgramMode();
     void simulatorNumberedCommandsAndProgramMode();
+    void onlineEdits();
 
 private:
     struct Result
@@ -198,6 +202,48 @@ void TestPullPush::simulatorNumberedCommandsAndProgramMode()
     QCOMPARE(lines.at(2), QStringLiteral("PC 02 002 Second Blend"));
     QCOMPARE(lines.at(3), QStringLiteral("DV recipe_config recipe_name 02 Second Blend"));
     QCOMPARE(lines.at(5), QStringLiteral("NO24 - Must be in Program Mode"));
+}
+
+void TestPullPush::onlineEdits()
+{
+    QVERIFY(startSim({"--reject-param", "site_phone=3"}));
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("online.ini"));
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CBrivaneDoc::setAutoConnectAllowed(false);
+    CCoreSession core;
+    QVERIFY(core.start());
+    CAppSettings::active().hostPort = m_port;
+    CScriptedUserInterface ui;
+    CDownloadLog::instance().clear();
+
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    doc.settings().comPort = 0;
+    doc.settings().ipAddress = 0x7F000001;
+    QCOMPARE(doc.link().connect(false, false), int(CConnection::Online));
+    CDirectory* system = doc.systemDirectory();
+    CParam* name = doc.findParam("system_config", "terminal_name");
+    CParam* phone = doc.findParam("system_config", "site_phone");
+    QVERIFY(name && phone);
+
+    // Accepted: the controller has the value, and the new level too.
+    QVERIFY(CParamEditing::apply(doc, *system, *name, 0, "Harbour Depot", 3));
+    QCOMPARE(name->value(0), QStringLiteral("Harbour Depot"));
+    QCOMPARE(int(name->securityLevelIndex), 3);
+    CDbSQLite store;
+    QVERIFY(store.OpenExisting(m_dir.filePath("controller.tk4"), true));
+    auto stmt = store.NewStatement("SELECT terminal_name FROM system_config WHERE system_config_id = 1");
+    QVERIFY(stmt->NextRow());
+    QCOMPARE(stmt->ColumnText(0), QStringLiteral("Harbour Depot"));
+    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+
+    // Refused: the old value comes back, the log says why and the link is read only.
+    const QString before = phone->value(0);
+    CParamEditing::apply(doc, *system, *phone, 0, "555 0100", -1);
+    QCOMPARE(phone->value(0), before);
+    QCOMPARE(CDownloadLog::instance().lines().size(), 1);
+    QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));
+    QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateReadOnly));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)
