@@ -254,7 +254,7 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
     return stepProgress(text) ? Step::Next : Step::Stop;
 }
 
-bool CTransfer::pass(CSubdirectory& sub, bool write)
+bool CTransfer::pass(CSubdirectory& sub, bool write, bool numbered)
 {
     CDirectory* dir = sub.owner();
     if (!dir)
@@ -271,7 +271,7 @@ bool CTransfer::pass(CSubdirectory& sub, bool write)
         const auto& params = sub.params();
         for (size_t i = 0; i < params.size(); ++i) {
             CParam& p = *params[i];
-            const Step step = write ? writeParam(*dir, p, row) : readParam(*dir, p, row);
+            const Step step = numbered ? numberedParam(*dir, p, row, write) : write ? writeParam(*dir, p, row) : readParam(*dir, p, row);
             if (step == Step::Stop)
                 return false;
             if (step == Step::Retry)
@@ -283,18 +283,23 @@ bool CTransfer::pass(CSubdirectory& sub, bool write)
 
 bool CTransfer::readSubdirectory(CSubdirectory& sub)
 {
-    return pass(sub, false);
+    return pass(sub, false, false);
 }
 
 bool CTransfer::writeSubdirectory(CSubdirectory& sub)
 {
+    return alreadyWritten(sub) || pass(sub, true, false);
+}
+
+bool CTransfer::alreadyWritten(const CSubdirectory& sub)
+{
     // A selection and the directories that depend on it may reach one subdirectory twice.
-    if (m_selection) {
-        if (m_written.contains(&sub))
-            return true;
-        m_written.insert(&sub);
-    }
-    return pass(sub, true);
+    if (!m_selection)
+        return false;
+    if (m_written.contains(&sub))
+        return true;
+    m_written.insert(&sub);
+    return false;
 }
 
 bool CTransfer::readDirectory(CDirectory& dir)
@@ -602,34 +607,14 @@ CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bo
     return stepProgress(text) ? Step::Next : Step::Stop;
 }
 
-bool CTransfer::numberedPass(CSubdirectory& sub, bool write)
-{
-    CDirectory* dir = sub.owner();
-    if (!dir)
-        return true;
-    const int address = addressFor(*dir);
-    if (address != 0 && m_protocol.address() != address)
-        m_protocol.setAddress(address);
-    const int row = sub.valueRow();
-    const auto& params = sub.params();
-    for (size_t i = 0; i < params.size(); ++i) {
-        const Step step = numberedParam(*dir, *params[i], row, write);
-        if (step == Step::Stop)
-            return false;
-        if (step == Step::Retry)
-            --i;
-    }
-    return true;
-}
-
 bool CTransfer::readSubdirectoryNumbered(CSubdirectory& sub)
 {
-    return numberedPass(sub, false);
+    return pass(sub, false, true);
 }
 
 bool CTransfer::writeSubdirectoryNumbered(CSubdirectory& sub)
 {
-    return numberedPass(sub, true);
+    return alreadyWritten(sub) || pass(sub, true, true);
 }
 
 bool CTransfer::pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log)

@@ -77,13 +77,14 @@ public:
 
 private:
     enum class Step { Next, Retry, Stop };
-    bool pass(CSubdirectory& sub, bool write);
+    bool pass(CSubdirectory& sub, bool write, bool numbered);
+    // True (and nothing to send) when this selection has written the subdirectory already.
+    bool alreadyWritten(const CSubdirectory& sub);
     bool children(const CTreeNode& node, bool write);
     bool dependents(const CTreeNode& node);
     Step readParam(CDirectory& dir, CParam& p, int row);
     Step writeParam(CDirectory& dir, CParam& p, int row);
     Step numberedParam(CDirectory& dir, CParam& p, int row, bool write);
-    bool numberedPass(CSubdirectory& sub, bool write);
     int addressFor(const CDirectory& dir) const;
     void homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const;
     int exchange(const QString& command, QByteArray& answer);

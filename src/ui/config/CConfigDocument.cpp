@@ -218,6 +218,13 @@ CDirBase* CConfigDocument::selectedItem() const
     return frame->currentDirectory();
 }
 
+const CTreeNode* CConfigDocument::nodeOf(CDirectoryTree& tree, const CDirBase* selected) const
+{
+    // The transfer walks what the tree shows below the selection.
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    return tree.find(selected);
+}
+
 void CConfigDocument::pullSelected()
 {
     CDirBase* selected = selectedItem();
@@ -225,8 +232,7 @@ void CConfigDocument::pullSelected()
     if (!selected || !link.ensureOnline(false) || !link.protocol())
         return;
     CDirectoryTree tree;
-    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    const CTreeNode* node = tree.find(selected);
+    const CTreeNode* node = nodeOf(tree, selected);
     if (!node)
         return;
     startLog();
@@ -253,8 +259,7 @@ void CConfigDocument::pushSelected()
     if (!protocol)
         return;
     CDirectoryTree tree;
-    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    const CTreeNode* node = tree.find(selected);
+    const CTreeNode* node = nodeOf(tree, selected);
     if (!node)
         return;
     startLog();

@@ -7,6 +7,8 @@
 
 class CBrivaneDoc;
 class CDirBase;
+class CDirectoryTree;
+struct CTreeNode;
 
 // A controller configuration in the window: the core's document behind the
 // framework's file commands, save question and views.
@@ -44,6 +46,7 @@ public:
 
 private:
     CDirBase* selectedItem() const;
+    const CTreeNode* nodeOf(CDirectoryTree& tree, const CDirBase* selected) const;
     void pullSelected();
     void pushSelected();
     void startLog();
