@@ -24,6 +24,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -46,6 +47,9 @@ private slots:
     void logLineOutsideATransferShowsTheLog();
     void printPreviewDrawsThePrintout();
     void altFOpensTheFileMenu();
+    void generalOptionsSetThePorts();
+    void bareFileName_data();
+    void bareFileName();
     void ribbonFitsBeforeItScrolls_data();
     void ribbonFitsBeforeItScrolls();
 
@@ -214,6 +218,63 @@ void TestFrameCommands::altFOpensTheFileMenu()
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(menu->actions().contains(frame()->action(ID_VIEW_ERRORLOG)));
     menu->hide();
+}
+
+void TestFrameCommands::generalOptionsSetThePorts()
+{
+    // A hand-written section sets the port the dialog starts from.
+    QVERIFY(TestSupport::writeFile(m_dir.filePath("settings.ini"), "[General]\nHostPort=7801\nAutoConnect=0\n"));
+    QVERIFY(start());
+    QCOMPARE(frame()->settings().hostPort, 7801);
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [timer] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        timer->stop();
+        auto* host = dlg->findChild<QSpinBox*>("HostPort");
+        auto* ftp = dlg->findChild<QSpinBox*>("FtpPort");
+        QVERIFY(host && ftp);
+        QCOMPARE(host->value(), 7801);
+        QCOMPARE(ftp->value(), 21);
+        host->setValue(7802);
+        ftp->setValue(2121);
+        dlg->accept();
+    });
+    timer->start(10);
+    QVERIFY(frame()->executeCommand(ID_GENERAL_OPTS));
+    delete timer;
+    QCOMPARE(frame()->settings().hostPort, 7802);
+    QCOMPARE(frame()->settings().ftpPort, 2121);
+    const CAppSettings stored = CAppSettings::load();
+    QCOMPARE(stored.hostPort, 7802);
+    QCOMPARE(stored.ftpPort, 2121);
+    QCOMPARE(stored.autoConnect, false);
+
+    // -port holds for one run and is not written.
+    m_app.reset();
+    m_app = std::make_unique<CBrivaneApp>(QStringList{"-port", "7900"});
+    QVERIFY(m_app->initInstance());
+    QCOMPARE(frame()->settings().hostPort, 7900);
+    QCOMPARE(CAppSettings::load().hostPort, 7802);
+}
+
+void TestFrameCommands::bareFileName_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a file") << QStringList{"site.tk4"} << "site.tk4";
+    QTest::newRow("after options") << QStringList{"-connect", "site.tk4"} << "site.tk4";
+    // The values of the program's options are never opened as files.
+    QTest::newRow("port value") << QStringList{"-ip", "127.0.0.1", "-port", "40949", "-connect"} << "";
+    QTest::newRow("save value") << QStringList{"-save", "out.tk4"} << "";
+    QTest::newRow("help word") << QStringList{"help"} << "";
+}
+
+void TestFrameCommands::bareFileName()
+{
+    QFETCH(QStringList, args);
+    QTEST(CBrivaneApp::bareFileName(args), "file");
 }
 
 void TestFrameCommands::ribbonFitsBeforeItScrolls_data()

@@ -49,6 +49,9 @@ void TestErrorLog::followsTheLogAndCopies()
     QCOMPARE(area.subWindowList().first()->windowTitle(), QStringLiteral("Download Error Log - south.tk4"));
     log.clear();
     QCOMPARE(view->topLevelItemCount(), 0);
+    // Opened before any transfer the log names no document.
+    log.setDocumentTitle(QString());
+    QCOMPARE(area.subWindowList().first()->windowTitle(), QStringLiteral("Download Error Log"));
 }
 
 QTEST_MAIN(TestErrorLog)

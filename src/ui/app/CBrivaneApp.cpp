@@ -95,7 +95,8 @@ CBrivaneApp* CBrivaneApp::instance()
 QString CBrivaneApp::bareFileName(const QStringList& arguments)
 {
     // The values of our own options are never taken for a document to open.
-    static const QStringList withValue = {QStringLiteral("-ip"), QStringLiteral("-play"), QStringLiteral("-load"), QStringLiteral("-save")};
+    static const QStringList withValue = {QStringLiteral("-ip"), QStringLiteral("-play"), QStringLiteral("-load"), QStringLiteral("-save"),
+                                          QStringLiteral("-port")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (withValue.contains(a)) {

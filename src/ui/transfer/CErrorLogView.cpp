@@ -1,6 +1,7 @@
 #include "CErrorLogView.h"
 
 #include "app/CDocument.h"
+#include "app/CIcons.h"
 #include "app/CMdiChild.h"
 #include "transfer/CDownloadLog.h"
 
@@ -40,7 +41,11 @@ CErrorLogView::CErrorLogView(QWidget* parent)
 
 QString CErrorLogView::frameTitle() const
 {
-    return QStringLiteral("Download Error Log - ") + CDownloadLog::instance().documentTitle();
+    const QString& document = CDownloadLog::instance().documentTitle();
+    // Opened from the menu before any transfer, the log names no document.
+    if (document.isEmpty())
+        return QStringLiteral("Download Error Log");
+    return QStringLiteral("Download Error Log - ") + document;
 }
 
 void CErrorLogView::reload()
@@ -119,6 +124,7 @@ CErrorLogView* CErrorLogView::show(QMdiArea* area, CDocument* document)
             auto* frame = new CMdiChild(document, nullptr);
             frame->setAuxiliary(true);
             frame->setShowsModified(false);
+            frame->setWindowIcon(CIcons::icon(QStringLiteral("errorlog")));
             frame->setWidget(g_view);
             frame->setFixedTitle(g_view->frameTitle());
             connect(g_view, &QWidget::windowTitleChanged, frame, &CMdiChild::setFixedTitle);
