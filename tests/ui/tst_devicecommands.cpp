@@ -136,9 +136,9 @@ void TestDeviceCommands::cancelledPullMarksThePartlyPulledDocument()
         QCOMPARE(frame->windowTitle().contains("(partly pulled)"), step.partly);
         QCOMPARE(CMdiChild::framesOf(doc).first()->windowTitle().contains("(partly pulled)"), step.partly);
         QCOMPARE(frame->statusNote(), step.partly ? QString("Partly pulled") : QString());
-        const bool told = std::any_of(m_ui.texts().begin(), m_ui.texts().end(),
-                                      [](const QString& t) { return t.startsWith("Pull All was cancelled"); });
-        QVERIFY2(told == (step.cancelAt >= 0), step.what);
+        const QStringList texts = m_ui.texts();
+        const bool told = std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("Pull All was cancelled"); });
+        QVERIFY2(told == (step.cancelAt >= 0), qPrintable(QString(step.what) + ": " + texts.join(" | ")));
         if (step.cancelAt >= 0)
             QVERIFY(doc->isModified() || step.saveAfter);
     }

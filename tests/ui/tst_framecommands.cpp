@@ -158,13 +158,22 @@ void TestFrameCommands::logLineOutsideATransferShowsTheLog()
     CDocument* doc = docs()->newDocument();
     QVERIFY(doc);
     QVERIFY(!CErrorLogView::currentFrame());
+    // Lines of an earlier transfer of another file.
+    CDownloadLog::instance().setDocumentTitle("north.tk4");
+    CBusyFlag::set(true);
+    CDownloadLog::instance().add("Unable to read Arm 1 Arm Name");
+    CDownloadLog::instance().add("Unable to read Arm 2 Arm Name");
+    CBusyFlag::set(false);
     // What a refused online edit writes; no transfer is running.
     CDownloadLog::instance().add("Unable to set System Directory Terminal Telephone to 555 0100 \n");
     QTRY_VERIFY(CErrorLogView::currentFrame());
     QCOMPARE(frame()->mdiArea()->activeSubWindow(), CErrorLogView::currentFrame());
     QCOMPARE(CErrorLogView::currentFrame()->document(), doc);
     QCOMPARE(CDownloadLog::instance().documentTitle(), doc->title());
+    // The other file's lines are gone; the edit's line is there once.
+    QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QCOMPARE(CErrorLogView::current()->topLevelItemCount(), 1);
+    QVERIFY(CErrorLogView::current()->topLevelItem(0)->text(0).startsWith("Unable to set System Directory"));
 
     // During a transfer (a progress window) the transfer shows the log when it ends.
     CErrorLogView::currentFrame()->close();

@@ -1,6 +1,7 @@
 #include "CBusyState.h"
 
 #include "app/CBusyFlag.h"
+#include "link/ComStream.h"
 
 CBusyState& CBusyState::instance()
 {
@@ -11,6 +12,11 @@ CBusyState& CBusyState::instance()
 bool CBusyState::isBusy()
 {
     return CBusyFlag::isSet();
+}
+
+bool CBusyState::mayClose()
+{
+    return !CBusyFlag::isSet() && !PortWaitGuard::busy();
 }
 
 void CBusyState::setBusy(bool busy)

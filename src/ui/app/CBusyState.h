@@ -11,6 +11,10 @@ class CBusyState : public QObject
 public:
     static CBusyState& instance();
     static bool isBusy();
+    // Whether documents may close now: not while an operation runs, nor while a port
+    // waits for the controller with the interface running (the waiting code still
+    // holds the document).
+    static bool mayClose();
     void setBusy(bool busy);
 
 signals:

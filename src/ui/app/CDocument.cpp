@@ -183,7 +183,7 @@ bool CDocument::onCommand(int id)
         doSave(QString());
         return true;
     case ID_FILE_CLOSE:
-        if (saveModified())
+        if (CBusyState::mayClose() && saveModified())
             closeDocument();
         return true;
     default:

@@ -567,18 +567,37 @@ void CMainFrame::showErrorLog()
 void CMainFrame::onLogLineAdded()
 {
     // Transfers show the log themselves when they end.
-    if (CBusyState::isBusy() || m_logShowQueued)
+    if (CBusyState::isBusy() || m_rewritingLog)
         return;
     CDocument* doc = activeDocument();
     if (!doc || !dynamic_cast<CConfigDocumentInfo*>(doc))
         return;
+    if (m_logShowQueued)
+        return;
     // Outside a transfer the line comes from an edit in the active configuration.
-    if (CDownloadLog::instance().documentTitle() != doc->title())
-        CDownloadLog::instance().setDocumentTitle(doc->title());
+    m_logDocument = doc;
+    m_logLinesBefore = int(CDownloadLog::instance().lines().size()) - 1;
     m_logShowQueued = true;
     // After the edit has finished with its dialog and list.
     QTimer::singleShot(0, this, [this] {
         m_logShowQueued = false;
+        CDocument* doc = m_logDocument;
+        CDownloadLog& log = CDownloadLog::instance();
+        if (doc && log.documentTitle() != doc->title()) {
+            // The lines before belong to another document's transfer: the log starts afresh.
+            const QStringList fresh = log.lines().mid(m_logLinesBefore);
+            m_rewritingLog = true;
+            if (!log.documentTitle().isEmpty())
+                log.clear();
+            else
+                m_rewritingLog = false;
+            log.setDocumentTitle(doc->title());
+            if (m_rewritingLog) {
+                for (const QString& line : fresh)
+                    log.add(line);
+                m_rewritingLog = false;
+            }
+        }
         showErrorLog();
     });
 }
@@ -777,7 +796,7 @@ void CMainFrame::updateTabCloseButtons()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (CBusyState::isBusy() || !m_docManager->saveAllModified()) {
+    if (!CBusyState::mayClose() || !m_docManager->saveAllModified()) {
         event->ignore();
         return;
     }

@@ -139,5 +139,8 @@ private:
     QPointer<CDocument> m_titleDocument;
     bool m_updatingUI = false;
     bool m_logShowQueued = false;
+    bool m_rewritingLog = false;
+    int m_logLinesBefore = 0;
+    QPointer<CDocument> m_logDocument;
     std::function<void(QDialog*)> m_previewHook;
 };

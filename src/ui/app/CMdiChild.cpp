@@ -148,7 +148,7 @@ void CMdiChild::closeEvent(QCloseEvent* event)
     }
     if (!m_closingWithDocument && m_document) {
         // A running operation may be using this frame's document.
-        if (CBusyState::isBusy()) {
+        if (!CBusyState::mayClose()) {
             event->ignore();
             return;
         }

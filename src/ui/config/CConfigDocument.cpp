@@ -57,7 +57,13 @@ CConfigDocument::CConfigDocument(QObject* parent)
     });
 }
 
-CConfigDocument::~CConfigDocument() = default;
+CConfigDocument::~CConfigDocument()
+{
+    // The core releases its link as it goes; nothing it says may reach this half-gone document.
+    disconnect(m_doc.get(), nullptr, this, nullptr);
+    m_doc->setSaveRequestHandler({});
+    m_doc.reset();
+}
 
 void CConfigDocument::setPathName(const QString& path, bool addToRecent)
 {
