@@ -14,7 +14,9 @@ CSqlStatement::CSqlStatement(sqlite3_stmt* stmt, bool strict)
 void CSqlStatement::throwStepError() const
 {
     sqlite3* db = sqlite3_db_handle(m_stmt);
-    const int code = db ? sqlite3_extended_errcode(db) : m_lastResult;
+    // Statements of the legacy interface tell the real error only once reset.
+    const int reset = sqlite3_reset(m_stmt);
+    const int code = reset != SQLITE_OK ? reset : m_lastResult;
     QString text = db ? QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db))) : QString();
     if (text.isEmpty())
         text = QString::fromUtf8(sqlite3_errstr(m_lastResult));
