@@ -747,6 +747,28 @@ void TestEditorCore::printedCodesAreTheListCodes()
     }
     QVERIFY(compared > 50);
 
+    // Every parameter the whole printout shows has its code.
+    QStringList missing;
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    for (const auto& d : m_doc->directories()) {
+        for (const auto& sub : d->subdirs()) {
+            if (sub->paramCount() == 0 || (d->tableName() == "bay_config" && sub->index() != d->instance()))
+                continue;
+            for (const auto& p : sub->params()) {
+                if (!CParamEditing::isKey(*p) && CParamEditing::codeOf(*d, sub.get(), *p).isEmpty())
+                    missing << QStringLiteral("%1.%2/%3").arg(d->tableName(), p->columnName).arg(sub->index());
+            }
+        }
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + ": " + missing.mid(0, 60).join(", ")));
+    // Keys are not printed: the row's heading names the row.
+    CModelPrinter alarms(m_doc.get(), {});
+    alarms.printDirectory(*m_doc->specialDirectory("user_alarm_config"));
+    const QString keyName = param(*m_doc, "user_alarm_config", "user_alarm_config_id")->description;
+    QVERIFY(alarms.lines().filter(QRegularExpression("^ {5}" + QRegularExpression::escape(keyName) + " ")).isEmpty());
+
     // Every pulse input prints its code, the second as well as the first.
     CDirectory* pulses = m_doc->specialDirectory("pulse_in_config");
     QVERIFY(pulses && pulses->subdirCount() > 1);

@@ -700,7 +700,8 @@ void TestConfigEditor::printToPdf()
     QVERIFY(sel.contains("LOADING TERMINAL"));
     QVERIFY(!sel.contains("Arm Permissives"));
     const QString all = pdfText(allPdf);
-    QVERIFY(all.contains("***** System Directory Directory *****") || all.contains("System Directory"));
+    QVERIFY(all.contains("***** System Directory *****"));
+    QVERIFY(!all.contains("Directory Directory"));
     QVERIFY(all.contains("Arm Permissives"));
     QVERIFY(all.count(QChar('\f')) > sel.count(QChar('\f')));
 }

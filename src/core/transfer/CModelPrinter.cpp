@@ -92,7 +92,8 @@ void CModelPrinter::printSubdirectory(const CSubdirectory& sub)
     m_lines << sub.name();
     const int row = sub.valueRow();
     for (const auto& p : sub.params()) {
-        if (printable(*p))
+        // A row's key is its heading already ("User Alarm 03"); it has no code of its own.
+        if (printable(*p) && !CParamEditing::isKey(*p))
             m_lines << paramLine(*p, row, sub.owner() ? CParamEditing::codeOf(*sub.owner(), &sub, *p) : QString());
     }
 }

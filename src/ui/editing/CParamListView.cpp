@@ -186,9 +186,17 @@ void CParamListView::fitColumns()
     // A long text must not push the later columns out of the window.
     const int widest = std::max(kWidths[ColValue], viewport()->width() / 2);
     for (int c = 0; c + 1 < columnCount(); ++c) {
-        int w = fm.horizontalAdvance(headerItem()->text(c));
+        // Measuring every cell is slow for the long blocks; only texts near the
+        // longest can be the widest.
+        qsizetype longest = 0;
         for (int r = 0; r < topLevelItemCount(); ++r)
-            w = std::max(w, fm.horizontalAdvance(topLevelItem(r)->text(c)));
+            longest = std::max(longest, topLevelItem(r)->text(c).size());
+        int w = fm.horizontalAdvance(headerItem()->text(c));
+        for (int r = 0; r < topLevelItemCount(); ++r) {
+            const QString t = topLevelItem(r)->text(c);
+            if (t.size() * 4 >= longest * 3)
+                w = std::max(w, fm.horizontalAdvance(t));
+        }
         setColumnWidth(c, std::clamp(w + padding, kWidths[ColId], std::max(widest, kWidths[ColId])));
     }
 }
