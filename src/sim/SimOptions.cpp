@@ -87,6 +87,28 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
         } else if (a == QLatin1String("--delay")) {
             if (!number(0, 600000, o.delayMs))
                 return false;
+        } else if (a == QLatin1String("--delay-command")) {
+            if (!value(v))
+                return false;
+            const qsizetype eq = v.lastIndexOf(QLatin1Char('='));
+            int ms = 0;
+            if (eq <= 0 || !toInt(v.mid(eq + 1), 0, 600000, ms)) {
+                error = QStringLiteral("--delay-command: \"%1\" is not TEXT=MS").arg(v);
+                return false;
+            }
+            o.delayedCommands.append({v.left(eq).toLatin1(), ms});
+        } else if (a == QLatin1String("--duplicate")) {
+            if (!number(1, 100000000, o.duplicate))
+                return false;
+        } else if (a == QLatin1String("--drip")) {
+            if (!number(1, 60000, o.dripMs))
+                return false;
+        } else if (a == QLatin1String("--silent-after")) {
+            if (!number(0, 100000000, o.silentAfter))
+                return false;
+        } else if (a == QLatin1String("--max-connections")) {
+            if (!number(1, 100000, o.maxConnections))
+                return false;
         } else if (a == QLatin1String("--reject")) {
             if (!value(v))
                 return false;
@@ -176,7 +198,19 @@ QString SimOptions::helpText()
                           "  --drop-after N       answer N frames, then drop the TCP connection on the\n"
                           "                       next one (the serial line falls silent instead)\n"
                           "  --delay MS           wait MS milliseconds before every answer\n"
+                          "  --delay-command TEXT=MS\n"
+                          "                       wait MS milliseconds before answering a command that\n"
+                          "                       starts with TEXT, e.g. \"DV system_config unit_tag=9000\";\n"
+                          "                       later commands are answered meanwhile (repeatable)\n"
+                          "  --duplicate N        send the answer to frame N again, just before the\n"
+                          "                       answer to the next frame, as a faulty relay would\n"
+                          "  --drip MS            never answer; send one noise byte every MS milliseconds\n"
+                          "                       instead, for as long as the link lasts\n"
+                          "  --silent-after N     answer N frames, then stop answering\n"
                           "\n"
+                          "  --max-connections N  TCP connections served at once (default 64); more are\n"
+                          "                       closed at once. A connection whose answers pile up\n"
+                          "                       unread is closed\n"
                           "  --trace              print every frame received (\"frame ADDRESS TEXT\")\n"
                           "  --version            print the version\n"
                           "  --help               print this help\n"

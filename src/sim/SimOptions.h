@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,11 @@ struct SimOptions {
     int dropAfter = -1; // frames answered before the connection is dropped
     int delayMs = 0;
     bool trace = false;
+    QList<QPair<QByteArray, int>> delayedCommands; // command prefix -> delay
+    int duplicate = -1;
+    int dripMs = 0;
+    int silentAfter = -1;
+    int maxConnections = 64;
 
     QMap<QByteArray, int> rejections; // command code -> rejection code
     int verifyPolls = 2;

@@ -2,7 +2,6 @@
 
 #include "config/CSqlStatement.h"
 #include "editing/CDeviceCodes.h"
-#include "transfer/CTransfer.h"
 
 #include <QFileInfo>
 
@@ -17,8 +16,54 @@ QByteArray rejection(int code)
 
 constexpr int kInvalidCommand = 0;
 constexpr int kValueOutOfRange = 3;
+constexpr int kOperationNotAllowed = 6;
 constexpr int kCodeNotUsed = 14;
 constexpr int kMustBeInProgramMode = 24;
+
+// How many offsets follow the column of a named command, by the table it names;
+// -1 for a table the controller does not serve this way. The controller's own
+// list, kept apart from the program's.
+int offsetCount(const QString& table)
+{
+    static const QHash<QString, int> counts = [] {
+        QHash<QString, int> h;
+        for (const char* t : {"load_arm_layout", "system_config", "feature_config", "prompt_config", "alarm_config",
+                 "comm_config", "inj_sys_config", "security_config", "arm_config", "general_purpose", "split_arch"})
+            h.insert(QLatin1String(t), 0);
+        for (const char* t : {"pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config",
+                 "analog_io_config", "user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config",
+                 "bay_config", "recipe_config", "meter_config", "product_config"})
+            h.insert(QLatin1String(t), 1);
+        h.insert(QStringLiteral("recipe_inj_config"), 2);
+        return h;
+    }();
+    return counts.value(table, -1);
+}
+
+// An offset is one or two digits and nothing else.
+bool offsetValue(const QByteArray& word, int max, int& out)
+{
+    if (word.isEmpty() || word.size() > 2)
+        return false;
+    int n = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > max)
+        return false;
+    out = n;
+    return true;
+}
+
+// Columns that number a row rather than configure it: the controller keeps them.
+bool isKeyColumn(const QString& table, const QString& column)
+{
+    static const QStringList offsets = {QStringLiteral("arm_no"), QStringLiteral("prd_no"), QStringLiteral("recipe_no"),
+                                        QStringLiteral("inj_no"), QStringLiteral("mtr_no")};
+    return column == table + QStringLiteral("_id") || offsets.contains(column);
+}
 
 } // namespace
 
@@ -51,21 +96,24 @@ bool SimParamStore::hasColumn(const QString& table, const QString& column)
     return it->contains(column) && it->contains(table + QStringLiteral("_id"));
 }
 
-bool SimParamStore::parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
+SimParamStore::Parsed SimParamStore::parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
 {
     if (words.size() < 3)
-        return false;
+        return Parsed::Invalid;
     t.table = QString::fromLatin1(words.at(1));
     t.column = QString::fromLatin1(words.at(2));
-    const int tokens = CTransfer::buildCommand(CTransfer::ModeRead, t.table, t.column, 0, QString()).tokens;
-    if (tokens < 2 || words.size() < tokens + 1)
-        return false;
+    const int count = offsetCount(t.table);
+    const int tokens = count + 2;
+    if (count < 0 || words.size() < tokens + 1)
+        return Parsed::Invalid;
+    const bool perArm = t.table == QLatin1String("meter_config") || t.table == QLatin1String("product_config");
     QList<int> offsets;
     for (int i = 3; i <= tokens; ++i) {
-        bool ok = false;
-        const int n = words.at(i).toInt(&ok);
-        if (!ok || n < 1)
-            return false;
+        // Six meters and products an arm, 24 injectors a recipe.
+        const int max = perArm ? 6 : (count == 2 && i == 4) ? 24 : 99;
+        int n = 0;
+        if (!offsetValue(words.at(i), max, n))
+            return Parsed::OutOfRange;
         offsets << n;
     }
     const int arm = address - 1;
@@ -80,18 +128,18 @@ bool SimParamStore::parse(int address, const QList<QByteArray>& words, bool with
     t.echo = words.mid(0, tokens + 1).join(' ');
     if (withValue)
         t.value = QString::fromLocal8Bit(words.mid(tokens + 1).join(' '));
-    return true;
+    return Parsed::Ok;
 }
 
-bool SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
+SimParamStore::Parsed SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
 {
     if (words.size() < 3)
-        return false;
+        return Parsed::Invalid;
     const QByteArray dir = words.at(1);
     bool ok = false;
     const int code = words.at(2).toInt(&ok);
     if (!ok)
-        return false;
+        return Parsed::Invalid;
     CDeviceCodes::Table table;
     int number = 0;
     if (dir == "CF")
@@ -100,15 +148,15 @@ bool SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, b
         table = CDeviceCodes::System;
     else if (dir == "AR")
         table = CDeviceCodes::Arm;
-    else if ((dir.startsWith('M') || dir.startsWith('P')) && (number = dir.mid(1).toInt()) >= 1)
+    else if ((dir.startsWith('M') || dir.startsWith('P')) && dir.size() == 2 && offsetValue(dir.mid(1), 6, number))
         table = dir.startsWith('M') ? CDeviceCodes::Meter : CDeviceCodes::Product;
-    else if ((number = dir.toInt()) >= 1)
+    else if (offsetValue(dir, 99, number))
         table = CDeviceCodes::Recipe;
     else
-        return false;
+        return Parsed::Invalid;
     const s_tarn_static_data_rec* rec = CDeviceCodes::instance().findCode(table, code);
     if (!rec || rec->columnName.isEmpty())
-        return false;
+        return Parsed::Invalid;
     t.table = rec->tableName;
     t.column = rec->columnName;
     const int arm = address - 1;
@@ -123,7 +171,7 @@ bool SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, b
     t.echo = words.mid(0, 3).join(' ');
     if (withValue)
         t.value = QString::fromLocal8Bit(words.mid(3).join(' '));
-    return true;
+    return Parsed::Ok;
 }
 
 bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& answer)
@@ -145,8 +193,9 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
     const bool change = code == "DC" || code == "XW" || code == "PC";
     const QList<QByteArray> words = command.split(' ');
     Target t;
-    if (!(numbered ? parseNumbered(address, words, change, t) : parse(address, words, change, t))) {
-        answer = rejection(numbered ? kCodeNotUsed : kInvalidCommand);
+    const Parsed parsed = numbered ? parseNumbered(address, words, change, t) : parse(address, words, change, t);
+    if (parsed != Parsed::Ok) {
+        answer = rejection(parsed == Parsed::OutOfRange ? kValueOutOfRange : numbered ? kCodeNotUsed : kInvalidCommand);
         return true;
     }
     if (change && !m_programMode) {
@@ -164,6 +213,7 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
         answer = rejection(kCodeNotUsed);
         return true;
     }
+    const bool keyColumn = code == "DC" && isKeyColumn(t.table, t.column);
     const QString table = CDbSQLite::quoteIdentifier(t.table);
     const QString column = CDbSQLite::quoteIdentifier(t.column);
     const QString key = CDbSQLite::quoteIdentifier(t.table + QStringLiteral("_id"));
@@ -172,7 +222,20 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
         "WHERE var_columns.column_id = core_columns.core_columns_id AND core_columns.table_id = core_tables.core_tables_id "
         "AND core_tables.table_name = ?1 AND core_columns.column_name = ?2)");
     try {
-        if (code == "DC") {
+        if (keyColumn) {
+            // A key numbers its row: it may be sent as it is, never changed.
+            auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
+            stmt->Bind(1, t.row + 1);
+            if (!stmt->NextRow()) {
+                answer = rejection(kValueOutOfRange);
+                return true;
+            }
+            if (stmt->ColumnText(0) != t.value.trimmed()) {
+                answer = rejection(kOperationNotAllowed);
+                return true;
+            }
+            answer = t.echo + ' ' + t.value.toLocal8Bit();
+        } else if (code == "DC") {
             auto stmt = m_db.NewStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2").arg(table, column, key));
             stmt->BindAll({t.value, t.row + 1});
             if (!stmt->Execute() || sqlite3_changes(m_db.handle()) == 0) {
@@ -195,7 +258,8 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
             auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
             stmt->Bind(1, t.row + 1);
             if (!stmt->NextRow()) {
-                answer = rejection(kCodeNotUsed);
+                // A row beyond the table.
+                answer = rejection(kValueOutOfRange);
                 return true;
             }
             answer = t.echo + ' ' + (stmt->ColumnIsNull(0) ? QByteArray() : stmt->ColumnText(0).toLocal8Bit());

@@ -31,8 +31,9 @@ private:
         QByteArray echo;  // the words the answer repeats
         QString value;    // what a change brings
     };
-    bool parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
-    bool parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
+    enum class Parsed { Ok, Invalid, OutOfRange };
+    Parsed parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
+    Parsed parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
     bool hasColumn(const QString& table, const QString& column);
 
     CDbSQLite m_db;

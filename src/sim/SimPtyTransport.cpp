@@ -64,7 +64,9 @@ void SimPtyTransport::readMaster()
 {
     QByteArray bytes;
     char buffer[512];
-    for (;;) {
+    // A bounded piece at a time: the notifier comes back for the rest, and the TCP
+    // links are served in between.
+    while (bytes.size() < 16 * 1024) {
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
         if (n > 0) {
             bytes.append(buffer, n);
@@ -83,11 +85,14 @@ void SimPtyTransport::send(const QByteArray& bytes)
     if (m_dropped)
         return;
     qsizetype done = 0;
+    // A line nobody reads fills up; what does not fit within a second is lost, as
+    // on a real line, rather than holding the simulator.
+    int waits = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR) && waits++ < 10) {
             pollfd p { m_master, POLLOUT, 0 };
             ::poll(&p, 1, 100);
         } else {

@@ -18,7 +18,7 @@ public:
 
     void send(const QByteArray& bytes) override;
     // A serial line cannot be dropped; it falls silent.
-    void drop() override { m_dropped = true; }
+    void drop(bool) override { m_dropped = true; }
     bool serial() const override { return true; }
     bool dropped() const { return m_dropped; }
 

@@ -8,6 +8,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 SimServer::SimServer(const SimOptions& options, QObject* parent)
     : QObject(parent)
@@ -21,6 +24,10 @@ SimServer::SimServer(const SimOptions& options, QObject* parent)
     m_faults.dropAfter = options.dropAfter;
     m_faults.delayMs = options.delayMs;
     m_faults.trace = options.trace;
+    m_faults.delayedCommands = options.delayedCommands;
+    m_faults.duplicate = options.duplicate;
+    m_faults.dripMs = options.dripMs;
+    m_faults.silentAfter = options.silentAfter;
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         m_controller.setRejection(it.key(), it.value());
     auto basic = std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming);
@@ -39,12 +46,19 @@ bool SimServer::start(QString& error)
         m_basic->setHasStore(true);
         m_controller.addHandlerFirst(std::move(store));
     }
+    // Links stop well short of the descriptor limit: the store, the line and the
+    // process itself need some, and a process without any fails in odd places.
+    m_maxLinks = m_options.maxConnections;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        m_maxLinks = int(qBound<rlim_t>(1, qMin<rlim_t>(rlim_t(m_maxLinks), limit.rlim_cur > 48 ? limit.rlim_cur - 48 : 1), 1000000));
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {
         error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_server->errorString());
         return false;
     }
     connect(m_server, &QTcpServer::newConnection, this, &SimServer::acceptConnections);
+    connect(m_server, &QTcpServer::acceptError, this, &SimServer::acceptFailed);
     if (!m_options.ptyLink.isEmpty()) {
         auto* pty = new SimPtyTransport;
         if (!pty->open(m_options.ptyLink, error)) {
@@ -60,10 +74,23 @@ bool SimServer::start(QString& error)
 void SimServer::acceptConnections()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (m_links >= m_maxLinks) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         auto* transport = new SimTcpTransport(socket);
         auto* link = new SimLink(transport, m_controller, m_faults, this);
+        ++m_links;
+        connect(link, &QObject::destroyed, this, [this] { --m_links; });
         connect(transport, &SimTransport::closed, link, &QObject::deleteLater);
     }
+}
+
+void SimServer::acceptFailed()
+{
+    m_server->pauseAccepting();
+    QTimer::singleShot(200, this, [this] { m_server->resumeAccepting(); });
 }
 
 quint16 SimServer::tcpPort() const { return m_server ? m_server->serverPort() : 0; }

@@ -23,6 +23,9 @@ public:
 
 private:
     void acceptConnections();
+    // Out of descriptors (or another passing failure): stop accepting for a moment
+    // and go on serving the links there are.
+    void acceptFailed();
 
     SimOptions m_options;
     SimFaults m_faults;
@@ -30,4 +33,6 @@ private:
     SimBasicCommands* m_basic = nullptr;
     QTcpServer* m_server = nullptr;
     SimPtyTransport* m_pty = nullptr;
+    int m_links = 0;
+    int m_maxLinks = 64;
 };

@@ -284,10 +284,11 @@ void TestConnection::droppedNetworkLinkIsMadeAgain()
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
     QCOMPARE(link.connect(false, false), 4);
-    // The second HI is dropped; the link is noticed dead on the next send.
-    QCOMPARE(link.connect(false, false), 1);
+    QVERIFY(link.lastErrorText().isEmpty());
+    // The second HI is dropped: the link is seen dead at once and says why.
     QCOMPARE(link.connect(false, false), 1);
     QVERIFY(!link.protocol()->isOpen());
+    QCOMPARE(link.lastErrorText(), QStringLiteral("No answer from the controller - Connection dropped by remote host"));
     QCOMPARE(link.connect(false, false), 4);
 }
 

@@ -160,12 +160,12 @@ void TestLinkPorts::droppedConnection()
     QCOMPARE(p.exchange("HI", answer), 0);
     QElapsedTimer timer;
     timer.start();
-    // The close is seen at once, not after the time-out.
-    QCOMPARE(p.exchange("HI", answer), int(ComStream::Timeout));
+    // The close is seen at once, not after the time-out, and said as what it is.
+    QCOMPARE(p.exchange("HI", answer), int(ComStream::ConnectionDropped));
     QVERIFY(timer.elapsed() < TCPPort::kIoTimeoutSeconds * 1000);
+    QVERIFY(!p.isOpen());
     QVERIFY(p.sendCommand("HI").isEmpty());
     QCOMPARE(p.status(), int(ComStream::ConnectionDropped));
-    QVERIFY(!p.isOpen());
     QCOMPARE(p.describe(), QStringLiteral("Comm Not Enabled"));
     CScriptedUserInterface ui;
     p.reportError();
@@ -350,11 +350,15 @@ void TestLinkPorts::timeoutLengths_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<int>("setTimeout"); // seconds, 0: leave as opened
     QTest::addColumn<bool>("settingsDialog"); // the port settings were confirmed
-    QTest::addColumn<int>("expectedMs");
-    QTest::newRow("network after connecting") << false << 0 << false << 3000;
-    QTest::newRow("network, log-out time-out") << false << 6 << false << 6000;
-    QTest::newRow("serial byte") << true << 0 << false << 4200;
-    QTest::newRow("serial byte after settings dialog") << true << 0 << true << 2800;
+    QTest::addColumn<int>("startMs"); // the clock when the read starts
+    QTest::addColumn<int>("expectedMs"); // the clock when it has failed
+    // A network wait ends once the clock in whole seconds is past the start's
+    // second plus the time-out plus one.
+    QTest::newRow("network after connecting") << false << 0 << false << 0 << 5000;
+    QTest::newRow("network, late in a second") << false << 0 << false << 2900 << 7000;
+    QTest::newRow("network, log-out time-out") << false << 6 << false << 0 << 8000;
+    QTest::newRow("serial byte") << true << 0 << false << 0 << 4200;
+    QTest::newRow("serial byte after settings dialog") << true << 0 << true << 0 << 2800;
 }
 
 void TestLinkPorts::timeoutLengths()
@@ -362,6 +366,7 @@ void TestLinkPorts::timeoutLengths()
     QFETCH(bool, serial);
     QFETCH(int, setTimeout);
     QFETCH(bool, settingsDialog);
+    QFETCH(int, startMs);
     QFETCH(int, expectedMs);
 
     const QString link = m_dir.filePath("com30");
@@ -381,7 +386,7 @@ void TestLinkPorts::timeoutLengths()
         port->runSettingsDialog();
         CCommSetup::setDialogRunner({});
     }
-    qint64 now = 0;
+    qint64 now = startMs - 100;
     LinkClock::setSourceForTesting([&now] { return now += 100; });
     QByteArray out;
     const int got = port->read(out, 10, '\n');

@@ -79,7 +79,8 @@ public:
         else if (code == "XW")
             levels.insert(key, value);
         const QByteArray stored = code == "XR" ? levels.value(key, "3") : values.value(key, "0");
-        answer = (code == "XR" ? QByteArray("XR ") : QByteArray("DV ")) + keyParts.join(' ') + ' ' + stored;
+        // The answer repeats the command's code and key words, then the value.
+        answer = code + ' ' + keyParts.join(' ') + ' ' + stored;
         return ComStream::StatusOk;
     }
 

@@ -13,6 +13,8 @@
 #include "link/CConnection.h"
 #include "BrivaneVersion.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
@@ -206,6 +208,7 @@ bool CBrivaneDoc::OnNewDocument()
     m_title.clear();
     if (!openDatabase(CDataFolder::pathOf(CDataFolder::defaultConfigName())))
         return false;
+    m_identity = FileIdentity{};
     SetModifiedFlag(true);
     return true;
 }
@@ -235,12 +238,32 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         return false;
     }
 
+    // Read access is tested first: SQLite would only say the file is no database.
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            reportMessage(QStringLiteral("Cannot open %1: %2.").arg(path, probe.error() == QFileDevice::PermissionsError
+                                                                              ? QStringLiteral("permission denied")
+                                                                              : probe.errorString()));
+            return false;
+        }
+    }
+    // Taken before the file is read: a change made while it is read shows as a change.
+    const FileIdentity identity = FileIdentity::of(path);
+
     CDbSQLite db;
     // The document only reads the file: it is opened read-only so that it stays as it was.
     if (!db.OpenExisting(path, true)) {
         reportMessage(path + QStringLiteral(" does not appear to be a valid Tarnvik data file... aborting."));
         return false;
     }
+    // Any error while reading fails the open: a model read in part must never be saved.
+    db.setStrict(true);
+    const auto unreadable = [&](const CSqlError& e) {
+        reportMessage(QStringLiteral("%1 could not be read: %2").arg(path, e.message()));
+        clearModel();
+        return false;
+    };
 
     const QString tooOld = QStringLiteral("This configuration was saved with a version of Brivane older than %1.%2.%3 and cannot be opened.")
                                .arg(0).arg(3).arg(0);
@@ -252,12 +275,23 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     } catch (const CSqlPrepareError&) {
         reportMessage(tooOld);
         return false;
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     const int masked = revision & 0xFFFF00;
     const int current = BRIVANE_REVISION & 0xFFFF00;
     if (masked < 0x000300) {
         reportMessage(tooOld);
         return false;
+    }
+    try {
+        const QString problem = CParamLoader::checkMetadata(db);
+        if (!problem.isEmpty()) {
+            reportMessage(QStringLiteral("%1 cannot be opened: %2").arg(path, problem));
+            return false;
+        }
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     if (masked > 0x000300 && masked < current) {
         CMigration migration;
@@ -276,21 +310,22 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     CUserInterface::current().setStatusText(QStringLiteral("Reading data from file..."));
     clearModel();
     try {
-        if (!buildModel(db))
+        if (!buildModel(db)) {
+            clearModel();
             return false;
-    } catch (const CSqlPrepareError& e) {
-        reportMessage(e.message());
-        clearModel();
-        return false;
-    }
-    m_settings = Settings{};
-    try {
+        }
+        m_settings = Settings{};
         readSettings(db);
     } catch (const CSqlPrepareError& e) {
-        reportMessage(e.message());
+        reportMessage(QStringLiteral("%1 could not be read: %2 (%3)").arg(path, e.message(), e.detail()));
+        clearModel();
+        return false;
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     applyDefaultSettings();
     db.Close();
+    m_identity = identity;
 
     // A serial document counts as a user of its port; then it connects or stays offline.
     link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
@@ -546,19 +581,50 @@ void CBrivaneDoc::applyDefaultSettings()
         m_settings.portSettings = CAppSettings::defaultComSettings();
 }
 
+bool CBrivaneDoc::hasConfigExtension(const QString& path)
+{
+    // The name itself must end in it: "adir.tk4/x.txt" is no configuration file.
+    return QFileInfo(path).fileName().toLower().endsWith(QLatin1String(".tk4"));
+}
+
+CBrivaneDoc::FileIdentity CBrivaneDoc::FileIdentity::of(const QString& path)
+{
+    FileIdentity id;
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return id;
+    id.known = true;
+    id.size = info.size();
+    id.modified = info.lastModified().toMSecsSinceEpoch();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    id.hash = hash.result();
+    return id;
+}
+
+bool CBrivaneDoc::fileChangedOnDisk() const
+{
+    if (m_path.isEmpty() || !m_identity.known || !QFileInfo::exists(m_path))
+        return false;
+    return !(FileIdentity::of(m_path) == m_identity);
+}
+
 bool CBrivaneDoc::OnSaveDocument(const QString& path)
 {
+    m_lastSave = SaveFailed;
     if (CBusyFlag::isSet())
         return false;
-    if (!path.toLower().contains(QLatin1String(".tk4"))) {
+    if (!hasConfigExtension(path)) {
         reportMessage(QStringLiteral(" File should be saved with .tk4 extension."));
         return false;
     }
+    const QString noSpace = QStringLiteral("Not enough disk space to save %1.").arg(path);
     // The new file is built beside the target and renamed over it only when it is
     // complete, so a failure at any point leaves the old file as it was.
     CSafeSave save(path);
     if (!save.begin(CDataFolder::pathOf(CDataFolder::defaultConfigName()))) {
-        reportMessage(QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
+        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
         return false;
     }
     {
@@ -567,18 +633,19 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
             reportMessage(QStringLiteral("Could not open ") + path);
             return false;
         }
+        // Every statement must succeed: the first that fails ends the save, and the
+        // unfinished copy is dropped with its transaction.
+        db.setStrict(true);
         CUserInterface::current().setStatusText(QStringLiteral("Saving document..."));
         QStringList unsaved;
         try {
             db.BeginTransaction();
             writeValues(db, unsaved);
             writeSettings(db);
-            if (!db.CommitTransaction()) {
-                reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + db.lastErrorMessage());
-                return false;
-            }
-        } catch (const CSqlPrepareError& e) {
-            reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
+            db.CommitTransaction();
+        } catch (const CSqlError& e) {
+            const bool full = e.code() == 13; // SQLITE_FULL
+            reportMessage(full ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
             return false;
         }
         db.Close();
@@ -587,10 +654,24 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
                           + unsaved.join(QStringLiteral("\n")));
         }
     }
+    // Someone else changed the document's own file since it was read: overwriting it
+    // would lose their work without a word.
+    const QString own = QFileInfo(m_path).canonicalFilePath();
+    if (!own.isEmpty() && own == QFileInfo(path).canonicalFilePath() && m_identity.known && fileChangedOnDisk()) {
+        const int answer = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
+                                                        "Save anyway and overwrite those changes?").arg(path),
+                                         QString(), MsgButtons::YesNo, MsgIcon::Warning);
+        if (answer != IDYES) {
+            m_lastSave = SaveFileChanged;
+            return false;
+        }
+    }
     if (!save.commit()) {
-        reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
+        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
         return false;
     }
+    m_identity = FileIdentity::of(path);
+    m_lastSave = SaveDone;
     SetModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     return true;
@@ -641,7 +722,7 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         }
         stmt->Bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
         stmt->Bind(2, row + 1);
-        stmt->Execute();
+        stmt->Execute(); // throws on failure: the connection is strict
     };
     QMap<int, int> levels;
 
@@ -650,7 +731,9 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         if (byRows) {
             const bool prompt = promptFirst >= 0 && promptLast >= 0 && p.id >= promptFirst && p.id <= promptLast;
             for (int row = 0; row < p.rowCount(); ++row) {
-                if (p.values.at(row).isEmpty())
+                // An empty text is a value like any other; only a row the file
+                // never had keeps the default's value.
+                if (!p.rowInFile(row))
                     continue;
                 if (dir.tableName() == QLatin1String("bay_config") && row != dir.instance())
                     continue;
@@ -659,7 +742,7 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         } else {
             const int row = dir.instance();
             const QString value = p.value(row);
-            if (!value.isEmpty()) {
+            if (p.rowInFile(row)) {
                 if (securityColumns.contains(p.columnName)) {
                     update(QStringLiteral("security_config"), p.columnName, value, row);
                 } else if (meta.hasHelpTopic(p.key())) {

@@ -9,11 +9,38 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-CSafeSave::CSafeSave(const QString& target)
-    : m_target(QFileInfo(target).absoluteFilePath())
+namespace {
+
+// Follows symbolic links to the file they name, even when it does not exist yet.
+QString resolveLinks(const QString& path)
 {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = QFileInfo(next).absoluteFilePath();
+    }
+    return current;
+}
+
+} // namespace
+
+CSafeSave::CSafeSave(const QString& target)
+    : m_target(resolveLinks(target))
+{
+}
+
+void CSafeSave::fail(const QString& error, int err)
+{
+    m_error = error;
+    m_diskFull = err == ENOSPC || err == EDQUOT;
 }
 
 CSafeSave::~CSafeSave()
@@ -30,8 +57,9 @@ bool CSafeSave::begin(const QString& templateFile)
     }
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
     temp.setAutoRemove(false);
+    errno = 0;
     if (!temp.open()) {
-        m_error = temp.errorString();
+        fail(temp.errorString(), errno);
         return false;
     }
     m_temp = temp.fileName();
@@ -51,8 +79,9 @@ bool CSafeSave::begin(const QString& templateFile)
                 abandon();
                 return false;
             }
-            if (temp.write(chunk) != chunk.size()) {
-                m_error = temp.errorString();
+            errno = 0;
+            if (temp.write(chunk) != chunk.size() || !temp.flush()) {
+                fail(temp.errorString(), errno);
                 temp.close();
                 abandon();
                 return false;
@@ -60,10 +89,17 @@ bool CSafeSave::begin(const QString& templateFile)
         }
     }
     temp.close();
-    // The saved file keeps the target's permissions (made writable), or ordinary ones.
-    const QFile::Permissions perms = info.exists() ? (QFile::permissions(m_target) | QFile::WriteOwner | QFile::ReadOwner)
-                                                   : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(m_temp, perms);
+    const QByteArray tempName = QFile::encodeName(m_temp);
+    struct stat st;
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+        // The saved file keeps the target's owner where the user may give it, and
+        // its mode, made writable for the owner.
+        if (::chown(tempName.constData(), st.st_uid, st.st_gid) != 0)
+            (void)::chown(tempName.constData(), uid_t(-1), st.st_gid);
+        ::chmod(tempName.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    } else {
+        QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
     return true;
 }
 
@@ -76,7 +112,8 @@ bool CSafeSave::commit()
     const QByteArray tempName = QFile::encodeName(m_temp);
     const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
         if (fd >= 0)
             ::close(fd);
         abandon();
@@ -84,7 +121,8 @@ bool CSafeSave::commit()
     }
     ::close(fd);
     if (std::rename(tempName.constData(), QFile::encodeName(m_target).constData()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
         abandon();
         return false;
     }
@@ -99,6 +137,8 @@ void CSafeSave::abandon()
         QFile::remove(m_temp);
         // SQLite may have left a journal beside the temporary file.
         QFile::remove(m_temp + QStringLiteral("-journal"));
+        QFile::remove(m_temp + QStringLiteral("-wal"));
+        QFile::remove(m_temp + QStringLiteral("-shm"));
     }
     m_temp.clear();
 }

@@ -4,6 +4,7 @@
 #include "LinkClock.h"
 #include "MiniProtocol.h"
 #include "SerialProtocolFactory.h"
+#include "TCPPort.h"
 #include "TerminalProtocol.h"
 #include "app/CAppSettings.h"
 #include "app/CSerialPortTable.h"
@@ -142,13 +143,18 @@ int CConnection::notAnswered()
 int CConnection::connect(bool readOnly, bool checkArms)
 {
     const CLinkSettings s = m_host.linkSettings();
+    m_lastError.clear();
     if (s.port == CLinkSettings::kNotConfigured || (!s.isNetwork() && !s.isSerial())) {
+        m_lastError = QStringLiteral("No port is configured for this document");
         setState(Unknown);
         return Unknown;
     }
     status(QStringLiteral("Attempting to connect to Tarnvik IV..."));
     if (s.isSerial()) {
         if (!acquireSerial(s, std::nullopt)) {
+            m_lastError = QStringLiteral("Unable to open Com%1 - Not found or in use").arg(s.port);
+            if (TarnProtocol* p = protocol(); p && p->port() && !p->port()->errorText().isEmpty())
+                m_lastError += QStringLiteral(" (%1)").arg(p->port()->errorText());
             setState(Unknown);
             status(kReady);
             return Unknown;
@@ -160,6 +166,7 @@ int CConnection::connect(bool readOnly, bool checkArms)
             reportMessage(
                 QStringLiteral("Protocol settings for this document do not match port configuration\n"
                                "Choose \"Options|Options for this document\" and select the desired protocol"));
+            m_lastError = QStringLiteral("The port's protocol differs from the document's");
             setState(Unknown);
             status(kReady);
             return Unknown;
@@ -174,6 +181,12 @@ int CConnection::connect(bool readOnly, bool checkArms)
     }
 
     TarnProtocol* p = protocol();
+    if (s.isNetwork() && !p->isOpen()) {
+        const QString why = p->port() ? p->port()->errorText() : QString();
+        m_lastError = QStringLiteral("Cannot connect to %1:%2").arg(s.hostText()).arg(CAppSettings::active().hostPort);
+        if (!why.isEmpty())
+            m_lastError += QStringLiteral(" - ") + why;
+    }
     p->setAddress(s.baseAddress);
     showLink();
     QByteArray answer;
@@ -185,8 +198,11 @@ int CConnection::connect(bool readOnly, bool checkArms)
         setState(ReadOnly);
         return ReadOnly;
     }
-    if (result != ComStream::StatusOk)
+    if (result != ComStream::StatusOk) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("No answer from the controller - %1").arg(ComStream::statusText(p->status()));
         return notAnswered();
+    }
 
     m_model = 4;
     if (answer == "HI") {
@@ -224,7 +240,12 @@ bool CConnection::logOut()
     TarnProtocol* p = protocol();
     if (!p)
         return false;
-    p->setPortTimeout(6);
+    p->setPortTimeout(kLogOutTimeoutSeconds);
+    // Later exchanges on the same link wait as long as ever.
+    struct RestoreTimeout {
+        TarnProtocol* p;
+        ~RestoreTimeout() { p->setPortTimeout(TCPPort::kIoTimeoutSeconds); }
+    } restore { p };
     status(QStringLiteral("Logging out of Program mode at Tarnvik..."));
     p->setAddress(s.baseAddress);
     QByteArray answer;
@@ -317,7 +338,7 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
     if (checkZeroArms && !skipLinkCheck) {
         TarnProtocol* p = protocol();
         if (p && p->setAddress(s.baseAddress)
-            && p->exchange("DV comm_config com_lnk_prog", answer) == ComStream::StatusOk && answer.size() > 28
+            && p->exchange("DV comm_config com_lnk_prog", answer, 3) == ComStream::StatusOk && answer.size() > 28
             && answer.at(28) == '0') {
             reportMessage(QStringLiteral(
                 "The \"Comm Link Programming\" parameter may not be set to an appropriate level for modifying "

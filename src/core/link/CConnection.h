@@ -48,6 +48,10 @@ public:
         std::optional<SerialLineSettings> confirmedLine = std::nullopt);
 
     TarnProtocol* protocol() const;
+    // Why the last connect did not reach the controller, for the status bar and the
+    // message ("Connection refused", "No answer from the controller - Timeout waiting
+    // for response"); empty after a connect that got an answer.
+    QString lastErrorText() const { return m_lastError; }
     bool portReferenced() const { return m_referencedPort > 0; }
     bool portChanged() const { return m_portChanged; }
     void setPortChanged(bool changed) { m_portChanged = changed; }
@@ -60,6 +64,8 @@ public:
     // A controller that reports "checking entries" longer than this many polls is
     // left to finish on its own.
     static constexpr int kMaxVerifyPolls = 1000;
+    // The controller may take this long to answer the log-out.
+    static constexpr int kLogOutTimeoutSeconds = 6;
 
 private:
     void setState(int state);
@@ -78,4 +84,5 @@ private:
     int m_model = 4;
     bool m_checking = false;
     Waiter m_waiter;
+    QString m_lastError;
 };

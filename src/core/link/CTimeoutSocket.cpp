@@ -20,9 +20,8 @@ CTimeoutSocket::CTimeoutSocket()
 
 CTimeoutSocket::~CTimeoutSocket() { close(); }
 
-template <class Done, class Step> bool CTimeoutSocket::waitUntil(int timeoutSeconds, Done done, Step step)
+template <class Done, class Step> bool CTimeoutSocket::waitUntil(qint64 limitMs, Done done, Step step)
 {
-    const qint64 deadline = LinkClock::nowMs() + qint64(timeoutSeconds) * 1000;
     PortWaitGuard guard;
     for (;;) {
         if (done())
@@ -31,7 +30,7 @@ template <class Done, class Step> bool CTimeoutSocket::waitUntil(int timeoutSeco
             m_closed = true;
             return false;
         }
-        if (LinkClock::nowMs() > deadline)
+        if (LinkClock::nowMs() >= limitMs)
             return false;
         step();
         // The interface is kept alive at a steady rate; pumping after every short
@@ -44,19 +43,33 @@ template <class Done, class Step> bool CTimeoutSocket::waitUntil(int timeoutSeco
     }
 }
 
+qint64 CTimeoutSocket::receiveLimit() const
+{
+    return m_receiveLimit >= 0 ? m_receiveLimit : LinkClock::wholeSecondLimit(LinkClock::nowMs(), m_ioTimeout);
+}
+
 bool CTimeoutSocket::connectTo(const QString& host, quint16 port)
 {
-    if (PortWaitGuard::busy())
+    m_errorText.clear();
+    if (PortWaitGuard::busy()) {
+        m_errorText = QStringLiteral("Another exchange is in progress");
         return false;
+    }
     m_socket->connectToHost(host, port);
     const bool ok = waitUntil(
-        m_connectTimeout, [&] { return m_socket->state() == QAbstractSocket::ConnectedState; },
+        LinkClock::wholeSecondLimit(LinkClock::nowMs(), m_connectTimeout),
+        [&] { return m_socket->state() == QAbstractSocket::ConnectedState; },
         [&] { m_socket->waitForConnected(kSliceMs); });
     if (!ok) {
+        if (m_socket->error() != QAbstractSocket::UnknownSocketError)
+            m_errorText = m_socket->errorString();
+        else
+            m_errorText = QStringLiteral("Connection timed out");
         m_socket->abort();
         return false;
     }
     m_closed = false;
+    m_wasConnected = true;
     return true;
 }
 
@@ -66,7 +79,8 @@ int CTimeoutSocket::receive(QByteArray& out, int max)
     if (max <= 0 || PortWaitGuard::busy())
         return -1;
     const bool ok = waitUntil(
-        m_ioTimeout, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
+        receiveLimit(), [&] { return m_socket->bytesAvailable() > 0; },
+        [&] { m_socket->waitForReadyRead(kSliceMs); });
     if (!ok)
         return -1;
     out = m_socket->read(max);
@@ -78,9 +92,10 @@ bool CTimeoutSocket::receiveThrough(QByteArray& out, char end, int max, bool& ov
     overflow = false;
     if (PortWaitGuard::busy())
         return false;
+    const qint64 limit = receiveLimit();
     while (out.size() < max) {
         const bool ok = waitUntil(
-            m_ioTimeout, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
+            limit, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
         if (!ok)
             return false;
         // Look at what has arrived and take it only as far as the end character.
@@ -105,7 +120,18 @@ bool CTimeoutSocket::send(const QByteArray& bytes)
     // Most commands leave at once; only a full send buffer makes us wait.
     m_socket->flush();
     return waitUntil(
-        m_ioTimeout, [&] { return m_socket->bytesToWrite() == 0; }, [&] { m_socket->waitForBytesWritten(kSliceMs); });
+        LinkClock::wholeSecondLimit(LinkClock::nowMs(), m_ioTimeout), [&] { return m_socket->bytesToWrite() == 0; },
+        [&] { m_socket->waitForBytesWritten(kSliceMs); });
+}
+
+qint64 CTimeoutSocket::discardInput()
+{
+    // Take in what the system holds for us first, then drop all of it.
+    isConnected();
+    const qint64 dropped = m_socket->bytesAvailable();
+    if (dropped > 0)
+        m_socket->skip(dropped);
+    return dropped;
 }
 
 bool CTimeoutSocket::isConnected()
@@ -126,4 +152,5 @@ void CTimeoutSocket::close()
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     m_closed = true;
+    m_wasConnected = false;
 }

@@ -1,5 +1,7 @@
 #include "ComStream.h"
 
+#include "LinkClock.h"
+
 namespace {
 
 int g_waiting = 0;
@@ -45,6 +47,8 @@ bool ComStream::readExact(QByteArray& out, int count)
     }
     return true;
 }
+
+void ComStream::openAnswerWindow() { m_answerLimitMs = answerLimitFrom(LinkClock::nowMs()); }
 
 PortWaitGuard::PortWaitGuard() { ++g_waiting; }
 

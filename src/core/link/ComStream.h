@@ -49,6 +49,27 @@ public:
     // Reads exactly count bytes, one read after another; false on failure.
     bool readExact(QByteArray& out, int count);
 
+    // Drops whatever has come in and not been read: before a command is sent, so
+    // that a late or repeated answer to an earlier one is never taken for its answer.
+    // The number of bytes dropped.
+    virtual qint64 discardInput() { return 0; }
+
+    // While an answer window is open every read of the port fails with a time-out
+    // once the window's limit has passed, however steadily bytes keep coming: one
+    // answer, not each byte of it, gets the time-out.
+    bool answerWindowOpen() const { return m_answerLimitMs >= 0; }
+    void openAnswerWindow();
+    void closeAnswerWindow() { m_answerLimitMs = -1; }
+    qint64 answerLimitMs() const { return m_answerLimitMs; }
+
+    // Why the port could not be opened, or the link failed, in the words of the
+    // system ("Connection refused", "Host unreachable"); empty when nothing failed.
+    QString errorText() const { return m_errorText; }
+
+    // Every byte this port wrote and read, for diagnostics and measurements.
+    qint64 bytesWritten() const { return m_bytesWritten; }
+    qint64 bytesRead() const { return m_bytesRead; }
+
     int status() const { return m_status; }
     void setStatus(int status) { m_status = status; }
     bool isOpen() const { return m_open; }
@@ -60,9 +81,43 @@ protected:
     {
     }
 
+    // The first millisecond of the link clock at which an answer that began at
+    // startMs has taken too long; -1 when answers are only bounded per read.
+    virtual qint64 answerLimitFrom(qint64 startMs) const
+    {
+        Q_UNUSED(startMs);
+        return -1;
+    }
+
     int m_status = StatusOk;
     bool m_open = false;
     int m_portNumber = 0;
+    qint64 m_answerLimitMs = -1;
+    QString m_errorText;
+    qint64 m_bytesWritten = 0;
+    qint64 m_bytesRead = 0;
+};
+
+// Opens the port's answer window for as long as it lives, unless one is open
+// already (an exchange that reads past stale answers keeps a single window).
+class AnswerWindow {
+public:
+    explicit AnswerWindow(ComStream* port)
+        : m_port(port && !port->answerWindowOpen() ? port : nullptr)
+    {
+        if (m_port)
+            m_port->openAnswerWindow();
+    }
+    ~AnswerWindow()
+    {
+        if (m_port)
+            m_port->closeAnswerWindow();
+    }
+    AnswerWindow(const AnswerWindow&) = delete;
+    AnswerWindow& operator=(const AnswerWindow&) = delete;
+
+private:
+    ComStream* m_port;
 };
 
 // While a port waits it lets the interface run; this marks the wait so that nothing

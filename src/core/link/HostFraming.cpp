@@ -1,5 +1,7 @@
 #include "HostFraming.h"
 
+#include <QList>
+
 #include <climits>
 
 namespace HostFraming {
@@ -117,7 +119,19 @@ namespace {
         "LAST COMMSERV CRITICAL",
     };
 
+    const char* const kFatalTexts[] = {
+        "Internal Flash Error",
+        "Flash Has Overrun",
+        "Internal Buffer Error",
+        "Buffer Allocation Error",
+        "Buffer Overrun",
+        "Flash Erase Error",
+        "Flash Write Error",
+        "LAST COMMSERV FATAL",
+    };
+
     static_assert(std::size(kNoTexts) == 43);
+    static_assert(std::size(kFatalTexts) == 8);
     static_assert(std::size(kNo9xTexts) == 11);
     static_assert(std::size(kStatusWordTexts) == 0x30);
 
@@ -246,9 +260,33 @@ QString rejectionText(int code)
         return QString::fromLatin1(kNoTexts[code]);
     if (code >= 90 && code < 90 + int(std::size(kNo9xTexts)))
         return QString::fromLatin1(kNo9xTexts[code - 90]);
+    if (code >= 0xC000 && code < 0xC000 + int(std::size(kFatalTexts)))
+        return QString::fromLatin1(kFatalTexts[code - 0xC000]);
     if (code >= 0x8000 && code < 0x8000 + int(std::size(kStatusWordTexts)))
         return QString::fromLatin1(kStatusWordTexts[code - 0x8000]);
     return QStringLiteral("Unknown Rejection Code %1").arg(code);
+}
+
+bool echoes(QByteArrayView command, QByteArrayView answer, int words)
+{
+    if (words <= 0)
+        return true;
+    const QList<QByteArray> asked = command.toByteArray().split(' ');
+    const QList<QByteArray> told = answer.toByteArray().split(' ');
+    // Blanks come one between words; a doubled one would be an empty word, and the
+    // answer must not be read as a different split of the same words.
+    QList<QByteArray> a;
+    for (const QByteArray& w : asked) {
+        if (!w.isEmpty())
+            a << w;
+    }
+    if (a.size() < words || told.size() < words)
+        return false;
+    for (int i = 0; i < words; ++i) {
+        if (told.at(i) != a.at(i))
+            return false;
+    }
+    return true;
 }
 
 QString printable(QByteArrayView bytes)

@@ -47,6 +47,11 @@ int rejectionCode(QByteArrayView afterNo);
 // The text shown for a rejection code or a binary status word.
 QString rejectionText(int code);
 
+// True when the answer begins with the first `words` words of the command, each
+// followed by a blank or the answer's end: the answer is to that command. Any
+// `words` of 0 or less accepts every answer.
+bool echoes(QByteArrayView command, QByteArrayView answer, int words);
+
 // For the log: printable as it is, other bytes as \xNN, so that an answer cannot
 // forge or break log lines.
 QString printable(QByteArrayView bytes);

@@ -51,6 +51,7 @@ int MiniProtocol::receiveFrame(QByteArray& body, int maxBody)
     body.clear();
     if (!m_port)
         return ComStream::CannotOpen;
+    AnswerWindow window(m_port.get());
     if (!skipToStart(STX))
         return m_port->status();
     QByteArray received;

@@ -1,6 +1,7 @@
 #include "SerialPort.h"
 
 #include "CCommSetup.h"
+#include "HostFraming.h"
 #include "LinkClock.h"
 #include "app/CAppSettings.h"
 
@@ -98,6 +99,7 @@ bool SerialPort::write(const QByteArray& bytes)
         m_status = TransmitError;
         return false;
     }
+    m_bytesWritten += bytes.size();
     const qint64 deadline = LinkClock::nowMs() + m_byteTimeoutMs;
     PortWaitGuard guard;
     while (m_port->bytesToWrite() > 0) {
@@ -112,14 +114,38 @@ bool SerialPort::write(const QByteArray& bytes)
     return true;
 }
 
+qint64 SerialPort::discardInput()
+{
+    if (!m_open)
+        return 0;
+    const qint64 dropped = m_port->bytesAvailable();
+    m_bytesRead += dropped;
+    m_port->clear(QSerialPort::Input);
+    return dropped;
+}
+
+qint64 SerialPort::answerLimitFrom(qint64 startMs) const
+{
+    // The wait for the first byte, then the longest answer at the line's speed.
+    const int bitsPerByte = 1 + m_settings.dataBits + (m_settings.parity == 'N' ? 0 : 1) + (m_settings.stopBits == 1 ? 1 : 2);
+    const qint64 lineMs = qint64(HostFraming::kMaxAnswer + 8) * bitsPerByte * 1000 / qMax(1, m_settings.baud);
+    return startMs + m_byteTimeoutMs + lineMs;
+}
+
 // 1 for a byte, 0 on a time-out, -1 on a device error.
 int SerialPort::readByte(char& byte)
 {
-    const qint64 deadline = LinkClock::nowMs() + m_byteTimeoutMs;
+    qint64 deadline = LinkClock::nowMs() + m_byteTimeoutMs;
+    if (m_answerLimitMs >= 0)
+        deadline = qMin(deadline, m_answerLimitMs - 1);
     PortWaitGuard guard;
     for (;;) {
-        if (m_port->bytesAvailable() > 0)
-            return m_port->getChar(&byte) ? 1 : -1;
+        if (m_port->bytesAvailable() > 0) {
+            if (!m_port->getChar(&byte))
+                return -1;
+            ++m_bytesRead;
+            return 1;
+        }
         if (m_port->error() == QSerialPort::ReadError || m_port->error() == QSerialPort::ResourceError)
             return -1;
         if (LinkClock::nowMs() > deadline)

@@ -20,6 +20,7 @@ public:
     int dataBits() const override { return m_settings.dataBits; }
     void runSettingsDialog() override;
     void setTimeout(int) override { }
+    qint64 discardInput() override;
 
     int comNumber() const { return m_portNumber; }
     const SerialLineSettings& settings() const { return m_settings; }
@@ -32,6 +33,9 @@ public:
     // How long one byte may take, as opening and the settings dialog leave it.
     static constexpr int kOpenByteTimeoutMs = 600 + 3600;
     static constexpr int kDialogByteTimeoutMs = 400 + 2400;
+
+protected:
+    qint64 answerLimitFrom(qint64 startMs) const override;
 
 private:
     bool applySettings();

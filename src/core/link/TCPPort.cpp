@@ -1,5 +1,7 @@
 #include "TCPPort.h"
 
+#include "LinkClock.h"
+
 #include <QHostAddress>
 
 namespace {
@@ -20,8 +22,19 @@ TCPPort::TCPPort(const QString& host, int port)
     : ComStream(port)
     , m_host(host)
 {
-    if (port <= 0 || port > 65535 || !allowedHost(host) || !m_socket.connectTo(host, quint16(port))) {
+    if (port <= 0 || port > 65535) {
         m_status = CannotOpen;
+        m_errorText = QStringLiteral("TCP port %1 is not valid").arg(port);
+        return;
+    }
+    if (!allowedHost(host)) {
+        m_status = CannotOpen;
+        m_errorText = QStringLiteral("Only loopback addresses may be dialled in this run");
+        return;
+    }
+    if (!m_socket.connectTo(host, quint16(port))) {
+        m_status = CannotOpen;
+        m_errorText = m_socket.errorText();
         return;
     }
     m_socket.setIoTimeout(kIoTimeoutSeconds);
@@ -40,10 +53,37 @@ bool TCPPort::write(const QByteArray& bytes)
         return false;
     }
     if (!m_socket.send(bytes)) {
-        m_status = ReceiveError;
+        m_status = TransmitError;
         return false;
     }
+    m_bytesWritten += bytes.size();
     return true;
+}
+
+qint64 TCPPort::discardInput()
+{
+    if (!m_open)
+        return 0;
+    const qint64 dropped = m_socket.discardInput();
+    m_bytesRead += dropped;
+    return dropped;
+}
+
+qint64 TCPPort::answerLimitFrom(qint64 startMs) const
+{
+    return LinkClock::wholeSecondLimit(startMs, m_socket.ioTimeout());
+}
+
+int TCPPort::readFailed(int status)
+{
+    if (m_socket.closedByPeer()) {
+        m_status = ConnectionDropped;
+        m_errorText = statusText(ConnectionDropped);
+        m_open = false;
+    } else {
+        m_status = status;
+    }
+    return 0;
 }
 
 int TCPPort::read(QByteArray& out, int max, int end)
@@ -53,20 +93,25 @@ int TCPPort::read(QByteArray& out, int max, int end)
         return 0;
     if (end == kNoEnd && max == 0)
         end = '\n';
+    m_socket.setReceiveLimit(m_answerLimitMs);
     if (end < 0 || end > 255) {
-        if (m_socket.receive(out, max) <= 0) {
-            m_status = Timeout;
-            return 0;
-        }
+        if (m_socket.receive(out, max) <= 0)
+            return readFailed(Timeout);
+        m_bytesRead += out.size();
         return int(out.size());
     }
     // Only as far as the end character, so that the bytes after it stay for the next read.
     bool overflow = false;
-    if (m_socket.receiveThrough(out, char(end), max, overflow))
+    const bool ok = m_socket.receiveThrough(out, char(end), max, overflow);
+    m_bytesRead += out.size();
+    if (ok)
         return int(out.size());
-    m_status = overflow ? ProtocolError : Timeout;
     out.clear();
-    return 0;
+    if (overflow) {
+        m_status = ProtocolError;
+        return 0;
+    }
+    return readFailed(Timeout);
 }
 
 QString TCPPort::describe(quint8) const

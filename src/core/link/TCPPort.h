@@ -17,13 +17,20 @@ public:
     int dataBits() const override { return 8; }
     void runSettingsDialog() override { }
     void setTimeout(int seconds) override { m_socket.setIoTimeout(seconds); }
+    qint64 discardInput() override;
 
     QString host() const { return m_host; }
 
     // After connecting, reads and writes wait this long.
     static constexpr int kIoTimeoutSeconds = 3;
 
+protected:
+    qint64 answerLimitFrom(qint64 startMs) const override;
+
 private:
+    // A read failed: a time-out, or the peer has closed the link for good.
+    int readFailed(int status);
+
     CTimeoutSocket m_socket;
     QString m_host;
 };

@@ -20,12 +20,41 @@ TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> port, bool mini)
     CCommLog::writeLine(separator);
 }
 
-int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer)
+int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer, int echoWords)
 {
     answer.clear();
     if (sendCommand(command).isEmpty())
         return status();
-    return receiveAnswer(answer);
+    return receiveEcho(command, answer, echoWords);
+}
+
+int TarnProtocol::receiveEcho(QByteArrayView command, QByteArray& answer, int echoWords)
+{
+    answer.clear();
+    if (echoWords <= 0)
+        return receiveAnswer(answer);
+    AnswerWindow window(m_port.get());
+    bool passedOver = false;
+    for (int seen = 0;; ++seen) {
+        const int result = receiveAnswer(answer);
+        if (result != ComStream::StatusOk) {
+            if (passedOver && result == ComStream::Timeout) {
+                setStatus(ComStream::ProtocolError);
+                return ComStream::ProtocolError;
+            }
+            return result;
+        }
+        if (HostFraming::echoes(command, answer, echoWords))
+            return ComStream::StatusOk;
+        logLine("PASSED OVER: ", answer);
+        passedOver = true;
+        answer.clear();
+        // A port without an answer window (a test's script) could feed for ever.
+        if (seen >= HostFraming::kMaxAnswer) {
+            setStatus(ComStream::ProtocolError);
+            return ComStream::ProtocolError;
+        }
+    }
 }
 
 int TarnProtocol::reportError(const QString& text, MsgButtons buttons, MsgIcon icon) const

@@ -30,6 +30,10 @@ TerminalProtocol::TerminalProtocol(std::unique_ptr<ComStream> port, bool mini)
 bool TerminalProtocol::writeFrame(const QByteArray& frame)
 {
     m_port->onFrameBoundary();
+    // What is still waiting belongs to an earlier command; it must not be read as
+    // the answer to this one.
+    if (const qint64 dropped = m_port->discardInput(); dropped > 0)
+        logLine("DROPPED: ", QByteArray::number(dropped) + " bytes");
     if (!m_port->write(frame)) {
         if (m_port->status() == ComStream::StatusOk)
             m_port->setStatus(ComStream::TransmitError);
@@ -68,6 +72,7 @@ int TerminalProtocol::receiveAnswer(QByteArray& answer)
     answer.clear();
     if (!m_port)
         return ComStream::CannotOpen;
+    AnswerWindow window(m_port.get());
     if (!skipToStart(TerminalStart))
         return m_port->status();
     QByteArray received;

@@ -143,10 +143,63 @@ void CTransfer::homeOf(const CDirectory& dir, const CParam& p, QString& table, Q
     }
 }
 
-int CTransfer::exchange(const QString& command, QByteArray& answer)
+int CTransfer::exchange(const QString& command, QByteArray& answer, int echoWords)
 {
     ++m_exchanges;
-    return m_protocol.exchange(command.toLocal8Bit(), answer);
+    const int status = m_protocol.exchange(command.toLocal8Bit(), answer, echoWords);
+    noteSilence(status);
+    return status;
+}
+
+bool CTransfer::noteSilence(int status)
+{
+    switch (status) {
+    case ComStream::TransmitError:
+    case ComStream::ReceiveError:
+    case ComStream::Timeout:
+    case ComStream::ConnectionDropped:
+    case ComStream::CannotOpen:
+        ++m_silent;
+        break;
+    default:
+        // A rejection or a damaged answer is still an answer.
+        m_silent = 0;
+    }
+    if (m_silent >= kMaxSilentExchanges && !m_stoppedAnswering) {
+        m_stoppedAnswering = true;
+        // One message for the pass: without it a silent controller would hold a
+        // pull for hours, one time-out per parameter.
+        reportMessage(QStringLiteral("The Tarnvik stopped answering - %1").arg(ComStream::statusText(status)), QString(),
+                      MsgButtons::Ok, MsgIcon::Error);
+    }
+    return m_stoppedAnswering;
+}
+
+int CTransfer::visits(const CDirectory& dir) const
+{
+    const bool recipeRun = &dir == m_doc.specialDirectory(QStringLiteral("recipe_inj_config")) && (m_upper <= 40 || m_recipeRun);
+    int n = 0;
+    for (const auto& sub : dir.subdirs())
+        n += int(sub->params().size()) * (recipeRun ? 24 : 1);
+    return n;
+}
+
+void CTransfer::beginOutcome(int planned)
+{
+    m_outcome = Outcome();
+    m_planned = planned;
+    m_visited = 0;
+    m_silent = 0;
+    m_stoppedAnswering = false;
+    m_columnLevels.clear();
+}
+
+void CTransfer::endOutcome(bool ok)
+{
+    m_outcome.completed = ok;
+    m_outcome.stopped = !ok && (m_stoppedAnswering || !(m_progress && m_progress->cancelled()));
+    m_outcome.cancelled = !ok && !m_outcome.stopped;
+    m_outcome.notReached = ok ? 0 : qMax(0, m_planned - m_visited);
 }
 
 QString CTransfer::rejectionSuffix(int status) const
@@ -176,13 +229,17 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
     const Command cmd = buildCommand(ModeRead, table, column, row, QString());
     if (cmd.text.isEmpty()) {
         m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
-        return Step::Next;
+        m_visitFailed = true;
+        return stepProgress(QString()) ? Step::Next : Step::Stop;
     }
     QByteArray answer;
-    const int status = exchange(cmd.text, answer);
+    const int status = exchange(cmd.text, answer, cmd.tokens + 1);
     if (status != ComStream::StatusOk) {
         m_log.add(QStringLiteral("Unable to read %1 %2 (%3)%4").arg(dir.displayName(row), p.description, cmd.text, rejectionSuffix(status)));
-        return Step::Next;
+        m_visitFailed = true;
+        if (m_stoppedAnswering)
+            return Step::Stop;
+        return stepProgress(QString()) ? Step::Next : Step::Stop;
     }
     QString value;
     if (parseAnswer(answer, cmd.tokens, p.kind == CParam::KindText, value)) {
@@ -191,17 +248,31 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
         // An answer without a value is not taken for an empty one: the model keeps its text.
         m_log.add(QStringLiteral("Unable to read %1 %2 (%3) : the answer \"%4\" holds no value")
                       .arg(dir.displayName(row), p.description, cmd.text, QString::fromLocal8Bit(answer)));
+        m_visitFailed = true;
     }
     if (!stepProgress(QStringLiteral("Reading %1...\n    Command: %2\n    Response: DV %3")
                           .arg(dir.displayName(row), cmd.text, QString::fromLocal8Bit(answer.mid(3)))))
         return Step::Stop;
 
     const Command level = buildCommand(ModeReadLevel, table, column, row, QString());
+    // The file keeps one level per column: once read, every row and instance has it.
+    const QString levelKey = level.text.section(QLatin1Char(' '), 1, 2);
+    if (!m_levelPerRow) {
+        const auto known = m_columnLevels.constFind(levelKey);
+        if (known != m_columnLevels.constEnd()) {
+            takeLevel(p, *known);
+            return Step::Next;
+        }
+    }
     QByteArray levelAnswer;
-    const int levelStatus = exchange(level.text, levelAnswer);
+    const int levelStatus = exchange(level.text, levelAnswer, level.tokens + 1);
     if (levelStatus == ComStream::Rejected) {
         m_log.add(QStringLiteral("Could Not Get Security Level for %1 %2: %3").arg(dir.displayName(row), p.description, m_protocol.rejectionText()));
+        m_visitFailed = true;
     } else if (levelStatus != ComStream::StatusOk) {
+        m_visitFailed = true;
+        if (m_stoppedAnswering)
+            return Step::Stop;
         switch (m_protocol.reportError(QString(), MsgButtons::AbortRetryIgnore)) {
         case IDABORT: return Step::Stop;
         case IDRETRY: return Step::Retry;
@@ -211,13 +282,21 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
         QString word;
         if (parseAnswer(levelAnswer, level.tokens, false, word) && !word.isEmpty()) {
             const int index = word.at(0).unicode() - u'1';
-            if (index >= 0 && index <= 5 && index != p.securityLevelIndex) {
-                p.setSecurityLevel(index);
-                p.flags &= ~CParam::FlagReadOnly;
+            if (index >= 0 && index <= 5) {
+                takeLevel(p, index);
+                m_columnLevels.insert(levelKey, index);
             }
         }
     }
     return Step::Next;
+}
+
+void CTransfer::takeLevel(CParam& p, int index)
+{
+    if (index != p.securityLevelIndex) {
+        p.setSecurityLevel(index);
+        p.flags &= ~CParam::FlagReadOnly;
+    }
 }
 
 CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
@@ -231,9 +310,13 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
     if (row == 0 && levelNumber >= 1 && levelNumber <= 5) {
         const Command level = buildCommand(ModeWriteLevel, table, column, row, QString::number(levelNumber));
         QByteArray answer;
-        const int status = exchange(level.text, answer);
-        if (status != ComStream::StatusOk)
+        const int status = exchange(level.text, answer, level.tokens + 1);
+        if (status != ComStream::StatusOk) {
             m_log.add(QStringLiteral("Could Not Set Security Level for %1 %2 (%3)%4").arg(dir.displayName(row), p.description, level.text, rejectionSuffix(status)));
+            m_visitFailed = true;
+            if (m_stoppedAnswering)
+                return Step::Stop;
+        }
     }
     QString text;
     QString value = p.value(row);
@@ -245,9 +328,13 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
             m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
         } else {
             QByteArray answer;
-            const int status = exchange(cmd.text, answer);
-            if (status != ComStream::StatusOk)
+            const int status = exchange(cmd.text, answer, cmd.tokens + 1);
+            if (status != ComStream::StatusOk) {
                 m_log.add(QStringLiteral("Unable to Program %1 %2 to %3 (%4)%5").arg(dir.displayName(row), p.description, value, cmd.text, rejectionSuffix(status)));
+                m_visitFailed = true;
+                if (m_stoppedAnswering)
+                    return Step::Stop;
+            }
             text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text);
         }
     }
@@ -271,11 +358,16 @@ bool CTransfer::pass(CSubdirectory& sub, bool write, bool numbered)
         const auto& params = sub.params();
         for (size_t i = 0; i < params.size(); ++i) {
             CParam& p = *params[i];
-            const Step step = numbered ? numberedParam(*dir, p, row, write) : write ? writeParam(*dir, p, row) : readParam(*dir, p, row);
+            Step step;
+            do {
+                m_visitFailed = false;
+                step = numbered ? numberedParam(*dir, p, row, write) : write ? writeParam(*dir, p, row) : readParam(*dir, p, row);
+            } while (step == Step::Retry);
+            if (m_visitFailed)
+                ++m_outcome.failed;
             if (step == Step::Stop)
                 return false;
-            if (step == Step::Retry)
-                --i;
+            ++m_visited;
         }
     }
     return true;
@@ -320,12 +412,23 @@ bool CTransfer::writeDirectory(CDirectory& dir)
     return true;
 }
 
+int CTransfer::allVisits() const
+{
+    int n = 0;
+    for (const auto& dir : m_doc.directories())
+        n += visits(*dir);
+    return n;
+}
+
 bool CTransfer::pullAll()
 {
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Reading TK4-1000..."));
     m_progress = progress.get();
     m_progress->setText(QStringLiteral("Reading data to %1").arg(m_doc.title()));
-    setProgressRange(0, m_doc.parameterTotal());
+    // The range is the steps the pass makes, so that a complete pull ends at 100%.
+    const int planned = allVisits();
+    setProgressRange(0, planned);
+    beginOutcome(planned);
     bool ok = true;
     for (const auto& dir : m_doc.directories()) {
         if (!readDirectory(*dir)) {
@@ -333,16 +436,21 @@ bool CTransfer::pullAll()
             break;
         }
     }
+    if (ok)
+        m_progress->setPos(planned);
+    endOutcome(ok);
     m_progress = nullptr;
     emit m_doc.updateAllViews();
     return ok;
 }
 
-bool CTransfer::pushAll()
+bool CTransfer::pushAll(CConnection* logOutThrough)
 {
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Writing data in %1 to TK4-1000").arg(m_doc.title()));
     m_progress = progress.get();
-    setProgressRange(0, m_doc.parameterTotal());
+    const int planned = allVisits();
+    setProgressRange(0, planned);
+    beginOutcome(planned);
     bool ok = true;
     for (const auto& dir : m_doc.directories()) {
         if (!writeDirectory(*dir)) {
@@ -350,10 +458,14 @@ bool CTransfer::pushAll()
             break;
         }
     }
+    endOutcome(ok);
     if (ok) {
         m_progress->setRange(0, 100, 1);
         m_progress->setPos(100);
         m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
+        // The window stays while the controller verifies what it was sent.
+        if (logOutThrough)
+            logOutThrough->logOut();
     }
     m_progress = nullptr;
     m_selection = false;
@@ -380,7 +492,7 @@ bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, 
         value.chop(1);
     const Command cmd = buildCommand(ModeChange, dir.tableName(), p.columnName, row, value);
     QByteArray answer;
-    const int status = cmd.text.isEmpty() ? int(ComStream::ProtocolError) : protocol->exchange(cmd.text.toLocal8Bit(), answer);
+    const int status = cmd.text.isEmpty() ? int(ComStream::ProtocolError) : protocol->exchange(cmd.text.toLocal8Bit(), answer, cmd.tokens + 1);
     if (status != ComStream::StatusOk) {
         if (status == ComStream::Rejected) {
             log.add(QStringLiteral("Unable to set %1 %2 to %3 \n").arg(dir.displayName(row), p.description, value));
@@ -394,7 +506,7 @@ bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, 
         doc.setConnectionState(CBrivaneDoc::StateOnline);
     if (levelIndex >= 0 && levelIndex != p.securityLevelIndex) {
         const Command level = buildCommand(ModeWriteLevel, dir.tableName(), p.columnName, row, QString::number(levelIndex + 1));
-        if (protocol->exchange(level.text.toLocal8Bit(), answer) != ComStream::StatusOk)
+        if (protocol->exchange(level.text.toLocal8Bit(), answer, level.tokens + 1) != ComStream::StatusOk)
             log.add(QStringLiteral("Unable to set security level %1 for %2 %3\n").arg(levelIndex + 1).arg(dir.displayName(row), p.description));
     }
     return true;
@@ -429,6 +541,7 @@ bool CTransfer::pullSelected(const CTreeNode& node)
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Reading Selection..."));
     m_progress = progress.get();
     m_progress->setText(QStringLiteral("Initiating read..."));
+    beginOutcome(0);
     bool ok = true;
     CSubdirectory* sub = node.subdirectory();
     CDirectory* dir = node.directory();
@@ -455,6 +568,7 @@ bool CTransfer::pullSelected(const CTreeNode& node)
     const bool baySub = sub && owner && owner->tableName() == QLatin1String("bay_config");
     if (ok && !armSelected && !baySub)
         ok = children(node, false);
+    endOutcome(ok);
     m_progress = nullptr;
     emit m_doc.updateAllViews();
     return ok;
@@ -507,6 +621,7 @@ bool CTransfer::pushSelected(const CTreeNode& node)
     m_selection = true;
     m_written.clear();
     m_progress->setText(QStringLiteral("Initiating download..."));
+    beginOutcome(0);
     bool ok = true;
     if (CSubdirectory* sub = node.subdirectory()) {
         setProgressRange(0, sub->paramCount());
@@ -519,6 +634,7 @@ bool CTransfer::pushSelected(const CTreeNode& node)
         ok = children(node, true);
     if (ok)
         ok = dependents(node);
+    endOutcome(ok);
     if (ok) {
         m_progress->setRange(0, 100, 1);
         m_progress->setPos(100);
@@ -581,12 +697,20 @@ CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bo
     const QString command = QStringLiteral("%1 %2 %3 %4").arg(write ? QStringLiteral("PC") : QStringLiteral("PV"), directory,
                                                              QString::asprintf("%03d", rec->code), value);
     ++m_exchanges;
-    if (m_protocol.sendCommand(command.toLocal8Bit()).isEmpty()) {
+    const QByteArray sent = command.toLocal8Bit();
+    if (m_protocol.sendCommand(sent).isEmpty()) {
+        m_visitFailed = true;
         m_protocol.reportError(QStringLiteral("Error in transmission of %1").arg(p.description), MsgButtons::OkCancel);
         return Step::Stop;
     }
     QByteArray answer;
-    const int status = m_protocol.receiveAnswer(answer);
+    // The answer repeats the code, the directory code and the program code.
+    const int status = m_protocol.receiveEcho(sent, answer, 3);
+    noteSilence(status);
+    if (status != ComStream::StatusOk)
+        m_visitFailed = true;
+    if (m_stoppedAnswering)
+        return Step::Stop;
     if (status == ComStream::Rejected) {
         m_log.add(write ? QStringLiteral("Unable to Program %1 %2 to %3 : %4").arg(dir.displayName(row), p.description, value, m_protocol.rejectionText())
                         : QStringLiteral("Unable to read %1 %2  : %3").arg(dir.displayName(row), p.description, m_protocol.rejectionText()));
@@ -617,27 +741,49 @@ bool CTransfer::writeSubdirectoryNumbered(CSubdirectory& sub)
     return alreadyWritten(sub) || pass(sub, true, true);
 }
 
-bool CTransfer::pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log)
+QString CTransfer::pullEndText(const Outcome& o)
 {
+    const int n = o.notDone();
+    const QString some = n == 1 ? QStringLiteral("1 parameter") : QStringLiteral("%1 parameters").arg(n);
+    const QString were = n == 1 ? QStringLiteral("was") : QStringLiteral("were");
+    if (o.completed && n == 0)
+        return QStringLiteral("Pull All finished: every parameter was read.");
+    if (o.completed)
+        return QStringLiteral("Pull All finished: %1 could not be read (see the Download Error Log).").arg(some);
+    return QStringLiteral("Pull All %1: %2 %3 not read.").arg(o.cancelled ? QStringLiteral("cancelled") : QStringLiteral("stopped"), some, were);
+}
+
+bool CTransfer::pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* outcome)
+{
+    if (outcome)
+        *outcome = Outcome();
     CConnection& link = doc.link();
     if (!link.checkConnection(false, true) || !link.protocol())
         return false;
     CTransfer transfer(doc, *link.protocol(), log);
-    if (!transfer.pullAll())
+    const bool ok = transfer.pullAll();
+    if (outcome)
+        *outcome = transfer.outcome();
+    CUserInterface::current().setStatusText(pullEndText(transfer.outcome()));
+    if (!ok)
         return false;
     doc.SetModifiedFlag(true);
     return true;
 }
 
-bool CTransfer::pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log)
+bool CTransfer::pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* outcome)
 {
+    if (outcome)
+        *outcome = Outcome();
     CConnection& link = doc.link();
     if (!link.checkConnection(true, false) || !link.protocol())
         return false;
     CTransfer transfer(doc, *link.protocol(), log);
-    if (!transfer.pushAll())
+    const bool ok = transfer.pushAll(&link);
+    if (outcome)
+        *outcome = transfer.outcome();
+    if (!ok)
         return false;
-    link.logOut();
     reportMessage(QStringLiteral("Download Complete!"));
     emit doc.updateAllViews();
     doc.SetModifiedFlag(true);

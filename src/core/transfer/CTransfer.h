@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 #include <memory>
 
 class CBrivaneDoc;
+class CConnection;
 class CDirectory;
 class CDownloadLog;
 class CParam;
@@ -52,17 +54,46 @@ public:
     bool readDirectory(CDirectory& dir);
     bool writeDirectory(CDirectory& dir);
 
+    // How the last pass over the whole configuration (or a selection) ended.
+    struct Outcome
+    {
+        bool completed = false; // every parameter was visited
+        bool cancelled = false; // the user cancelled
+        bool stopped = false;   // the controller stopped answering, or the user chose Abort
+        int failed = 0;         // parameter rows whose value or level could not be carried over
+        int notReached = 0;     // parameter rows a cancelled or stopped pass never came to
+        // Parameter rows not carried over, the ones never reached included.
+        int notDone() const { return failed + notReached; }
+    };
+    const Outcome& outcome() const { return m_outcome; }
+
     // The whole configuration, behind a progress window of its own. The connection
-    // check comes before and, for a push, leaving program mode after.
+    // check comes before and, for a push, leaving program mode after: with a link,
+    // the push leaves program mode itself while its window still shows that the
+    // controller checks the entries.
     bool pullAll();
-    bool pushAll();
+    bool pushAll(CConnection* logOutThrough = nullptr);
 
     // The commands as the user gives them, once the document is online: the
     // connection check, the pass, and for a push leaving program mode
     // ("Download Complete!") and coming back online. A cancelled push stays in
-    // program mode: nothing more is sent.
-    static bool pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log);
-    static bool pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log);
+    // program mode: nothing more is sent. A pull ends with a status-bar text that
+    // says how it ended and how many parameters could not be read; outcome, when
+    // given, tells a complete pull from a cancelled or partial one.
+    static bool pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* outcome = nullptr);
+    static bool pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* outcome = nullptr);
+    // The status-bar text for the end of a pull.
+    static QString pullEndText(const Outcome& outcome);
+
+    // A pull reads each column's security level once (from the first row that
+    // gives one) and gives it to every row and every instance of that column, as
+    // the file keeps one level per column. Reading it for every row instead is
+    // kept for diagnostics.
+    void setLevelPerRow(bool perRow) { m_levelPerRow = perRow; }
+    bool levelPerRow() const { return m_levelPerRow; }
+
+    // Exchanges in a row that may go without an answer before a pass gives up.
+    static constexpr int kMaxSilentExchanges = 3;
 
     // The tree's selection (and what the tree shows below it), behind a progress
     // window of its own. A push also sends the directories that depend on it.
@@ -87,7 +118,17 @@ private:
     Step numberedParam(CDirectory& dir, CParam& p, int row, bool write);
     int addressFor(const CDirectory& dir) const;
     void homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const;
-    int exchange(const QString& command, QByteArray& answer);
+    // One command and its answer, which must echo the command's first echoWords words.
+    int exchange(const QString& command, QByteArray& answer, int echoWords);
+    // Counts exchanges without an answer; true (after telling the user once) when
+    // the controller has stopped answering.
+    bool noteSilence(int status);
+    // The parameter rows a pass over these directories visits (each steps the progress once).
+    int visits(const CDirectory& dir) const;
+    int allVisits() const;
+    void takeLevel(CParam& p, int index);
+    void beginOutcome(int planned);
+    void endOutcome(bool ok);
     bool stepProgress(const QString& text);
     QString rejectionSuffix(int status) const;
 
@@ -101,4 +142,12 @@ private:
     int m_model = 4;
     bool m_selection = false;
     QSet<const CSubdirectory*> m_written;
+    Outcome m_outcome;
+    int m_planned = 0;
+    int m_visited = 0;
+    int m_silent = 0;
+    bool m_stoppedAnswering = false;
+    bool m_visitFailed = false;
+    bool m_levelPerRow = false;
+    QHash<QString, int> m_columnLevels; // "table column" -> level index read in this pull
 };

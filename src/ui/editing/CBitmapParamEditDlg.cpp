@@ -1,6 +1,7 @@
 #include "CBitmapParamEditDlg.h"
 
 #include "editing/CParamEditing.h"
+#include "transfer/CParam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,22 @@ bool CBitmapParamEditDlg::exchangeOut()
     }
     m_newValue = CParamEditing::valueOfBits(value);
     return true;
+}
+
+CChoiceBitmapDlg::CChoiceBitmapDlg(QWidget* parent)
+    : CBitmapParamEditDlg({}, QString(), parent)
+{
+}
+
+void CChoiceBitmapDlg::buildValueArea(QFormLayout* form)
+{
+    QList<Box> boxes;
+    if (m_param) {
+        for (int i = 0; i < m_param->choices.size() && i < 32; ++i)
+            boxes << Box(i, m_param->choices.at(i));
+    }
+    setBoxes(boxes);
+    CBitmapParamEditDlg::buildValueArea(form);
 }
 
 CAlarmBitmapDlg::CAlarmBitmapDlg(QWidget* parent)

@@ -8,6 +8,7 @@
 #include "app/CCommandIds.h"
 #include "app/CIcons.h"
 #include "app/CMainFrame.h"
+#include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
 
@@ -211,7 +212,18 @@ bool CDirectoryView::pasteSelection()
     if (!doc || !canPaste())
         return false;
     const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(CConfigClipboard::mimeType());
-    return CConfigClipboard::paste(*doc, *node, CConfigClipboard::decode(bytes)) == CConfigClipboard::PasteResult::Pasted;
+    if (CConfigClipboard::paste(*doc, *node, CConfigClipboard::decode(bytes)) != CConfigClipboard::PasteResult::Pasted)
+        return false;
+    // A paste is an offline edit: a connected controller still has its old values.
+    if (doc->connectionState() >= CBrivaneDoc::StateReadOnly)
+        reportMessage(pastedOnlineText(), QString(), MsgButtons::Ok, MsgIcon::Information);
+    return true;
+}
+
+QString CDirectoryView::pastedOnlineText()
+{
+    return QStringLiteral("The pasted values changed only the file, not the connected Tarnvik.\n\n"
+                          "Use Push All to Tarnvik to send them, or a Pull will bring back the controller's values.");
 }
 
 void CDirectoryView::print(bool direct)

@@ -8,14 +8,19 @@
 #include "app/CBusyFlag.h"
 #include "app/CChildFrame.h"
 #include "app/CCommandIds.h"
+#include "app/CParameterHelp.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
-#include "editing/CParamCodeCache.h"
 #include "editing/CParamEditing.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QStyle>
 
 #include <memory>
 
@@ -50,7 +55,8 @@ CParamListView::CParamListView(CConfigDocument* document, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSortingEnabled(false);
     header()->setSectionsClickable(false);
-    header()->setStretchLastSection(false);
+    // The last column takes what the window has left; the others fit their texts.
+    header()->setStretchLastSection(true);
     setColumnCount(4);
     for (int c = 0; c < 4; ++c) {
         headerItem()->setText(c, QLatin1String(kHeaders[c]));
@@ -103,12 +109,13 @@ void CParamListView::onUpdate(CView*, int)
     fill(m_subdirectory);
 }
 
-QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table)
+QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const CDirectory& dir, const CSubdirectory* sub)
 {
+    const QString& table = dir.tableName();
     // One list of cells, so the item sizes its columns once.
     QStringList cells;
     cells.reserve(showLevel ? 5 : 4);
-    cells << CParamCodeCache::instance().code(p.columnName) << CParamEditing::listDescription(p, valueRow, table);
+    cells << CParamEditing::codeOf(dir, sub, p) << CParamEditing::listDescription(p, valueRow, table);
     if (!CParamEditing::isKeyColumn(p.columnName)) {
         const QString value = CParamEditing::valueText(p, valueRow);
         QString level;
@@ -143,23 +150,20 @@ void CParamListView::fill(CSubdirectory* sub)
     m_rows.clear();
 
     QList<QTreeWidgetItem*> items;
-    CParamCodeCache& codes = CParamCodeCache::instance();
     CDirectory* dir = sub ? sub->owner() : m_directory;
     if (sub && CParamEditing::blockCount(*dir) > 0) {
         const int blocks = CParamEditing::blockCount(*dir);
         for (int i = 0; i < blocks && sub->index() + i < dir->subdirCount(); ++i) {
-            codes.load({dir->tableName()}, i + 1);
-            for (const auto& p : dir->subdir(sub->index() + i)->params())
-                items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName());
+            const CSubdirectory* block = dir->subdir(sub->index() + i);
+            for (const auto& p : block->params())
+                items << makeRow(*p, showLevel, m_baseRow + i, *dir, block);
         }
     } else if (sub) {
-        codes.load(CParamEditing::codeTables(*dir, *sub), CParamEditing::codeInstance(*dir, *sub));
         for (const auto& p : sub->params())
-            items << makeRow(*p, showLevel, m_baseRow, dir->tableName());
+            items << makeRow(*p, showLevel, m_baseRow, *dir, sub);
     } else if (dir && !dir->ownParams().empty()) {
-        codes.load({dir->tableName()}, 1);
         for (const auto& p : dir->ownParams())
-            items << makeRow(*p, showLevel, 0, dir->tableName());
+            items << makeRow(*p, showLevel, 0, *dir, nullptr);
     }
     addTopLevelItems(items);
 
@@ -170,8 +174,31 @@ void CParamListView::fill(CSubdirectory* sub)
     g_last = now;
     if (QTreeWidgetItem* item = topLevelItem(select))
         setCurrentItem(item);
+    fitColumns();
     setUpdatesEnabled(true);
     setEnabled(true);
+}
+
+void CParamListView::fitColumns()
+{
+    const QFontMetrics fm(font());
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + fm.horizontalAdvance(QLatin1Char('M'));
+    // A long text must not push the later columns out of the window.
+    const int widest = std::max(kWidths[ColValue], viewport()->width() / 2);
+    for (int c = 0; c + 1 < columnCount(); ++c) {
+        // Measuring every cell is slow for the long blocks; only texts near the
+        // longest can be the widest.
+        qsizetype longest = 0;
+        for (int r = 0; r < topLevelItemCount(); ++r)
+            longest = std::max(longest, topLevelItem(r)->text(c).size());
+        int w = fm.horizontalAdvance(headerItem()->text(c));
+        for (int r = 0; r < topLevelItemCount(); ++r) {
+            const QString t = topLevelItem(r)->text(c);
+            if (t.size() * 4 >= longest * 3)
+                w = std::max(w, fm.horizontalAdvance(t));
+        }
+        setColumnWidth(c, std::clamp(w + padding, kWidths[ColId], std::max(widest, kWidths[ColId])));
+    }
 }
 
 CParam* CParamListView::paramAt(int row) const
@@ -193,7 +220,7 @@ std::optional<quint32> CParamListView::selectedParameterKey() const
 bool CParamListView::editRow(int row)
 {
     CParam* p = paramAt(row);
-    if (!p || CParamEditing::isKeyColumn(p->columnName))
+    if (!p)
         return false;
     // Each row knows the table row of its block, so blocks of any size edit the right one.
     p->editRow = valueRowAt(row);
@@ -230,7 +257,7 @@ bool CParamListView::edit(CParam& p)
     }
 
     std::unique_ptr<CParamEditDlg> dlg;
-    switch (CParamEditing::dialogFor(m_directory->tableName(), p.columnName)) {
+    switch (CParamEditing::dialogFor(m_directory->tableName(), p)) {
     case CParamEditing::Dialog::AlarmBits:
         dlg = std::make_unique<CAlarmBitmapDlg>(this);
         break;
@@ -242,6 +269,9 @@ bool CParamListView::edit(CParam& p)
         break;
     case CParamEditing::Dialog::AdditiveBits:
         dlg = std::make_unique<CAdditiveBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::ChoiceBits:
+        dlg = std::make_unique<CChoiceBitmapDlg>(this);
         break;
     case CParamEditing::Dialog::Address:
         dlg = std::make_unique<CParamEditIPDlg>(this);
@@ -258,7 +288,7 @@ bool CParamListView::edit(CParam& p)
     dlg->m_current = missing ? QString() : raw;
     dlg->m_newValue = missing ? QString() : p.formatValue(raw);
     dlg->m_help = p.helpText;
-    dlg->m_range = p.rangeText();
+    dlg->m_range = CParamEditing::rangeText(p);
     dlg->m_securityLevel = p.securityLevelIndex >= 0 && p.securityLevelIndex <= 4 ? p.securityLevelIndex : -1;
     dlg->m_param = &p;
     dlg->m_helpId = p.id + 10000;
@@ -315,6 +345,45 @@ bool CParamListView::event(QEvent* e)
         }
     }
     return QTreeWidget::event(e);
+}
+
+QList<QAction*> CParamListView::contextActions(int row)
+{
+    QList<QAction*> actions;
+    CParam* p = paramAt(row);
+    if (!p)
+        return actions;
+    auto* edit = new QAction(QStringLiteral("&Edit..."), this);
+    edit->setObjectName(QStringLiteral("editParameter"));
+    edit->setEnabled(!CBusyFlag::isSet() && CParamEditing::readOnlyMessage(*p).isEmpty());
+    connect(edit, &QAction::triggered, this, [this, row] { editRow(row); });
+    auto* copy = new QAction(QStringLiteral("&Copy Value"), this);
+    copy->setObjectName(QStringLiteral("copyValue"));
+    connect(copy, &QAction::triggered, this, [this, row] {
+        if (QTreeWidgetItem* item = topLevelItem(row))
+            QApplication::clipboard()->setText(item->text(ColValue));
+    });
+    auto* help = new QAction(QStringLiteral("&Help"), this);
+    help->setObjectName(QStringLiteral("parameterHelp"));
+    const quint32 key = quint32(p->key());
+    connect(help, &QAction::triggered, this, [key] { CParameterHelp::shared().showParameter(key, true); });
+    actions << edit << copy << help;
+    return actions;
+}
+
+void CParamListView::contextMenuEvent(QContextMenuEvent* e)
+{
+    QTreeWidgetItem* item = itemAt(viewport()->mapFromGlobal(e->globalPos()));
+    if (!item)
+        return;
+    setCurrentItem(item);
+    const QList<QAction*> actions = contextActions(indexOfTopLevelItem(item));
+    if (actions.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addActions(actions);
+    menu.exec(e->globalPos());
+    qDeleteAll(actions);
 }
 
 void CParamListView::keyPressEvent(QKeyEvent* e)

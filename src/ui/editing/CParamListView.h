@@ -47,6 +47,9 @@ public:
     bool edit(CParam& p);
     void print(bool direct);
 
+    // The right-click commands of a row (edit, copy its value, help), owned by the caller.
+    QList<QAction*> contextActions(int row);
+
     // Runs an edit dialog; tests replace it to answer without a modal loop.
     using DialogRunner = std::function<int(CParamEditDlg&)>;
     static void setDialogRunner(DialogRunner runner);
@@ -54,6 +57,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     struct Row
@@ -61,8 +65,9 @@ private:
         CParam* param;
         int valueRow;
     };
-    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const QString& table);
+    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const CDirectory& dir, const CSubdirectory* sub);
     void refreshRow(int row);
+    void fitColumns();
     CChildFrame* frame() const;
 
     CConfigDocument* m_config;
