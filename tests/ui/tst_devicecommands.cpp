@@ -195,10 +195,12 @@ void TestDeviceCommands::failedRetrySaysWhatFailed()
     m_ui.clear();
     frame->updateCommandUI();
     QVERIFY(frame->executeCommand(ID_RETRY_COMM));
-    const QString expected = QString("Could not connect to the Tarnvik at 127.0.0.1 port %1: ").arg(closedPort);
+    // The message and the status bar name the host, the port and what went wrong.
     QCOMPARE(m_ui.texts().size(), 1);
-    QVERIFY2(m_ui.texts().first().startsWith(expected), qPrintable(m_ui.texts().first()));
-    QVERIFY(frame->statusText(CMainFrame::PaneMain).startsWith(expected));
+    const QString said = m_ui.texts().first();
+    QVERIFY2(said.contains("127.0.0.1") && said.contains(QString::number(closedPort)) && said.contains("refused", Qt::CaseInsensitive),
+             qPrintable(said));
+    QCOMPARE(frame->statusText(CMainFrame::PaneMain), said);
     QCOMPARE(frame->statusText(CMainFrame::PaneState), QString("Offline"));
     app.exitInstance();
 }
