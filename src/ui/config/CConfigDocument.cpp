@@ -23,14 +23,43 @@
 
 namespace {
 
-// The connection layer's own words for a failure (refused, timed out, no route),
-// once it offers them; until then nothing, and the port's status speaks.
-template <class Connection> QString linkFailureReason(const Connection& link)
+// The connection layer's own account of a failed connect ("Cannot connect to
+// host:port - Connection refused"), where it gives one; else nothing, and the
+// port's status speaks.
+template <class Connection> QString linkFailureText(const Connection& link)
 {
-    if constexpr (requires { { link.failureReason() } -> std::convertible_to<QString>; })
-        return link.failureReason();
+    if constexpr (requires { { link.lastErrorText() } -> std::convertible_to<QString>; })
+        return link.lastErrorText();
     else
         return QString();
+}
+
+struct PullResult
+{
+    bool pulled = false;    // the pass ran to its end
+    bool cancelled = false; // the user cancelled it
+    bool partly = false;    // some values came from the controller, the rest are the file's
+    bool told = false;      // the transfer has said in the status bar how it ended
+};
+
+// Pull All, telling a complete pull from one that ended early. Where the transfer
+// reports how it ended, that report decides; else a watch on the progress window
+// sees the user's Cancel.
+template <class Transfer = CTransfer> PullResult runPullAll(CBrivaneDoc& doc, CDownloadLog& log)
+{
+    PullResult r;
+    if constexpr (requires { typename Transfer::Outcome; }) {
+        typename Transfer::Outcome outcome;
+        r.pulled = Transfer::pullAllCommand(doc, log, &outcome);
+        r.cancelled = outcome.cancelled;
+        r.partly = !outcome.completed && (outcome.cancelled || outcome.stopped);
+        r.told = true;
+    } else {
+        const CProgressWatch watch;
+        r.pulled = Transfer::pullAllCommand(doc, log);
+        r.cancelled = r.partly = watch.cancelled();
+    }
+    return r;
 }
 
 } // namespace
@@ -133,17 +162,18 @@ QString CConfigDocument::connectionFailureText() const
         where = QStringLiteral("Com%1").arg(s.port);
     else
         return QStringLiteral("No communication port is set for this document (Document Options).");
-    QString reason = linkFailureReason(m_doc->link());
-    if (reason.isEmpty()) {
-        TarnProtocol* p = m_doc->link().protocol();
-        const int status = p ? p->status() : int(ComStream::CannotOpen);
-        if (status == ComStream::CannotOpen && s.isNetwork())
-            reason = QStringLiteral("no connection could be made (refused, timed out or no route to the host)");
-        else if (status == ComStream::Timeout)
-            reason = QStringLiteral("the controller did not answer");
-        else
-            reason = ComStream::statusText(status);
-    }
+    const QString told = linkFailureText(m_doc->link());
+    if (!told.isEmpty())
+        return told.endsWith(QLatin1Char('.')) ? told : told + QLatin1Char('.');
+    TarnProtocol* p = m_doc->link().protocol();
+    const int status = p ? p->status() : int(ComStream::CannotOpen);
+    QString reason;
+    if (status == ComStream::CannotOpen && s.isNetwork())
+        reason = QStringLiteral("no connection could be made (refused, timed out or no route to the host)");
+    else if (status == ComStream::Timeout)
+        reason = QStringLiteral("the controller did not answer");
+    else
+        reason = ComStream::statusText(status);
     return QStringLiteral("Could not connect to the Tarnvik at %1: %2.").arg(where, reason);
 }
 
@@ -391,26 +421,22 @@ void CConfigDocument::pullAll()
     if (!m_doc->link().ensureOnline(false))
         return;
     startLog();
-    bool pulled = false;
-    bool cancelled = false;
-    {
-        const CProgressWatch watch;
-        pulled = CTransfer::pullAllCommand(*m_doc, CDownloadLog::instance());
-        cancelled = watch.cancelled();
-    }
-    if (pulled || cancelled)
+    const PullResult result = runPullAll(*m_doc, CDownloadLog::instance());
+    if (result.pulled || result.partly)
         updateAllViews();
-    if (cancelled) {
-        // What was read before Cancel is in the document, beside the file's own values.
+    if (result.partly) {
+        // What was read before the end is in the document, beside the file's own values.
         setModifiedFlag(true);
         setPartlyPulled(true);
-        const QString text = QStringLiteral("Pull All was cancelled: %1 now holds the values read before Cancel "
+        const QString how = result.cancelled ? QStringLiteral("was cancelled") : QStringLiteral("stopped before its end");
+        const QString text = QStringLiteral("Pull All %1: %2 now holds the values read until then "
                                             "and the file's values for the rest. Pull All again for a complete copy.")
-                                 .arg(title());
-        if (CMainFrame* frame = CMainFrame::instance())
-            frame->setStatusText(QStringLiteral("Pull All cancelled: the configuration is only partly pulled."));
+                                 .arg(how, title());
+        CMainFrame* frame = CMainFrame::instance();
+        if (frame && !result.told)
+            frame->setStatusText(QStringLiteral("Pull All %1: the configuration is only partly pulled.").arg(how));
         reportMessage(text, QString(), MsgButtons::Ok, MsgIcon::Warning);
-    } else if (pulled) {
+    } else if (result.pulled) {
         setPartlyPulled(false);
     }
     showLogIfAny();
