@@ -49,10 +49,6 @@ void CUserInterface::install(CUserInterface* ui)
     g_current = ui;
 }
 
-CUserInterface* CUserInterface::installed()
-{
-    return g_current;
-}
 
 int CSilentUserInterface::message(const QString& text, const QString&, MsgButtons, MsgIcon)
 {

@@ -60,6 +60,7 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
         box->setObjectName(QLatin1String(name));
         box->setRange(1, 65535);
         box->setValue(value);
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 40);
         return box;
     };
     m_hostPort = port("HostPort", settings.hostPort);

@@ -3,7 +3,6 @@
 #include "app/CAppSettings.h"
 #include "app/CBusyState.h"
 #include "app/CCommandIds.h"
-#include "app/CProgressWatch.h"
 #include "app/CDocTemplate.h"
 #include "app/CMainFrame.h"
 #include "app/CUserInterface.h"
@@ -19,50 +18,6 @@
 #include "app/CMainFrame.h"
 #include "transfer/CTransfer.h"
 
-#include <concepts>
-
-namespace {
-
-// The connection layer's own account of a failed connect ("Cannot connect to
-// host:port - Connection refused"), where it gives one; else nothing, and the
-// port's status speaks.
-template <class Connection> QString linkFailureText(const Connection& link)
-{
-    if constexpr (requires { { link.lastErrorText() } -> std::convertible_to<QString>; })
-        return link.lastErrorText();
-    else
-        return QString();
-}
-
-struct PullResult
-{
-    bool pulled = false;    // the pass ran to its end
-    bool cancelled = false; // the user cancelled it
-    bool partly = false;    // some values came from the controller, the rest are the file's
-    bool told = false;      // the transfer has said in the status bar how it ended
-};
-
-// Pull All, telling a complete pull from one that ended early. Where the transfer
-// reports how it ended, that report decides; else a watch on the progress window
-// sees the user's Cancel.
-template <class Transfer = CTransfer> PullResult runPullAll(CBrivaneDoc& doc, CDownloadLog& log)
-{
-    PullResult r;
-    if constexpr (requires { typename Transfer::Outcome; }) {
-        typename Transfer::Outcome outcome;
-        r.pulled = Transfer::pullAllCommand(doc, log, &outcome);
-        r.cancelled = outcome.cancelled;
-        r.partly = !outcome.completed && (outcome.cancelled || outcome.stopped);
-        r.told = true;
-    } else {
-        const CProgressWatch watch;
-        r.pulled = Transfer::pullAllCommand(doc, log);
-        r.cancelled = r.partly = watch.cancelled();
-    }
-    return r;
-}
-
-} // namespace
 
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
@@ -162,7 +117,8 @@ QString CConfigDocument::connectionFailureText() const
         where = QStringLiteral("Com%1").arg(s.port);
     else
         return QStringLiteral("No communication port is set for this document (Document Options).");
-    const QString told = linkFailureText(m_doc->link());
+    // The link's own account ("Cannot connect to host:port - Connection refused").
+    const QString told = m_doc->link().lastErrorText();
     if (!told.isEmpty())
         return told.endsWith(QLatin1Char('.')) ? told : told + QLatin1Char('.');
     TarnProtocol* p = m_doc->link().protocol();
@@ -421,22 +377,22 @@ void CConfigDocument::pullAll()
     if (!m_doc->link().ensureOnline(false))
         return;
     startLog();
-    const PullResult result = runPullAll(*m_doc, CDownloadLog::instance());
-    if (result.pulled || result.partly)
+    CTransfer::Outcome outcome;
+    const bool pulled = CTransfer::pullAllCommand(*m_doc, CDownloadLog::instance(), &outcome);
+    // Values read before a Cancel or a silent controller sit beside the file's own.
+    const bool partly = !outcome.completed && (outcome.cancelled || outcome.stopped);
+    if (pulled || partly)
         updateAllViews();
-    if (result.partly) {
-        // What was read before the end is in the document, beside the file's own values.
+    if (partly) {
         setModifiedFlag(true);
         setPartlyPulled(true);
-        const QString how = result.cancelled ? QStringLiteral("was cancelled") : QStringLiteral("stopped before its end");
-        const QString text = QStringLiteral("Pull All %1: %2 now holds the values read until then "
-                                            "and the file's values for the rest. Pull All again for a complete copy.")
-                                 .arg(how, title());
-        CMainFrame* frame = CMainFrame::instance();
-        if (frame && !result.told)
-            frame->setStatusText(QStringLiteral("Pull All %1: the configuration is only partly pulled.").arg(how));
-        reportMessage(text, QString(), MsgButtons::Ok, MsgIcon::Warning);
-    } else if (result.pulled) {
+        // The status bar already says how it ended and how many were not read.
+        const QString how = outcome.cancelled ? QStringLiteral("was cancelled") : QStringLiteral("stopped before its end");
+        reportMessage(QStringLiteral("Pull All %1: %2 now holds the values read until then and the file's values "
+                                     "for the rest. Pull All again for a complete copy.")
+                          .arg(how, title()),
+                      QString(), MsgButtons::Ok, MsgIcon::Warning);
+    } else if (pulled && outcome.completed) {
         setPartlyPulled(false);
     }
     showLogIfAny();
