@@ -584,19 +584,18 @@ void CMainFrame::onLogLineAdded()
         CDocument* doc = m_logDocument;
         CDownloadLog& log = CDownloadLog::instance();
         if (doc && log.documentTitle() != doc->title()) {
-            // The lines before belong to another document's transfer: the log starts afresh.
+            // Lines before belong to another document's transfer: the log starts afresh.
+            const bool another = !log.documentTitle().isEmpty();
             const QStringList fresh = log.lines().mid(m_logLinesBefore);
             m_rewritingLog = true;
-            if (!log.documentTitle().isEmpty())
+            if (another)
                 log.clear();
-            else
-                m_rewritingLog = false;
             log.setDocumentTitle(doc->title());
-            if (m_rewritingLog) {
+            if (another) {
                 for (const QString& line : fresh)
                     log.add(line);
-                m_rewritingLog = false;
             }
+            m_rewritingLog = false;
         }
         showErrorLog();
     });
