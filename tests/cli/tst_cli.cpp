@@ -136,8 +136,8 @@ void TestCli::printLayout()
     QVERIFY(pages.size() > 5);
     for (const QString& page : pages.mid(0, pages.size() - 1))
         QCOMPARE(page.split('\n').size() - 1, 84); // each page ends with its line break
-    QVERIFY(r.out.contains("***** System Directory Directory *****"));
-    QVERIFY(r.out.contains("***** Recipe Directory Directory *****"));
+    QVERIFY(r.out.contains("***** System Directory *****"));
+    QVERIFY(r.out.contains("***** Recipe Directory *****"));
 }
 
 void TestCli::meta()
@@ -202,10 +202,10 @@ void TestCli::setRefusals_data()
     QTest::newRow("offset column") << QStringList{"recipe_inj_config", "inj_no", "1", "7"} << "is a key column and cannot be changed";
     QTest::newRow("hour above range") << QStringList{"system_config", "contract_hour", "1", "25"} << "Enter a number between 0 and 23.";
     QTest::newRow("hour below range") << QStringList{"system_config", "contract_hour", "1", "-1"} << "Enter a number between 0 and 23.";
-    QTest::newRow("hour not a number") << QStringList{"system_config", "contract_hour", "1", "abc"} << "Enter a number.";
+    QTest::newRow("hour not a number") << QStringList{"system_config", "contract_hour", "1", "abc"} << "Enter a whole number";
     QTest::newRow("hour huge") << QStringList{"system_config", "contract_hour", "1", "1e20"} << "row 1: ";
-    QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a number between";
-    QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a number.";
+    QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a choice number from 0 to";
+    QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a whole number";
     QTest::newRow("address octet") << QStringList{"comm_config", "ip_addr", "1", "999.1.1.1"} << "Enter an address";
     QTest::newRow("real overflow") << QStringList{"system_config", "ref_temperature", "1", "1e400"} << "row 1: ";
     QTest::newRow("real nan") << QStringList{"system_config", "ref_temperature", "1", "nan"} << "row 1: ";

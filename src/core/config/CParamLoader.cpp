@@ -254,10 +254,10 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         m_wantedStmt->Bind(1, table);
         while (m_wantedStmt->NextRow()) {
             const QString name = m_wantedStmt->ColumnText(0);
+            // The key is read as a column too: the key parameter shows it.
             if (name == key)
                 hasKey = true;
-            else
-                wanted << CDbSQLite::quoteIdentifier(name);
+            wanted << CDbSQLite::quoteIdentifier(name);
         }
     }
     if (!wanted.isEmpty()) {
