@@ -10,6 +10,8 @@
 #include "config/CSqlStatement.h"
 #include "transfer/CDownloadLog.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,8 @@ private slots:
     void changedFileIsNotOverwritten();
     void unreadableFileSaysSo();
     void saveThroughLinkKeepsModeAndOwner();
+    void fullDiskSaysSo_data();
+    void fullDiskSaysSo();
     void migrationCarriesEveryColumnAndLogsTheRest();
     void saveModifiedQuestion();
 
@@ -569,6 +573,9 @@ void TestDocument::craftedFilesAreRefused_data()
                                        "CREATE VIEW core_tables AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
                                        "SELECT core_tables_id, table_name, table_type, max_rows, database_name FROM old_tables, n" << ""
                                     << "cannot be opened: core_tables is a view, not a table.";
+    QTest::newRow("revision view") << "ALTER TABLE core_revisions RENAME TO old_revisions;"
+                                      "CREATE VIEW core_revisions AS SELECT max(brivane_revision) AS brivane_revision FROM old_revisions" << ""
+                                   << "cannot be opened: core_revisions is a view, not a table.";
     QTest::newRow("missing table") << "DROP TABLE var_screens" << "" << "cannot be opened: The table var_screens is missing.";
     QTest::newRow("damaged metadata") << "" << "var_enumerations" << "could not be read: database disk image is malformed";
     QTest::newRow("damaged values") << "" << "meter_config" << "could not be read: database disk image is malformed";
@@ -694,6 +701,47 @@ void TestDocument::saveThroughLinkKeepsModeAndOwner()
         QCOMPARE(int(st.st_uid), 4321);
         QCOMPARE(int(st.st_gid), 4321);
     }
+}
+
+void TestDocument::fullDiskSaysSo_data()
+{
+    // A file-size limit stands in for a full disk: writes beyond it fail as on a full one.
+    QTest::addColumn<qint64>("room"); // bytes a file may have beyond the default file's size
+    QTest::newRow("while copying the default") << qint64(-100000);
+    QTest::newRow("while writing values") << qint64(10000);
+}
+
+void TestDocument::fullDiskSaysSo()
+{
+    QFETCH(qint64, room);
+    const QString path = makeFile("full.tk4");
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, QString(300000, QLatin1Char('x')));
+    doc.SetModifiedFlag(true);
+    struct Limit
+    {
+        rlimit old{};
+        explicit Limit(rlim_t bytes)
+        {
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit lower = old;
+            lower.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &lower);
+        }
+        ~Limit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+    };
+    bool ok;
+    {
+        Limit limit(rlim_t(QFileInfo(TestSupport::defaultConfigPath()).size() + room));
+        ok = doc.OnSaveDocument(path);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(m_ui->texts(), QStringList{"Not enough disk space to save " + path + "."});
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(QDir(m_dir.path()).entryList({".full*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()

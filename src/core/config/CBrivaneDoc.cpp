@@ -269,6 +269,13 @@ bool CBrivaneDoc::openDatabase(const QString& path)
                                .arg(0).arg(3).arg(0);
     int revision = 0;
     try {
+        // Only a real table is asked: a view could be made to run for ever.
+        auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
+        if (type->NextRow() && type->ColumnText(0) != QLatin1String("table")) {
+            reportMessage(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(path, type->ColumnText(0)));
+            return false;
+        }
+        type.reset();
         auto stmt = db.NewStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
         if (stmt->NextRow())
             revision = stmt->ColumnInt(0);
@@ -644,7 +651,8 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
             writeSettings(db);
             db.CommitTransaction();
         } catch (const CSqlError& e) {
-            const bool full = e.code() == 13; // SQLITE_FULL
+            const auto* step = dynamic_cast<const CSqlStepError*>(&e);
+            const bool full = step && step->noSpace();
             reportMessage(full ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
             return false;
         }

@@ -254,10 +254,8 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         m_wantedStmt->Bind(1, table);
         while (m_wantedStmt->NextRow()) {
             const QString name = m_wantedStmt->ColumnText(0);
-            if (name == key)
-                hasKey = true;
-            else
-                wanted << CDbSQLite::quoteIdentifier(name);
+            hasKey = hasKey || name == key;
+            wanted << CDbSQLite::quoteIdentifier(name);
         }
     }
     if (!wanted.isEmpty()) {
