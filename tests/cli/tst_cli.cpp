@@ -5,8 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // brivane-cli driven as a script would drive it.
 class TestCli : public QObject
@@ -29,6 +32,7 @@ private slots:
     void twoWritersLoseNothing();
     void controlBytesEscapedOnTerminal();
     void readingLogModeFileLeavesNoFiles();
+    void unreadableFileSaysPermissionDenied();
 
 private:
     struct Result
@@ -38,8 +42,8 @@ private:
         QString err;
     };
     Result run(const QStringList& args);
-    // Starts one run without waiting for it.
-    QProcess* start(const QStringList& args, QObject* parent);
+    // Starts one run without waiting for it; a prefix runs it through another program.
+    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {});
     QString fresh(const QString& name);
     QTemporaryDir m_dir;
 };
@@ -49,7 +53,7 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QProcess* TestCli::start(const QStringList& args, QObject* parent)
+QProcess* TestCli::start(const QStringList& args, QObject* parent, const QStringList& prefix)
 {
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +62,10 @@ QProcess* TestCli::start(const QStringList& args, QObject* parent)
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(m_dir.path());
-    p->start(TestSupport::binPath("brivane-cli"), args);
+    if (prefix.isEmpty())
+        p->start(TestSupport::binPath("brivane-cli"), args);
+    else
+        p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
     return p;
 }
 
@@ -319,6 +326,30 @@ void TestCli::readingLogModeFileLeavesNoFiles()
     QCOMPARE(run({"dump", path}).code, 0);
     QVERIFY(!QFile::exists(path + "-wal"));
     QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestCli::unreadableFileSaysPermissionDenied()
+{
+    // The superuser reads every file: the command runs as an ordinary user then.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv to run as an ordinary user");
+        prefix = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    }
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString path = open.filePath("locked.tk4");
+    QVERIFY(QFile::copy(fresh("unlocked.tk4"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QObject owner;
+    QProcess* p = start({"get", path, "recipe_config", "recipe_name", "1"}, &owner, prefix);
+    QVERIFY(p->waitForFinished(120000));
+    const Result r{p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "Cannot open " + path + ": permission denied.\n");
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -19,6 +19,10 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -240,13 +244,15 @@ bool CBrivaneDoc::openDatabase(const QString& path)
 
     // Read access is tested first: SQLite would only say the file is no database.
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            reportMessage(QStringLiteral("Cannot open %1: %2.").arg(path, probe.error() == QFileDevice::PermissionsError
-                                                                              ? QStringLiteral("permission denied")
-                                                                              : probe.errorString()));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            reportMessage(QStringLiteral("Cannot open %1: %2.")
+                              .arg(path, err == EACCES || err == EPERM ? QStringLiteral("permission denied")
+                                                                       : QString::fromLocal8Bit(std::strerror(err))));
             return false;
         }
+        ::close(fd);
     }
     // Taken before the file is read: a change made while it is read shows as a change.
     const FileIdentity identity = FileIdentity::of(path);
