@@ -566,7 +566,8 @@ void TestDocument::craftedFilesAreRefused_data()
     QTest::newRow("digits") << "UPDATE var_columns SET significant_digits = " + lowest + " WHERE var_columns_id = 12" << ""
                             << "cannot be opened: var_columns.significant_digits holds -2147483648";
     QTest::newRow("limit") << "UPDATE var_columns SET max_value = 1e300 WHERE var_columns_id = 12" << ""
-                           << "cannot be opened: var_columns.max_value holds 1.0e+300";
+                           << "cannot be opened: var_columns.max_value holds 1.0e+300 (where var_columns_id is 12); "
+                              "it must lie between -2147483647 and 2147483647.";
     QTest::newRow("row count") << "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'recipe_config'" << ""
                                << "cannot be opened: core_tables.max_rows holds 2000000000";
     QTest::newRow("recursive view") << "ALTER TABLE core_tables RENAME TO old_tables;"
