@@ -30,6 +30,7 @@ private slots:
     void setOfAColumnTheDefaultLacksFails();
     void newRefusesToReplace();
     void twoWritersLoseNothing();
+    void controlBytesEscapedOnTerminal_data();
     void controlBytesEscapedOnTerminal();
     void readingLogModeFileLeavesNoFiles();
     void unreadableFileSaysPermissionDenied();
@@ -64,6 +65,8 @@ QProcess* TestCli::start(const QStringList& args, QObject* parent, const QString
     p->setWorkingDirectory(m_dir.path());
     if (prefix.isEmpty())
         p->start(TestSupport::binPath("brivane-cli"), args);
+    else if (args.isEmpty())
+        p->start(prefix.first(), prefix.mid(1));
     else
         p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
     return p;
@@ -290,30 +293,49 @@ void TestCli::twoWritersLoseNothing()
     }
 }
 
+void TestCli::controlBytesEscapedOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the file, "#" for the simulator's port
+    QTest::newRow("get") << QStringList{"get", "@", "recipe_config", "recipe_name", "5"};
+    QTest::newRow("dump") << QStringList{"dump", "@"};
+    QTest::newRow("send") << QStringList{"send", "--ip", "127.0.0.1", "--port", "#", "DV recipe_config recipe_name 5"};
+}
+
 void TestCli::controlBytesEscapedOnTerminal()
 {
+    QFETCH(QStringList, args);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("no 'script' program to run a command on a terminal");
     const QString path = fresh("escape.tk4");
     QVERIFY(!path.isEmpty());
-    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) || 'B' "
-                               "WHERE recipe_config_id = 5"));
-    // Through a pipe the bytes are passed on as they are.
-    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "5"}).out, QStringLiteral("A\x1b[2J\x1b]0;T\aB\n"));
-    // On a terminal they are shown, not obeyed.
+    // A screen-clearing sequence, a title-setting one and a NUL in a recipe name.
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = CAST('A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) "
+                               "|| 'B' || x'00' || 'C' AS TEXT) WHERE recipe_config_id = 5"));
     QObject owner;
-    const QString command = QStringLiteral("'%1' get '%2' recipe_config recipe_name 5").arg(TestSupport::binPath("brivane-cli"), path);
-    QProcess* p = new QProcess(&owner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p->setProcessEnvironment(env);
-    p->start("script", {"-qec", command, "/dev/null"});
-    if (!p->waitForStarted(10000))
-        QSKIP("no 'script' program to run the command on a terminal");
+    if (args.contains("#")) {
+        auto* sim = new QProcess(&owner);
+        sim->start(TestSupport::binPath("brivane-sim"), {"--port", "0", "--db", path});
+        QVERIFY(sim->waitForStarted());
+        QByteArray banner;
+        while (!banner.contains("ready") && sim->waitForReadyRead(10000))
+            banner += sim->readAllStandardOutput() + sim->readAllStandardError();
+        const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(banner));
+        QVERIFY2(m.hasMatch(), banner.constData());
+        args.replaceInStrings("#", m.captured(1));
+        connect(&owner, &QObject::destroyed, sim, [sim] { sim->kill(); sim->waitForFinished(); });
+    }
+    args.replaceInStrings(QRegularExpression("^@$"), path);
+    QStringList quoted{TestSupport::binPath("brivane-cli")};
+    for (const QString& a : std::as_const(args))
+        quoted << "'" + a + "'";
+    // "script" runs the command line on a pseudo-terminal of its own.
+    QProcess* p = start({}, &owner, {"script", "-qec", quoted.join(' '), "/dev/null"});
     QVERIFY(p->waitForFinished(120000));
     const QByteArray shown = p->readAllStandardOutput();
     QVERIFY2(shown.contains("A\\x1b[2J\\x1b]0;T\\x07B"), shown.constData());
     QVERIFY(!shown.contains('\x1b'));
+    QVERIFY(!shown.contains('\x07'));
+    QVERIFY(!shown.contains('\0'));
 }
 
 void TestCli::readingLogModeFileLeavesNoFiles()
