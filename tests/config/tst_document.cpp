@@ -662,9 +662,16 @@ void TestDocument::changedFileIsNotOverwritten()
     m_ui->clear();
     QVERIFY(doc.OnSaveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
-    // Saving under another name never asks.
-    QVERIFY(doc.OnSaveDocument(m_dir.filePath("shared-copy.tk4")));
+    // A new name does not ask; a copy written once is watched like the file itself.
+    const QString copy = m_dir.filePath("shared-copy.tk4");
+    QFile::remove(copy);
+    QVERIFY(doc.OnSaveDocument(copy));
+    QVERIFY(doc.OnSaveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
+    QVERIFY(MiniDb::exec(copy, "UPDATE recipe_config SET recipe_name = 'theirs too' WHERE recipe_config_id = 6"));
+    QVERIFY(!doc.fileChangedOnDisk());
+    QVERIFY(!doc.OnSaveDocument(copy));
+    QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
 }
 
 void TestDocument::unreadableFileSaysSo()

@@ -212,7 +212,6 @@ bool CBrivaneDoc::OnNewDocument()
     m_title.clear();
     if (!openDatabase(CDataFolder::pathOf(CDataFolder::defaultConfigName())))
         return false;
-    m_identity = FileIdentity{};
     SetModifiedFlag(true);
     return true;
 }
@@ -338,7 +337,7 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     }
     applyDefaultSettings();
     db.Close();
-    m_identity = identity;
+    remember(path, identity);
 
     // A serial document counts as a user of its port; then it connects or stays offline.
     link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
@@ -616,11 +615,23 @@ CBrivaneDoc::FileIdentity CBrivaneDoc::FileIdentity::of(const QString& path)
     return id;
 }
 
+void CBrivaneDoc::remember(const QString& path, const FileIdentity& identity)
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    if (!key.isEmpty() && identity.known)
+        m_known.insert(key, identity);
+}
+
+bool CBrivaneDoc::changedSince(const QString& path) const
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    const auto it = m_known.constFind(key);
+    return !key.isEmpty() && it != m_known.constEnd() && !(FileIdentity::of(path) == *it);
+}
+
 bool CBrivaneDoc::fileChangedOnDisk() const
 {
-    if (m_path.isEmpty() || !m_identity.known || !QFileInfo::exists(m_path))
-        return false;
-    return !(FileIdentity::of(m_path) == m_identity);
+    return !m_path.isEmpty() && changedSince(m_path);
 }
 
 bool CBrivaneDoc::OnSaveDocument(const QString& path)
@@ -668,10 +679,9 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
                           + unsaved.join(QStringLiteral("\n")));
         }
     }
-    // Someone else changed the document's own file since it was read: overwriting it
-    // would lose their work without a word.
-    const QString own = QFileInfo(m_path).canonicalFilePath();
-    if (!own.isEmpty() && own == QFileInfo(path).canonicalFilePath() && m_identity.known && fileChangedOnDisk()) {
+    // Someone else changed a file this document read or wrote since then: overwriting
+    // it would lose their work without a word.
+    if (changedSince(path)) {
         const int answer = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
                                                         "Save anyway and overwrite those changes?").arg(path),
                                          QString(), MsgButtons::YesNo, MsgIcon::Warning);
@@ -684,7 +694,7 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
         reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
         return false;
     }
-    m_identity = FileIdentity::of(path);
+    remember(path, FileIdentity::of(path));
     m_lastSave = SaveDone;
     SetModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
