@@ -33,6 +33,7 @@ private slots:
     void controlBytesEscapedOnTerminal_data();
     void controlBytesEscapedOnTerminal();
     void readingLogModeFileLeavesNoFiles();
+    void getReadsRowsByKey();
     void unreadableFileSaysPermissionDenied();
 
 private:
@@ -348,6 +349,18 @@ void TestCli::readingLogModeFileLeavesNoFiles()
     QCOMPARE(run({"dump", path}).code, 0);
     QVERIFY(!QFile::exists(path + "-wal"));
     QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestCli::getReadsRowsByKey()
+{
+    const QString path = fresh("gap.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'R' || recipe_config_id; DELETE FROM recipe_config WHERE recipe_config_id = 2"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "3"}).out, QStringLiteral("R3\n"));
+    Result gap = run({"get", path, "recipe_config", "recipe_name", "2"});
+    QCOMPARE(gap.code, 1);
+    QCOMPARE(gap.err, path + " has no row 2 in recipe_config\n");
+    QVERIFY(run({"get", path, "recipe_config", "recipe_name"}).out.startsWith("1\tR1\n3\tR3\n"));
 }
 
 void TestCli::unreadableFileSaysPermissionDenied()
