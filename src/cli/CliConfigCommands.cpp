@@ -226,12 +226,19 @@ int cmdGet(const QStringList& args, QTextStream& out)
         return 1;
     }
     if (row == 0) {
-        for (int r = 0; r < p->rowCount(); ++r)
-            out << (r + 1) << "\t" << cliPrintable(p->value(r)) << "\n";
+        // A row the file does not have is left out; the numbers show the gap.
+        for (int r = 0; r < p->rowCount(); ++r) {
+            if (p->rowInFile(r))
+                out << (r + 1) << "\t" << cliPrintable(p->value(r)) << "\n";
+        }
         return 0;
     }
     if (row > p->rowCount()) {
         cliErr() << args.at(1) << "." << args.at(2) << " has " << p->rowCount() << " rows\n";
+        return 1;
+    }
+    if (!p->rowInFile(row - 1)) {
+        cliErr() << args.at(0) << " has no row " << row << " in " << args.at(1) << "\n";
         return 1;
     }
     out << cliPrintable(p->value(row - 1)) << "\n";

@@ -5,8 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // brivane-cli driven as a script would drive it.
 class TestCli : public QObject
@@ -27,8 +30,11 @@ private slots:
     void setOfAColumnTheDefaultLacksFails();
     void newRefusesToReplace();
     void twoWritersLoseNothing();
+    void controlBytesEscapedOnTerminal_data();
     void controlBytesEscapedOnTerminal();
     void readingLogModeFileLeavesNoFiles();
+    void getReadsRowsByKey();
+    void unreadableFileSaysPermissionDenied();
 
 private:
     struct Result
@@ -38,8 +44,8 @@ private:
         QString err;
     };
     Result run(const QStringList& args);
-    // Starts one run without waiting for it.
-    QProcess* start(const QStringList& args, QObject* parent);
+    // Starts one run without waiting for it; a prefix runs it through another program.
+    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {});
     QString fresh(const QString& name);
     QTemporaryDir m_dir;
 };
@@ -49,7 +55,7 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QProcess* TestCli::start(const QStringList& args, QObject* parent)
+QProcess* TestCli::start(const QStringList& args, QObject* parent, const QStringList& prefix)
 {
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +64,12 @@ QProcess* TestCli::start(const QStringList& args, QObject* parent)
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(m_dir.path());
-    p->start(TestSupport::binPath("brivane-cli"), args);
+    if (prefix.isEmpty())
+        p->start(TestSupport::binPath("brivane-cli"), args);
+    else if (args.isEmpty())
+        p->start(prefix.first(), prefix.mid(1));
+    else
+        p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
     return p;
 }
 
@@ -283,30 +294,49 @@ void TestCli::twoWritersLoseNothing()
     }
 }
 
+void TestCli::controlBytesEscapedOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the file, "#" for the simulator's port
+    QTest::newRow("get") << QStringList{"get", "@", "recipe_config", "recipe_name", "5"};
+    QTest::newRow("dump") << QStringList{"dump", "@"};
+    QTest::newRow("send") << QStringList{"send", "--ip", "127.0.0.1", "--port", "#", "DV recipe_config recipe_name 5"};
+}
+
 void TestCli::controlBytesEscapedOnTerminal()
 {
+    QFETCH(QStringList, args);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("no 'script' program to run a command on a terminal");
     const QString path = fresh("escape.tk4");
     QVERIFY(!path.isEmpty());
-    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) || 'B' "
-                               "WHERE recipe_config_id = 5"));
-    // Through a pipe the bytes are passed on as they are.
-    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "5"}).out, QStringLiteral("A\x1b[2J\x1b]0;T\aB\n"));
-    // On a terminal they are shown, not obeyed.
+    // A screen-clearing sequence, a title-setting one and a NUL in a recipe name.
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = CAST('A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) "
+                               "|| 'B' || x'00' || 'C' AS TEXT) WHERE recipe_config_id = 5"));
     QObject owner;
-    const QString command = QStringLiteral("'%1' get '%2' recipe_config recipe_name 5").arg(TestSupport::binPath("brivane-cli"), path);
-    QProcess* p = new QProcess(&owner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p->setProcessEnvironment(env);
-    p->start("script", {"-qec", command, "/dev/null"});
-    if (!p->waitForStarted(10000))
-        QSKIP("no 'script' program to run the command on a terminal");
+    if (args.contains("#")) {
+        auto* sim = new QProcess(&owner);
+        sim->start(TestSupport::binPath("brivane-sim"), {"--port", "0", "--db", path});
+        QVERIFY(sim->waitForStarted());
+        QByteArray banner;
+        while (!banner.contains("ready") && sim->waitForReadyRead(10000))
+            banner += sim->readAllStandardOutput() + sim->readAllStandardError();
+        const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(banner));
+        QVERIFY2(m.hasMatch(), banner.constData());
+        args.replaceInStrings("#", m.captured(1));
+        connect(&owner, &QObject::destroyed, sim, [sim] { sim->kill(); sim->waitForFinished(); });
+    }
+    args.replaceInStrings(QRegularExpression("^@$"), path);
+    QStringList quoted{TestSupport::binPath("brivane-cli")};
+    for (const QString& a : std::as_const(args))
+        quoted << "'" + a + "'";
+    // "script" runs the command line on a pseudo-terminal of its own.
+    QProcess* p = start({}, &owner, {"script", "-qec", quoted.join(' '), "/dev/null"});
     QVERIFY(p->waitForFinished(120000));
     const QByteArray shown = p->readAllStandardOutput();
     QVERIFY2(shown.contains("A\\x1b[2J\\x1b]0;T\\x07B"), shown.constData());
     QVERIFY(!shown.contains('\x1b'));
+    QVERIFY(!shown.contains('\x07'));
+    QVERIFY(!shown.contains('\0'));
 }
 
 void TestCli::readingLogModeFileLeavesNoFiles()
@@ -319,6 +349,42 @@ void TestCli::readingLogModeFileLeavesNoFiles()
     QCOMPARE(run({"dump", path}).code, 0);
     QVERIFY(!QFile::exists(path + "-wal"));
     QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestCli::getReadsRowsByKey()
+{
+    const QString path = fresh("gap.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'R' || recipe_config_id; DELETE FROM recipe_config WHERE recipe_config_id = 2"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "3"}).out, QStringLiteral("R3\n"));
+    Result gap = run({"get", path, "recipe_config", "recipe_name", "2"});
+    QCOMPARE(gap.code, 1);
+    QCOMPARE(gap.err, path + " has no row 2 in recipe_config\n");
+    QVERIFY(run({"get", path, "recipe_config", "recipe_name"}).out.startsWith("1\tR1\n3\tR3\n"));
+}
+
+void TestCli::unreadableFileSaysPermissionDenied()
+{
+    // The superuser reads every file: the command runs as an ordinary user then.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv to run as an ordinary user");
+        prefix = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    }
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString path = open.filePath("locked.tk4");
+    QVERIFY(QFile::copy(fresh("unlocked.tk4"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QObject owner;
+    QProcess* p = start({"get", path, "recipe_config", "recipe_name", "1"}, &owner, prefix);
+    QVERIFY(p->waitForFinished(120000));
+    const Result r{p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "Cannot open " + path + ": permission denied.\n");
 }
 
 QTEST_GUILESS_MAIN(TestCli)
