@@ -460,7 +460,8 @@ void TestConfigEditor::additiveMaskOpensItsBoxes()
             screen = sub.get();
     }
     QVERIFY(screen);
-    QVERIFY(set(e.core(), "product_config", "prd_add_mask", 0, "1"));
+    // Additive 1, and a bit no additive stands for: the dialog stores exactly the boxes.
+    QVERIFY(set(e.core(), "product_config", "prd_add_mask", 0, QString::number((1 << 30) + 1)));
     QVERIFY(e.select(screen));
     bool bitsShown = false;
     CParamListView::setDialogRunner([&](CParamEditDlg& dlg) {

@@ -222,6 +222,11 @@ QString validate(const CParam& p, const QString& text)
         const int maxChars = int(p.maximum);
         if (text.size() > maxChars)
             return QStringLiteral("Enter no more than %1 characters.").arg(maxChars);
+        // A line break or an escape would end or garble the command that carries the text.
+        for (const QChar c : text) {
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("Enter text without control characters.");
+        }
         return QString();
     }
 
