@@ -128,14 +128,19 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
     return perRow ? sub.index() + 1 : 1;
 }
 
-QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
+const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub)
 {
     CParamCodeCache& codes = CParamCodeCache::instance();
     if (sub)
         codes.load(codeTables(dir, *sub), codeInstance(dir, *sub));
     else
         codes.load({dir.tableName()}, 1);
-    return codes.code(p.columnName);
+    return codes;
+}
+
+QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
+{
+    return codesOf(dir, sub).code(p.columnName);
 }
 
 QString listDescription(const CParam& p, int row, const QString& table)

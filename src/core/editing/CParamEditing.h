@@ -8,6 +8,7 @@
 class CBrivaneDoc;
 class CDirectory;
 class CParam;
+class CParamCodeCache;
 class CSubdirectory;
 
 // The rules of the parameter list and its edit dialogs that need no widget: which
@@ -45,6 +46,9 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub);
 // The ID of a parameter shown in a subdirectory (or on the directory itself when sub
 // is null), as the list shows it and the printout prints it; empty when it has none.
 QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p);
+// The same for every parameter of a subdirectory at once: the code set, current until
+// the next look-up.
+const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub);
 
 // The list's cells.
 QString listDescription(const CParam& p, int row, const QString& table);
