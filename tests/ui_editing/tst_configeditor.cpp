@@ -490,6 +490,7 @@ void TestConfigEditor::keysAndReportedValuesStayPut()
     });
     QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
     QVERIFY(e.rowOf("mac_address") >= 0);
+    QVERIFY(e.cell(e.rowOf("mac_address"), CParamListView::ColComments).startsWith("Read Only"));
     QVERIFY(!e.list->editRow(e.rowOf("mac_address")));
     QVERIFY(e.tree->select(e.tree->model().findText("User Alarms")->data));
     QVERIFY(!e.list->editRow(e.rowOf("user_alarm_config_id")));

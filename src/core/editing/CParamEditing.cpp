@@ -160,6 +160,13 @@ QString valueText(const CParam& p, int row)
     return text == QLatin1String("(null)") ? QString() : text;
 }
 
+QString commentText(const CParam& p)
+{
+    if (!p.isReadOnly() && isReportedByController(p))
+        return p.comment.isEmpty() ? QStringLiteral("Read Only") : QStringLiteral("Read Only, ") + p.comment;
+    return p.commentText();
+}
+
 QString rangeText(const CParam& p)
 {
     if (p.hasChoices() || p.kind == CParam::KindText || p.kind == CParam::KindIPv4)

@@ -53,6 +53,8 @@ const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub);
 // The list's cells.
 QString listDescription(const CParam& p, int row, const QString& table);
 QString valueText(const CParam& p, int row);
+// The comments cell: a value the controller reports reads "Read Only" as well.
+QString commentText(const CParam& p);
 // The dialog's range line; numbers as short as they are: "(0 - 100)", not "(0.0000 - 100.0000)".
 QString rangeText(const CParam& p);
 // "Level 1" to "Level 5"; empty for no level and for the clock columns.

@@ -126,7 +126,7 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
             if (level.isEmpty())
                 p.flags |= CParam::FlagReadOnly;
         }
-        cells << value << p.commentText();
+        cells << value << CParamEditing::commentText(p);
         if (showLevel)
             cells << level;
     }
