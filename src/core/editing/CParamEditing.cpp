@@ -249,7 +249,7 @@ QString validate(const CParam& p, const QString& text)
     if (p.kind == CParam::KindIPv4) {
         bool ok = false;
         parseAddress(t, &ok);
-        return ok ? QString() : QStringLiteral("Enter an address of four numbers from 0 to 255 separated by points, such as 192.168.0.10.");
+        return ok ? QString() : addressMessage();
     }
 
     double v = 0;
@@ -308,6 +308,11 @@ QString storedValue(const CParam& p, const QString& text)
     if (p.hasChoices())
         return t.isEmpty() ? t : QString::number(CParam::leadingInt(t));
     return p.formatValue(t);
+}
+
+QString addressMessage()
+{
+    return QStringLiteral("Enter an address of four numbers from 0 to 255 separated by points, such as 192.168.0.10.");
 }
 
 quint32 parseAddress(const QString& text, bool* ok)

@@ -75,6 +75,8 @@ QString storedValue(const CParam& p, const QString& text);
 // Dotted IPv4 text to a number (first octet in the high byte) and back; a text
 // that is no address reads as 0.0.0.0.
 quint32 parseAddress(const QString& text, bool* ok = nullptr);
+// What the address dialog and the check say to a text that is no address.
+QString addressMessage();
 QString addressText(quint32 address);
 
 // Bit-mask dialogs: the bits of a stored value and the value of a set of bits.
