@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -542,7 +543,7 @@ void TestConfigEditor::helpWithoutBrowser()
     // The program's own window shows the page; its index groups by screen, not by table.
     CParameterHelp window;
     QVERIFY(window.showContents());
-    auto* browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+    QPointer<QTextBrowser> browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "helpWindow")
                 return w;
@@ -554,8 +555,20 @@ void TestConfigEditor::helpWithoutBrowser()
     const QString index = browser->toPlainText();
     QVERIFY2(index.contains("General Settings"), qPrintable(index.left(400)));
     QVERIFY(!index.contains("system_config\n"));
+    // An open page does not keep the program running.
+    QVERIFY(!browser->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(window.showTopic("no_such-page"), CParameterHelp::Unavailable);
-    browser->close();
+
+    // Asked from a modal edit dialog, the page belongs to the dialog, which would block it otherwise.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&dialog));
+    QVERIFY(CParameterHelp::showInWindow(QUrl::fromLocalFile(CParameterHelp::pageOf("system_config-terminal_name"))));
+    QTextBrowser* above = dialog.findChild<QTextBrowser*>("helpWindow");
+    QVERIFY(above && above->isWindow() && above->isVisible());
+    QVERIFY(browser.isNull());
 }
 
 void TestConfigEditor::listContextMenu()
