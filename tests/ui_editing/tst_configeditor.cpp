@@ -619,8 +619,10 @@ void TestConfigEditor::pasteOnlineSaysOnlyTheFileChanged()
     QVERIFY(e.tree->pasteSelection());
     QVERIFY(m_ui->texts().isEmpty()); // offline: a paste is an ordinary edit
     e.core().setConnectionState(CBrivaneDoc::StateOnline);
+    m_ui->queueAnswer(IDNO);
     QVERIFY(e.tree->pasteSelection());
     QCOMPARE(m_ui->texts(), QStringList{CDirectoryView::pastedOnlineText()});
+    QVERIFY(e.doc->isModified());
 }
 
 void TestConfigEditor::addressDialog()
