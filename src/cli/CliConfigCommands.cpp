@@ -307,22 +307,15 @@ int cmdSet(const QStringList& args, QTextStream&)
         return 1;
     }
     // The same check as the edit dialogs, with the same message.
-    QString problem;
-    if (first.kind == CParam::KindIPv4) {
-        // The address dialog takes only four numbers from 0 to 255.
-        bool ok = false;
-        CParamEditing::parseAddress(value, &ok);
-        if (!ok)
-            problem = QStringLiteral("Enter an address of four numbers from 0 to 255, such as 192.168.0.1.");
-    } else {
-        problem = CParamEditing::validate(first, value);
-    }
+    const QString problem = CParamEditing::validate(first, value);
     if (!problem.isEmpty()) {
         cliErr() << what << " row " << row << ": " << problem << "\n";
         return 1;
     }
+    // What the dialogs would store: "15,5" is stored as 15.5.
+    const QString stored = CParamEditing::storedValue(first, value);
     for (CParam* p : std::as_const(copies)) {
-        p->setValue(value, row - 1);
+        p->setValue(stored, row - 1);
         if (level > 0)
             p->setSecurityLevel(level - 1);
     }
@@ -336,7 +329,7 @@ int cmdSet(const QStringList& args, QTextStream&)
     if (!check->OnOpenDocument(target))
         return 1;
     const CParam* saved = check->findParam(table, column);
-    const bool valueKept = saved && saved->value(row - 1) == value;
+    const bool valueKept = saved && saved->value(row - 1) == stored;
     const bool levelKept = level < 0 || (saved && saved->securityLevel() == level - 1);
     if (!valueKept || !levelKept) {
         cliErr() << what << " row " << row << " was not saved in " << target << "\n";

@@ -27,6 +27,7 @@ private slots:
     void errorsGoToStandardError();
     void setRefusals_data();
     void setRefusals();
+    void setStoresWhatTheDialogStores();
     void setOfAColumnTheDefaultLacksFails();
     void newRefusesToReplace();
     void twoWritersLoseNothing();
@@ -217,6 +218,8 @@ void TestCli::setRefusals_data()
     QTest::newRow("hour huge") << QStringList{"system_config", "contract_hour", "1", "1e20"} << "row 1: ";
     QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a choice number from 0 to";
     QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a whole number";
+    QTest::newRow("hour in hex") << QStringList{"system_config", "contract_hour", "1", "0x10"} << "Enter a whole number";
+    QTest::newRow("hour with a fraction") << QStringList{"system_config", "contract_hour", "1", "5,5"} << "Enter a whole number";
     QTest::newRow("address octet") << QStringList{"comm_config", "ip_addr", "1", "999.1.1.1"} << "Enter an address";
     QTest::newRow("real overflow") << QStringList{"system_config", "ref_temperature", "1", "1e400"} << "row 1: ";
     QTest::newRow("real nan") << QStringList{"system_config", "ref_temperature", "1", "nan"} << "row 1: ";
@@ -235,6 +238,16 @@ void TestCli::setRefusals()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void TestCli::setStoresWhatTheDialogStores()
+{
+    // A decimal comma is taken as the dialogs take it, and stored with a point.
+    const QString path = fresh("comma.tk4");
+    QVERIFY(!path.isEmpty());
+    const Result r = run({"set", path, "system_config", "ref_temperature", "1", "15,5"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(run({"get", path, "system_config", "ref_temperature", "1"}).out.trimmed().toDouble(), 15.5);
 }
 
 void TestCli::setOfAColumnTheDefaultLacksFails()
