@@ -226,12 +226,19 @@ int cmdGet(const QStringList& args, QTextStream& out)
         return 1;
     }
     if (row == 0) {
-        for (int r = 0; r < p->rowCount(); ++r)
-            out << (r + 1) << "\t" << cliPrintable(p->value(r)) << "\n";
+        // A row the file does not have is left out; the numbers show the gap.
+        for (int r = 0; r < p->rowCount(); ++r) {
+            if (p->rowInFile(r))
+                out << (r + 1) << "\t" << cliPrintable(p->value(r)) << "\n";
+        }
         return 0;
     }
     if (row > p->rowCount()) {
         cliErr() << args.at(1) << "." << args.at(2) << " has " << p->rowCount() << " rows\n";
+        return 1;
+    }
+    if (!p->rowInFile(row - 1)) {
+        cliErr() << args.at(0) << " has no row " << row << " in " << args.at(1) << "\n";
         return 1;
     }
     out << cliPrintable(p->value(row - 1)) << "\n";
@@ -300,22 +307,15 @@ int cmdSet(const QStringList& args, QTextStream&)
         return 1;
     }
     // The same check as the edit dialogs, with the same message.
-    QString problem;
-    if (first.kind == CParam::KindIPv4) {
-        // The address dialog takes only four numbers from 0 to 255.
-        bool ok = false;
-        CParamEditing::parseAddress(value, &ok);
-        if (!ok)
-            problem = QStringLiteral("Enter an address of four numbers from 0 to 255, such as 192.168.0.1.");
-    } else {
-        problem = CParamEditing::validate(first, value);
-    }
+    const QString problem = CParamEditing::validate(first, value);
     if (!problem.isEmpty()) {
         cliErr() << what << " row " << row << ": " << problem << "\n";
         return 1;
     }
+    // What the dialogs would store: "15,5" is stored as 15.5.
+    const QString stored = CParamEditing::storedValue(first, value);
     for (CParam* p : std::as_const(copies)) {
-        p->setValue(value, row - 1);
+        p->setValue(stored, row - 1);
         if (level > 0)
             p->setSecurityLevel(level - 1);
     }
@@ -329,7 +329,7 @@ int cmdSet(const QStringList& args, QTextStream&)
     if (!check->OnOpenDocument(target))
         return 1;
     const CParam* saved = check->findParam(table, column);
-    const bool valueKept = saved && saved->value(row - 1) == value;
+    const bool valueKept = saved && saved->value(row - 1) == stored;
     const bool levelKept = level < 0 || (saved && saved->securityLevel() == level - 1);
     if (!valueKept || !levelKept) {
         cliErr() << what << " row " << row << " was not saved in " << target << "\n";

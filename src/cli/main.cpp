@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
-        printUsage(out);
+        // Asked for, the usage is the result; without a command it is an error.
+        printUsage(args.isEmpty() ? cliErr() : out);
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {

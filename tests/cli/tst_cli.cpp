@@ -5,8 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // brivane-cli driven as a script would drive it.
 class TestCli : public QObject
@@ -24,11 +27,15 @@ private slots:
     void errorsGoToStandardError();
     void setRefusals_data();
     void setRefusals();
+    void setStoresWhatTheDialogStores();
     void setOfAColumnTheDefaultLacksFails();
     void newRefusesToReplace();
     void twoWritersLoseNothing();
+    void controlBytesEscapedOnTerminal_data();
     void controlBytesEscapedOnTerminal();
     void readingLogModeFileLeavesNoFiles();
+    void getReadsRowsByKey();
+    void unreadableFileSaysPermissionDenied();
 
 private:
     struct Result
@@ -38,8 +45,8 @@ private:
         QString err;
     };
     Result run(const QStringList& args);
-    // Starts one run without waiting for it.
-    QProcess* start(const QStringList& args, QObject* parent);
+    // Starts one run without waiting for it; a prefix runs it through another program.
+    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {});
     QString fresh(const QString& name);
     QTemporaryDir m_dir;
 };
@@ -49,7 +56,7 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-QProcess* TestCli::start(const QStringList& args, QObject* parent)
+QProcess* TestCli::start(const QStringList& args, QObject* parent, const QStringList& prefix)
 {
     auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -58,7 +65,12 @@ QProcess* TestCli::start(const QStringList& args, QObject* parent)
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(m_dir.path());
-    p->start(TestSupport::binPath("brivane-cli"), args);
+    if (prefix.isEmpty())
+        p->start(TestSupport::binPath("brivane-cli"), args);
+    else if (args.isEmpty())
+        p->start(prefix.first(), prefix.mid(1));
+    else
+        p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
     return p;
 }
 
@@ -136,8 +148,8 @@ void TestCli::printLayout()
     QVERIFY(pages.size() > 5);
     for (const QString& page : pages.mid(0, pages.size() - 1))
         QCOMPARE(page.split('\n').size() - 1, 84); // each page ends with its line break
-    QVERIFY(r.out.contains("***** System Directory Directory *****"));
-    QVERIFY(r.out.contains("***** Recipe Directory Directory *****"));
+    QVERIFY(r.out.contains("***** System Directory *****"));
+    QVERIFY(r.out.contains("***** Recipe Directory *****"));
 }
 
 void TestCli::meta()
@@ -202,10 +214,12 @@ void TestCli::setRefusals_data()
     QTest::newRow("offset column") << QStringList{"recipe_inj_config", "inj_no", "1", "7"} << "is a key column and cannot be changed";
     QTest::newRow("hour above range") << QStringList{"system_config", "contract_hour", "1", "25"} << "Enter a number between 0 and 23.";
     QTest::newRow("hour below range") << QStringList{"system_config", "contract_hour", "1", "-1"} << "Enter a number between 0 and 23.";
-    QTest::newRow("hour not a number") << QStringList{"system_config", "contract_hour", "1", "abc"} << "Enter a number.";
+    QTest::newRow("hour not a number") << QStringList{"system_config", "contract_hour", "1", "abc"} << "Enter a whole number";
     QTest::newRow("hour huge") << QStringList{"system_config", "contract_hour", "1", "1e20"} << "row 1: ";
-    QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a number between";
-    QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a number.";
+    QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a choice number from 0 to";
+    QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a whole number";
+    QTest::newRow("hour in hex") << QStringList{"system_config", "contract_hour", "1", "0x10"} << "Enter a whole number";
+    QTest::newRow("hour with a fraction") << QStringList{"system_config", "contract_hour", "1", "5,5"} << "Enter a whole number";
     QTest::newRow("address octet") << QStringList{"comm_config", "ip_addr", "1", "999.1.1.1"} << "Enter an address";
     QTest::newRow("real overflow") << QStringList{"system_config", "ref_temperature", "1", "1e400"} << "row 1: ";
     QTest::newRow("real nan") << QStringList{"system_config", "ref_temperature", "1", "nan"} << "row 1: ";
@@ -224,6 +238,16 @@ void TestCli::setRefusals()
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void TestCli::setStoresWhatTheDialogStores()
+{
+    // A decimal comma is taken as the dialogs take it, and stored with a point.
+    const QString path = fresh("comma.tk4");
+    QVERIFY(!path.isEmpty());
+    const Result r = run({"set", path, "system_config", "ref_temperature", "1", "15,5"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(run({"get", path, "system_config", "ref_temperature", "1"}).out.trimmed().toDouble(), 15.5);
 }
 
 void TestCli::setOfAColumnTheDefaultLacksFails()
@@ -283,30 +307,49 @@ void TestCli::twoWritersLoseNothing()
     }
 }
 
+void TestCli::controlBytesEscapedOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the file, "#" for the simulator's port
+    QTest::newRow("get") << QStringList{"get", "@", "recipe_config", "recipe_name", "5"};
+    QTest::newRow("dump") << QStringList{"dump", "@"};
+    QTest::newRow("send") << QStringList{"send", "--ip", "127.0.0.1", "--port", "#", "DV recipe_config recipe_name 5"};
+}
+
 void TestCli::controlBytesEscapedOnTerminal()
 {
+    QFETCH(QStringList, args);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("no 'script' program to run a command on a terminal");
     const QString path = fresh("escape.tk4");
     QVERIFY(!path.isEmpty());
-    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) || 'B' "
-                               "WHERE recipe_config_id = 5"));
-    // Through a pipe the bytes are passed on as they are.
-    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "5"}).out, QStringLiteral("A\x1b[2J\x1b]0;T\aB\n"));
-    // On a terminal they are shown, not obeyed.
+    // A screen-clearing sequence, a title-setting one and a NUL in a recipe name.
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = CAST('A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) "
+                               "|| 'B' || x'00' || 'C' AS TEXT) WHERE recipe_config_id = 5"));
     QObject owner;
-    const QString command = QStringLiteral("'%1' get '%2' recipe_config recipe_name 5").arg(TestSupport::binPath("brivane-cli"), path);
-    QProcess* p = new QProcess(&owner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p->setProcessEnvironment(env);
-    p->start("script", {"-qec", command, "/dev/null"});
-    if (!p->waitForStarted(10000))
-        QSKIP("no 'script' program to run the command on a terminal");
+    if (args.contains("#")) {
+        auto* sim = new QProcess(&owner);
+        sim->start(TestSupport::binPath("brivane-sim"), {"--port", "0", "--db", path});
+        QVERIFY(sim->waitForStarted());
+        QByteArray banner;
+        while (!banner.contains("ready") && sim->waitForReadyRead(10000))
+            banner += sim->readAllStandardOutput() + sim->readAllStandardError();
+        const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(banner));
+        QVERIFY2(m.hasMatch(), banner.constData());
+        args.replaceInStrings("#", m.captured(1));
+        connect(&owner, &QObject::destroyed, sim, [sim] { sim->kill(); sim->waitForFinished(); });
+    }
+    args.replaceInStrings(QRegularExpression("^@$"), path);
+    QStringList quoted{TestSupport::binPath("brivane-cli")};
+    for (const QString& a : std::as_const(args))
+        quoted << "'" + a + "'";
+    // "script" runs the command line on a pseudo-terminal of its own.
+    QProcess* p = start({}, &owner, {"script", "-qec", quoted.join(' '), "/dev/null"});
     QVERIFY(p->waitForFinished(120000));
     const QByteArray shown = p->readAllStandardOutput();
     QVERIFY2(shown.contains("A\\x1b[2J\\x1b]0;T\\x07B"), shown.constData());
     QVERIFY(!shown.contains('\x1b'));
+    QVERIFY(!shown.contains('\x07'));
+    QVERIFY(!shown.contains('\0'));
 }
 
 void TestCli::readingLogModeFileLeavesNoFiles()
@@ -319,6 +362,42 @@ void TestCli::readingLogModeFileLeavesNoFiles()
     QCOMPARE(run({"dump", path}).code, 0);
     QVERIFY(!QFile::exists(path + "-wal"));
     QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestCli::getReadsRowsByKey()
+{
+    const QString path = fresh("gap.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'R' || recipe_config_id; DELETE FROM recipe_config WHERE recipe_config_id = 2"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "3"}).out, QStringLiteral("R3\n"));
+    Result gap = run({"get", path, "recipe_config", "recipe_name", "2"});
+    QCOMPARE(gap.code, 1);
+    QCOMPARE(gap.err, path + " has no row 2 in recipe_config\n");
+    QVERIFY(run({"get", path, "recipe_config", "recipe_name"}).out.startsWith("1\tR1\n3\tR3\n"));
+}
+
+void TestCli::unreadableFileSaysPermissionDenied()
+{
+    // The superuser reads every file: the command runs as an ordinary user then.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv to run as an ordinary user");
+        prefix = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    }
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString path = open.filePath("locked.tk4");
+    QVERIFY(QFile::copy(fresh("unlocked.tk4"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QObject owner;
+    QProcess* p = start({"get", path, "recipe_config", "recipe_name", "1"}, &owner, prefix);
+    QVERIFY(p->waitForFinished(120000));
+    const Result r{p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "Cannot open " + path + ": permission denied.\n");
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -10,6 +10,8 @@
 #include "config/CSqlStatement.h"
 #include "transfer/CDownloadLog.h"
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,6 +106,8 @@ private slots:
     void changedFileIsNotOverwritten();
     void unreadableFileSaysSo();
     void saveThroughLinkKeepsModeAndOwner();
+    void fullDiskSaysSo_data();
+    void fullDiskSaysSo();
     void migrationCarriesEveryColumnAndLogsTheRest();
     void saveModifiedQuestion();
 
@@ -562,13 +566,17 @@ void TestDocument::craftedFilesAreRefused_data()
     QTest::newRow("digits") << "UPDATE var_columns SET significant_digits = " + lowest + " WHERE var_columns_id = 12" << ""
                             << "cannot be opened: var_columns.significant_digits holds -2147483648";
     QTest::newRow("limit") << "UPDATE var_columns SET max_value = 1e300 WHERE var_columns_id = 12" << ""
-                           << "cannot be opened: var_columns.max_value holds 1.0e+300";
+                           << "cannot be opened: var_columns.max_value holds 1.0e+300 (where var_columns_id is 12); "
+                              "it must lie between -2147483647 and 2147483647.";
     QTest::newRow("row count") << "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'recipe_config'" << ""
                                << "cannot be opened: core_tables.max_rows holds 2000000000";
     QTest::newRow("recursive view") << "ALTER TABLE core_tables RENAME TO old_tables;"
                                        "CREATE VIEW core_tables AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
                                        "SELECT core_tables_id, table_name, table_type, max_rows, database_name FROM old_tables, n" << ""
                                     << "cannot be opened: core_tables is a view, not a table.";
+    QTest::newRow("revision view") << "ALTER TABLE core_revisions RENAME TO old_revisions;"
+                                      "CREATE VIEW core_revisions AS SELECT max(brivane_revision) AS brivane_revision FROM old_revisions" << ""
+                                   << "cannot be opened: core_revisions is a view, not a table.";
     QTest::newRow("missing table") << "DROP TABLE var_screens" << "" << "cannot be opened: The table var_screens is missing.";
     QTest::newRow("damaged metadata") << "" << "var_enumerations" << "could not be read: database disk image is malformed";
     QTest::newRow("damaged values") << "" << "meter_config" << "could not be read: database disk image is malformed";
@@ -654,9 +662,16 @@ void TestDocument::changedFileIsNotOverwritten()
     m_ui->clear();
     QVERIFY(doc.OnSaveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
-    // Saving under another name never asks.
-    QVERIFY(doc.OnSaveDocument(m_dir.filePath("shared-copy.tk4")));
+    // A new name does not ask; a copy written once is watched like the file itself.
+    const QString copy = m_dir.filePath("shared-copy.tk4");
+    QFile::remove(copy);
+    QVERIFY(doc.OnSaveDocument(copy));
+    QVERIFY(doc.OnSaveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
+    QVERIFY(MiniDb::exec(copy, "UPDATE recipe_config SET recipe_name = 'theirs too' WHERE recipe_config_id = 6"));
+    QVERIFY(!doc.fileChangedOnDisk());
+    QVERIFY(!doc.OnSaveDocument(copy));
+    QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
 }
 
 void TestDocument::unreadableFileSaysSo()
@@ -694,6 +709,47 @@ void TestDocument::saveThroughLinkKeepsModeAndOwner()
         QCOMPARE(int(st.st_uid), 4321);
         QCOMPARE(int(st.st_gid), 4321);
     }
+}
+
+void TestDocument::fullDiskSaysSo_data()
+{
+    // A file-size limit stands in for a full disk: writes beyond it fail as on a full one.
+    QTest::addColumn<qint64>("room"); // bytes a file may have beyond the default file's size
+    QTest::newRow("while copying the default") << qint64(-100000);
+    QTest::newRow("while writing values") << qint64(10000);
+}
+
+void TestDocument::fullDiskSaysSo()
+{
+    QFETCH(qint64, room);
+    const QString path = makeFile("full.tk4");
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, QString(300000, QLatin1Char('x')));
+    doc.SetModifiedFlag(true);
+    struct Limit
+    {
+        rlimit old{};
+        explicit Limit(rlim_t bytes)
+        {
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit lower = old;
+            lower.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &lower);
+        }
+        ~Limit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+    };
+    bool ok;
+    {
+        Limit limit(rlim_t(QFileInfo(TestSupport::defaultConfigPath()).size() + room));
+        ok = doc.OnSaveDocument(path);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(m_ui->texts(), QStringList{"Not enough disk space to save " + path + "."});
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(QDir(m_dir.path()).entryList({".full*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()

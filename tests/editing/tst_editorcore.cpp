@@ -580,6 +580,8 @@ void TestEditorCore::validateLikeTheDialogs_data()
     QTest::newRow("temperature decimal comma") << "system_config" << "ref_temperature" << "15,5" << "15.5";
     QTest::newRow("name of 25") << "system_config" << "terminal_name" << QString(25, 'N') << "";
     QTest::newRow("name of 24") << "system_config" << "terminal_name" << QString(24, 'N') << QString(24, 'N');
+    QTest::newRow("name with a line break") << "system_config" << "terminal_name" << "TERMINAL\rDV" << "";
+    QTest::newRow("name with an escape") << "system_config" << "terminal_name" << "A\x1b[2J" << "";
     QTest::newRow("key column") << "user_alarm_config" << "user_alarm_config_id" << "5" << "";
     QTest::newRow("reported by the controller") << "system_config" << "mac_address" << "00:11:22:33:44:55" << "";
     QTest::newRow("additive bits") << "product_config" << "prd_add_mask" << "5" << "5";

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -460,7 +461,8 @@ void TestConfigEditor::additiveMaskOpensItsBoxes()
             screen = sub.get();
     }
     QVERIFY(screen);
-    QVERIFY(set(e.core(), "product_config", "prd_add_mask", 0, "1"));
+    // Additive 1, and a bit no additive stands for: the dialog stores exactly the boxes.
+    QVERIFY(set(e.core(), "product_config", "prd_add_mask", 0, QString::number((1 << 30) + 1)));
     QVERIFY(e.select(screen));
     bool bitsShown = false;
     CParamListView::setDialogRunner([&](CParamEditDlg& dlg) {
@@ -489,6 +491,7 @@ void TestConfigEditor::keysAndReportedValuesStayPut()
     });
     QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
     QVERIFY(e.rowOf("mac_address") >= 0);
+    QVERIFY(e.cell(e.rowOf("mac_address"), CParamListView::ColComments).startsWith("Read Only"));
     QVERIFY(!e.list->editRow(e.rowOf("mac_address")));
     QVERIFY(e.tree->select(e.tree->model().findText("User Alarms")->data));
     QVERIFY(!e.list->editRow(e.rowOf("user_alarm_config_id")));
@@ -540,7 +543,7 @@ void TestConfigEditor::helpWithoutBrowser()
     // The program's own window shows the page; its index groups by screen, not by table.
     CParameterHelp window;
     QVERIFY(window.showContents());
-    auto* browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+    QPointer<QTextBrowser> browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == "helpWindow")
                 return w;
@@ -552,8 +555,20 @@ void TestConfigEditor::helpWithoutBrowser()
     const QString index = browser->toPlainText();
     QVERIFY2(index.contains("General Settings"), qPrintable(index.left(400)));
     QVERIFY(!index.contains("system_config\n"));
+    // An open page does not keep the program running.
+    QVERIFY(!browser->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(window.showTopic("no_such-page"), CParameterHelp::Unavailable);
-    browser->close();
+
+    // Asked from a modal edit dialog, the page belongs to the dialog, which would block it otherwise.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&dialog));
+    QVERIFY(CParameterHelp::showInWindow(QUrl::fromLocalFile(CParameterHelp::pageOf("system_config-terminal_name"))));
+    QTextBrowser* above = dialog.findChild<QTextBrowser*>("helpWindow");
+    QVERIFY(above && above->isWindow() && above->isVisible());
+    QVERIFY(browser.isNull());
 }
 
 void TestConfigEditor::listContextMenu()
@@ -604,8 +619,10 @@ void TestConfigEditor::pasteOnlineSaysOnlyTheFileChanged()
     QVERIFY(e.tree->pasteSelection());
     QVERIFY(m_ui->texts().isEmpty()); // offline: a paste is an ordinary edit
     e.core().setConnectionState(CBrivaneDoc::StateOnline);
+    m_ui->queueAnswer(IDNO);
     QVERIFY(e.tree->pasteSelection());
     QCOMPARE(m_ui->texts(), QStringList{CDirectoryView::pastedOnlineText()});
+    QVERIFY(e.doc->isModified());
 }
 
 void TestConfigEditor::addressDialog()

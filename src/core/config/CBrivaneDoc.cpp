@@ -19,6 +19,10 @@
 #include <QMap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,7 +212,6 @@ bool CBrivaneDoc::OnNewDocument()
     m_title.clear();
     if (!openDatabase(CDataFolder::pathOf(CDataFolder::defaultConfigName())))
         return false;
-    m_identity = FileIdentity{};
     SetModifiedFlag(true);
     return true;
 }
@@ -240,13 +243,15 @@ bool CBrivaneDoc::openDatabase(const QString& path)
 
     // Read access is tested first: SQLite would only say the file is no database.
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            reportMessage(QStringLiteral("Cannot open %1: %2.").arg(path, probe.error() == QFileDevice::PermissionsError
-                                                                              ? QStringLiteral("permission denied")
-                                                                              : probe.errorString()));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            reportMessage(QStringLiteral("Cannot open %1: %2.")
+                              .arg(path, err == EACCES || err == EPERM ? QStringLiteral("permission denied")
+                                                                       : QString::fromLocal8Bit(std::strerror(err))));
             return false;
         }
+        ::close(fd);
     }
     // Taken before the file is read: a change made while it is read shows as a change.
     const FileIdentity identity = FileIdentity::of(path);
@@ -269,6 +274,13 @@ bool CBrivaneDoc::openDatabase(const QString& path)
                                .arg(0).arg(3).arg(0);
     int revision = 0;
     try {
+        // Only a real table is asked: a view could be made to run for ever.
+        auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
+        if (type->NextRow() && type->ColumnText(0) != QLatin1String("table")) {
+            reportMessage(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(path, type->ColumnText(0)));
+            return false;
+        }
+        type.reset();
         auto stmt = db.NewStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
         if (stmt->NextRow())
             revision = stmt->ColumnInt(0);
@@ -325,7 +337,7 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     }
     applyDefaultSettings();
     db.Close();
-    m_identity = identity;
+    remember(path, identity);
 
     // A serial document counts as a user of its port; then it connects or stays offline.
     link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
@@ -603,11 +615,23 @@ CBrivaneDoc::FileIdentity CBrivaneDoc::FileIdentity::of(const QString& path)
     return id;
 }
 
+void CBrivaneDoc::remember(const QString& path, const FileIdentity& identity)
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    if (!key.isEmpty() && identity.known)
+        m_known.insert(key, identity);
+}
+
+bool CBrivaneDoc::changedSince(const QString& path) const
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    const auto it = m_known.constFind(key);
+    return !key.isEmpty() && it != m_known.constEnd() && !(FileIdentity::of(path) == *it);
+}
+
 bool CBrivaneDoc::fileChangedOnDisk() const
 {
-    if (m_path.isEmpty() || !m_identity.known || !QFileInfo::exists(m_path))
-        return false;
-    return !(FileIdentity::of(m_path) == m_identity);
+    return !m_path.isEmpty() && changedSince(m_path);
 }
 
 bool CBrivaneDoc::OnSaveDocument(const QString& path)
@@ -644,7 +668,8 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
             writeSettings(db);
             db.CommitTransaction();
         } catch (const CSqlError& e) {
-            const bool full = e.code() == 13; // SQLITE_FULL
+            const auto* step = dynamic_cast<const CSqlStepError*>(&e);
+            const bool full = step && step->noSpace();
             reportMessage(full ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
             return false;
         }
@@ -654,10 +679,9 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
                           + unsaved.join(QStringLiteral("\n")));
         }
     }
-    // Someone else changed the document's own file since it was read: overwriting it
-    // would lose their work without a word.
-    const QString own = QFileInfo(m_path).canonicalFilePath();
-    if (!own.isEmpty() && own == QFileInfo(path).canonicalFilePath() && m_identity.known && fileChangedOnDisk()) {
+    // Someone else changed a file this document read or wrote since then: overwriting
+    // it would lose their work without a word.
+    if (changedSince(path)) {
         const int answer = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
                                                         "Save anyway and overwrite those changes?").arg(path),
                                          QString(), MsgButtons::YesNo, MsgIcon::Warning);
@@ -670,7 +694,7 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
         reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
         return false;
     }
-    m_identity = FileIdentity::of(path);
+    remember(path, FileIdentity::of(path));
     m_lastSave = SaveDone;
     SetModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));

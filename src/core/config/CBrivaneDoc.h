@@ -56,9 +56,9 @@ public:
     // New: the default configuration, modified and untitled.
     bool OnNewDocument();
     bool OnOpenDocument(const QString& path);
-    // Saving over the document's own file when another program has changed it since
-    // it was read asks first (Yes overwrites); any other answer leaves the file and
-    // the save ends with SaveFileChanged.
+    // Saving over a file this document read or wrote, when another program has
+    // changed it since, asks first (Yes overwrites); any other answer leaves the
+    // file and the save ends with SaveFileChanged.
     bool OnSaveDocument(const QString& path);
     // A configuration file's name ends in ".tk4" (in any case).
     static bool hasConfigExtension(const QString& path);
@@ -142,7 +142,10 @@ private:
     int m_state = StateUnknown;
     int m_paramTotal = 0;
     QString m_migratedPath;
-    FileIdentity m_identity;
+    // What each file this document read or wrote was then, by canonical path.
+    QHash<QString, FileIdentity> m_known;
+    void remember(const QString& path, const FileIdentity& identity);
+    bool changedSince(const QString& path) const;
     SaveOutcome m_lastSave = SaveDone;
 
     std::vector<std::unique_ptr<CDirectory>> m_dirs;

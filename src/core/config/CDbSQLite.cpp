@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 CSqlError::CSqlError(int code, QString message, QString detail)
     : m_code(code)
     , m_message(std::move(message))
@@ -24,9 +26,15 @@ CSqlPrepareError::CSqlPrepareError(int code, QString detail)
 {
 }
 
-CSqlStepError::CSqlStepError(int code, QString detail)
+CSqlStepError::CSqlStepError(int code, QString detail, int systemError)
     : CSqlError(code, detail, detail)
+    , m_systemError(systemError)
 {
+}
+
+bool CSqlStepError::noSpace() const
+{
+    return code() == SQLITE_FULL || m_systemError == ENOSPC || m_systemError == EDQUOT || m_systemError == EFBIG;
 }
 
 CDbSQLite::~CDbSQLite()

@@ -37,7 +37,14 @@ public:
 class CSqlStepError : public CSqlError
 {
 public:
-    CSqlStepError(int code, QString detail);
+    CSqlStepError(int code, QString detail, int systemError = 0);
+    // The operating system's error number behind it, when there was one.
+    int systemError() const { return m_systemError; }
+    // The disk (or the quota, or the file-size limit) had no room.
+    bool noSpace() const;
+
+private:
+    int m_systemError;
 };
 
 // One open SQLite connection. All text crosses the boundary as UTF-16.

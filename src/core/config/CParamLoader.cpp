@@ -254,10 +254,8 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         m_wantedStmt->Bind(1, table);
         while (m_wantedStmt->NextRow()) {
             const QString name = m_wantedStmt->ColumnText(0);
-            if (name == key)
-                hasKey = true;
-            else
-                wanted << CDbSQLite::quoteIdentifier(name);
+            hasKey = hasKey || name == key;
+            wanted << CDbSQLite::quoteIdentifier(name);
         }
     }
     if (!wanted.isEmpty()) {
@@ -330,6 +328,9 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
         {"var_columns", "var_columns_id", "significant_digits", 0, 64, ""},
         {"var_columns", "var_columns_id", "radix_location", -64, 64, ""},
         {"core_tables", "core_tables_id", "max_rows", 0, kMaxRows, " AND table_type = 'parameters'"},
+        // Limits (and the length of texts) are used as 32-bit numbers.
+        {"var_columns", "var_columns_id", "max_value", -2147483647, 2147483647, ""},
+        {"var_columns", "var_columns_id", "min_value", -2147483647, 2147483647, ""},
     };
     for (const Bound& b : bounds) {
         // Text that is no number reads 0, as the loader reads it; only a number out of bounds is refused.
@@ -343,15 +344,6 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
                 .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->ColumnText(1), QLatin1String(b.key), stmt->ColumnText(0))
                 .arg(b.low)
                 .arg(b.high);
-        }
-    }
-    for (const char* column : {"max_value", "min_value"}) {
-        auto stmt = db.NewStatement(QStringLiteral("SELECT var_columns_id, %1 FROM var_columns WHERE typeof(%1) IN ('integer', 'real') "
-                                                   "AND (%1 > 3.4e38 OR %1 < -3.4e38) LIMIT 1")
-                                        .arg(QLatin1String(column)));
-        if (stmt->NextRow()) {
-            return QStringLiteral("var_columns.%1 holds %2 (where var_columns_id is %3), beyond any limit a value can have.")
-                .arg(QLatin1String(column), stmt->ColumnText(1), stmt->ColumnText(0));
         }
     }
     return QString();

@@ -40,7 +40,8 @@ CSafeSave::CSafeSave(const QString& target)
 void CSafeSave::fail(const QString& error, int err)
 {
     m_error = error;
-    m_diskFull = err == ENOSPC || err == EDQUOT;
+    // A file-size limit leaves no room either.
+    m_diskFull = err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
 CSafeSave::~CSafeSave()
@@ -50,6 +51,7 @@ CSafeSave::~CSafeSave()
 
 bool CSafeSave::begin(const QString& templateFile)
 {
+    m_diskFull = false;
     const QFileInfo info(m_target);
     if (!info.absoluteDir().exists()) {
         m_error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
@@ -79,12 +81,20 @@ bool CSafeSave::begin(const QString& templateFile)
                 abandon();
                 return false;
             }
-            errno = 0;
-            if (temp.write(chunk) != chunk.size() || !temp.flush()) {
-                fail(temp.errorString(), errno);
-                temp.close();
-                abandon();
-                return false;
+            // Written straight to the descriptor, so that the reason of a failure is known.
+            qsizetype done = 0;
+            while (done < chunk.size()) {
+                const ssize_t n = ::write(temp.handle(), chunk.constData() + done, size_t(chunk.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int err = n < 0 ? errno : ENOSPC;
+                    fail(QString::fromLocal8Bit(std::strerror(err)), err);
+                    temp.close();
+                    abandon();
+                    return false;
+                }
+                done += n;
             }
         }
     }

@@ -20,7 +20,7 @@ void CSqlStatement::throwStepError() const
     QString text = db ? QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db))) : QString();
     if (text.isEmpty())
         text = QString::fromUtf8(sqlite3_errstr(m_lastResult));
-    throw CSqlStepError(code & 0xFF, text);
+    throw CSqlStepError(code & 0xFF, text, db ? sqlite3_system_errno(db) : 0);
 }
 
 CSqlStatement::~CSqlStatement()

@@ -128,14 +128,19 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
     return perRow ? sub.index() + 1 : 1;
 }
 
-QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
+const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub)
 {
     CParamCodeCache& codes = CParamCodeCache::instance();
     if (sub)
         codes.load(codeTables(dir, *sub), codeInstance(dir, *sub));
     else
         codes.load({dir.tableName()}, 1);
-    return codes.code(p.columnName);
+    return codes;
+}
+
+QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
+{
+    return codesOf(dir, sub).code(p.columnName);
 }
 
 QString listDescription(const CParam& p, int row, const QString& table)
@@ -153,6 +158,13 @@ QString valueText(const CParam& p, int row)
         return p.choiceText(CParam::leadingInt(p.value(row)));
     const QString text = p.displayFormat(row);
     return text == QLatin1String("(null)") ? QString() : text;
+}
+
+QString commentText(const CParam& p)
+{
+    if (!p.isReadOnly() && isReportedByController(p))
+        return p.comment.isEmpty() ? QStringLiteral("Read Only") : QStringLiteral("Read Only, ") + p.comment;
+    return p.commentText();
 }
 
 QString rangeText(const CParam& p)
@@ -222,6 +234,11 @@ QString validate(const CParam& p, const QString& text)
         const int maxChars = int(p.maximum);
         if (text.size() > maxChars)
             return QStringLiteral("Enter no more than %1 characters.").arg(maxChars);
+        // A line break or an escape would end or garble the command that carries the text.
+        for (const QChar c : text) {
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("Enter text without control characters.");
+        }
         return QString();
     }
 
@@ -232,7 +249,7 @@ QString validate(const CParam& p, const QString& text)
     if (p.kind == CParam::KindIPv4) {
         bool ok = false;
         parseAddress(t, &ok);
-        return ok ? QString() : QStringLiteral("Enter an address of four numbers from 0 to 255 separated by points, such as 192.168.0.10.");
+        return ok ? QString() : addressMessage();
     }
 
     double v = 0;
@@ -291,6 +308,11 @@ QString storedValue(const CParam& p, const QString& text)
     if (p.hasChoices())
         return t.isEmpty() ? t : QString::number(CParam::leadingInt(t));
     return p.formatValue(t);
+}
+
+QString addressMessage()
+{
+    return QStringLiteral("Enter an address of four numbers from 0 to 255 separated by points, such as 192.168.0.10.");
 }
 
 quint32 parseAddress(const QString& text, bool* ok)

@@ -8,6 +8,7 @@
 class CBrivaneDoc;
 class CDirectory;
 class CParam;
+class CParamCodeCache;
 class CSubdirectory;
 
 // The rules of the parameter list and its edit dialogs that need no widget: which
@@ -45,10 +46,15 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub);
 // The ID of a parameter shown in a subdirectory (or on the directory itself when sub
 // is null), as the list shows it and the printout prints it; empty when it has none.
 QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p);
+// The same for every parameter of a subdirectory at once: the code set, current until
+// the next look-up.
+const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub);
 
 // The list's cells.
 QString listDescription(const CParam& p, int row, const QString& table);
 QString valueText(const CParam& p, int row);
+// The comments cell: a value the controller reports reads "Read Only" as well.
+QString commentText(const CParam& p);
 // The dialog's range line; numbers as short as they are: "(0 - 100)", not "(0.0000 - 100.0000)".
 QString rangeText(const CParam& p);
 // "Level 1" to "Level 5"; empty for no level and for the clock columns.
@@ -69,6 +75,8 @@ QString storedValue(const CParam& p, const QString& text);
 // Dotted IPv4 text to a number (first octet in the high byte) and back; a text
 // that is no address reads as 0.0.0.0.
 quint32 parseAddress(const QString& text, bool* ok = nullptr);
+// What the address dialog and the check say to a text that is no address.
+QString addressMessage();
 QString addressText(quint32 address);
 
 // Bit-mask dialogs: the bits of a stored value and the value of a set of bits.

@@ -2,6 +2,7 @@
 
 #include "app/CAppSettings.h"
 #include "config/CBrivaneDoc.h"
+#include "editing/CParamCodeCache.h"
 #include "editing/CParamEditing.h"
 #include "editing/CDirectoryTree.h"
 #include "editing/CLoadArmTopology.h"
@@ -59,7 +60,7 @@ void CModelPrinter::printDirectory(const CDirectory& dir)
     const bool bay = dir.tableName() == QLatin1String("bay_config");
     for (const auto& p : dir.ownParams()) {
         if (printable(*p))
-            m_lines << paramLine(*p, dir.instance(), CParamEditing::codeOf(dir, nullptr, *p));
+            m_lines << paramLine(*p, dir.instance(), CParamEditing::codesOf(dir, nullptr).code(p->columnName));
     }
     for (const auto& sub : dir.subdirs()) {
         if (bay && sub->index() != dir.instance())
@@ -91,10 +92,11 @@ void CModelPrinter::printSubdirectory(const CSubdirectory& sub)
         return;
     m_lines << sub.name();
     const int row = sub.valueRow();
+    const CParamCodeCache* codes = sub.owner() ? &CParamEditing::codesOf(*sub.owner(), &sub) : nullptr;
     for (const auto& p : sub.params()) {
         // A row's key is its heading already ("User Alarm 03"); it has no code of its own.
         if (printable(*p) && !CParamEditing::isKey(*p))
-            m_lines << paramLine(*p, row, sub.owner() ? CParamEditing::codeOf(*sub.owner(), &sub, *p) : QString());
+            m_lines << paramLine(*p, row, codes ? codes->code(p->columnName) : QString());
     }
 }
 

@@ -37,6 +37,9 @@ CParameterHelp& CParameterHelp::shared()
     if (g_shared)
         return *g_shared;
     static CParameterHelp fallback;
+    // The fallback stands in only until a real one is made.
+    if (g_shared == &fallback)
+        g_shared = nullptr;
     return fallback;
 }
 
@@ -62,10 +65,18 @@ bool CParameterHelp::showInWindow(const QUrl& page)
         return false;
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
+    // Above a modal edit dialog the window must belong to it, or the dialog blocks it.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (g_window && g_window->parentWidget() != owner)
+        delete g_window;
     if (!g_window) {
         // One window for every page; its links lead to the other pages of the folder.
-        g_window = new QTextBrowser;
+        g_window = new QTextBrowser(owner);
+        g_window->setWindowFlag(Qt::Window);
         g_window->setAttribute(Qt::WA_DeleteOnClose);
+        // An open help page must not keep the program running after its main window closes.
+        g_window->setAttribute(Qt::WA_QuitOnClose, false);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_window, [] { delete g_window; });
         g_window->setObjectName(QStringLiteral("helpWindow"));
         g_window->setWindowTitle(QStringLiteral("Brivane Help"));
         g_window->setOpenExternalLinks(true);

@@ -98,6 +98,15 @@ void CChoiceBitmapDlg::buildValueArea(QFormLayout* form)
     CBitmapParamEditDlg::buildValueArea(form);
 }
 
+bool CChoiceBitmapDlg::exchangeOut()
+{
+    CBitmapParamEditDlg::exchangeOut();
+    const int count = m_param ? int(std::min<qsizetype>(m_param->choices.size(), 32)) : 32;
+    const quint32 mask = count >= 32 ? 0xffffffffu : (1u << count) - 1;
+    m_newValue = CParamEditing::valueOfBits(CParamEditing::bitsOf(m_newValue) & mask);
+    return true;
+}
+
 CAlarmBitmapDlg::CAlarmBitmapDlg(QWidget* parent)
     : CBitmapParamEditDlg({{0, QStringLiteral("Allow Clearing in Run or Ready Mode")},
                            {1, QStringLiteral("Energize Alarm Relay 1")},

@@ -42,6 +42,8 @@ public:
 
 protected:
     void buildValueArea(QFormLayout* form) override;
+    // Stores the ticked boxes and nothing else.
+    bool exchangeOut() override;
 };
 
 class CAlarmBitmapDlg : public CBitmapParamEditDlg

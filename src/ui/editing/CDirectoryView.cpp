@@ -214,16 +214,18 @@ bool CDirectoryView::pasteSelection()
     const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(CConfigClipboard::mimeType());
     if (CConfigClipboard::paste(*doc, *node, CConfigClipboard::decode(bytes)) != CConfigClipboard::PasteResult::Pasted)
         return false;
-    // A paste is an offline edit: a connected controller still has its old values.
-    if (doc->connectionState() >= CBrivaneDoc::StateReadOnly)
-        reportMessage(pastedOnlineText(), QString(), MsgButtons::Ok, MsgIcon::Information);
+    // A paste is an offline edit: a connected controller still has its old values
+    // until the pasted item is pushed, which one answer here does.
+    if (doc->connectionState() >= CBrivaneDoc::StateReadOnly
+        && reportMessage(pastedOnlineText(), QString(), MsgButtons::YesNo, MsgIcon::Question) == IDYES && m_config)
+        m_config->onCommand(ID_DUMPSELECTED);
     return true;
 }
 
 QString CDirectoryView::pastedOnlineText()
 {
-    return QStringLiteral("The pasted values changed only the file, not the connected Tarnvik.\n\n"
-                          "Use Push All to Tarnvik to send them, or a Pull will bring back the controller's values.");
+    return QStringLiteral("The pasted values changed only the file; the connected Tarnvik still has its old values.\n\n"
+                          "Send the pasted values to the Tarnvik now (Push Selected to Tarnvik)?");
 }
 
 void CDirectoryView::print(bool direct)

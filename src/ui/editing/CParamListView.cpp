@@ -12,6 +12,7 @@
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
+#include "editing/CParamCodeCache.h"
 #include "editing/CParamEditing.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSet>
 #include <QStyle>
 
 #include <memory>
@@ -109,13 +111,12 @@ void CParamListView::onUpdate(CView*, int)
     fill(m_subdirectory);
 }
 
-QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const CDirectory& dir, const CSubdirectory* sub)
+QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code)
 {
-    const QString& table = dir.tableName();
     // One list of cells, so the item sizes its columns once.
     QStringList cells;
     cells.reserve(showLevel ? 5 : 4);
-    cells << CParamEditing::codeOf(dir, sub, p) << CParamEditing::listDescription(p, valueRow, table);
+    cells << code << CParamEditing::listDescription(p, valueRow, table);
     if (!CParamEditing::isKeyColumn(p.columnName)) {
         const QString value = CParamEditing::valueText(p, valueRow);
         QString level;
@@ -125,11 +126,12 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
             if (level.isEmpty())
                 p.flags |= CParam::FlagReadOnly;
         }
-        cells << value << p.commentText();
+        cells << value << CParamEditing::commentText(p);
         if (showLevel)
             cells << level;
     }
     m_rows.push_back(Row{&p, valueRow});
+    noteLongest(cells);
     return new QTreeWidgetItem(cells);
 }
 
@@ -148,6 +150,8 @@ void CParamListView::fill(CSubdirectory* sub)
     setUpdatesEnabled(false);
     clear();
     m_rows.clear();
+    for (QString& longest : m_longest)
+        longest.clear();
 
     QList<QTreeWidgetItem*> items;
     CDirectory* dir = sub ? sub->owner() : m_directory;
@@ -155,15 +159,18 @@ void CParamListView::fill(CSubdirectory* sub)
         const int blocks = CParamEditing::blockCount(*dir);
         for (int i = 0; i < blocks && sub->index() + i < dir->subdirCount(); ++i) {
             const CSubdirectory* block = dir->subdir(sub->index() + i);
+            const CParamCodeCache& codes = CParamEditing::codesOf(*dir, block);
             for (const auto& p : block->params())
-                items << makeRow(*p, showLevel, m_baseRow + i, *dir, block);
+                items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName(), codes.code(p->columnName));
         }
     } else if (sub) {
+        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, sub);
         for (const auto& p : sub->params())
-            items << makeRow(*p, showLevel, m_baseRow, *dir, sub);
+            items << makeRow(*p, showLevel, m_baseRow, dir->tableName(), codes.code(p->columnName));
     } else if (dir && !dir->ownParams().empty()) {
+        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, nullptr);
         for (const auto& p : dir->ownParams())
-            items << makeRow(*p, showLevel, 0, *dir, nullptr);
+            items << makeRow(*p, showLevel, 0, dir->tableName(), codes.code(p->columnName));
     }
     addTopLevelItems(items);
 
@@ -179,25 +186,44 @@ void CParamListView::fill(CSubdirectory* sub)
     setEnabled(true);
 }
 
+void CParamListView::noteLongest(const QStringList& cells)
+{
+    // The longest text of a column stands for its widest: measuring every cell of a
+    // long block costs more than the fill itself. The padding covers wide letters.
+    for (qsizetype c = 0; c < cells.size() && c < qsizetype(m_longest.size()); ++c) {
+        if (cells.at(c).size() > m_longest[size_t(c)].size())
+            m_longest[size_t(c)] = cells.at(c);
+    }
+}
+
+int CParamListView::textWidth(const QFontMetrics& fm, const QString& text)
+{
+    // Shaping a text costs more than filling a row; the same texts come back at every fill.
+    if (m_widthFont != font() || m_widths.size() > 4096) {
+        m_widths.clear();
+        m_widthFont = font();
+    }
+    auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return *it;
+    const int w = fm.horizontalAdvance(text);
+    m_widths.insert(text, w);
+    return w;
+}
+
 void CParamListView::fitColumns()
 {
     const QFontMetrics fm(font());
-    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + fm.horizontalAdvance(QLatin1Char('M'));
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2 * fm.horizontalAdvance(QLatin1Char('M'));
     // A long text must not push the later columns out of the window.
     const int widest = std::max(kWidths[ColValue], viewport()->width() / 2);
     for (int c = 0; c + 1 < columnCount(); ++c) {
-        // Measuring every cell is slow for the long blocks; only texts near the
-        // longest can be the widest.
-        qsizetype longest = 0;
-        for (int r = 0; r < topLevelItemCount(); ++r)
-            longest = std::max(longest, topLevelItem(r)->text(c).size());
-        int w = fm.horizontalAdvance(headerItem()->text(c));
-        for (int r = 0; r < topLevelItemCount(); ++r) {
-            const QString t = topLevelItem(r)->text(c);
-            if (t.size() * 4 >= longest * 3)
-                w = std::max(w, fm.horizontalAdvance(t));
-        }
-        setColumnWidth(c, std::clamp(w + padding, kWidths[ColId], std::max(widest, kWidths[ColId])));
+        int w = textWidth(fm, headerItem()->text(c));
+        if (size_t(c) < m_longest.size())
+            w = std::max(w, textWidth(fm, m_longest[size_t(c)]));
+        const int width = std::clamp(w + padding, kWidths[ColId], std::max(widest, kWidths[ColId]));
+        if (columnWidth(c) != width)
+            setColumnWidth(c, width);
     }
 }
 

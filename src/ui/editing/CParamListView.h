@@ -2,8 +2,11 @@
 
 #include "app/CView.h"
 
+#include <QFont>
+#include <QHash>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -65,9 +68,11 @@ private:
         CParam* param;
         int valueRow;
     };
-    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const CDirectory& dir, const CSubdirectory* sub);
+    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code);
     void refreshRow(int row);
+    void noteLongest(const QStringList& cells);
     void fitColumns();
+    int textWidth(const QFontMetrics& fm, const QString& text);
     CChildFrame* frame() const;
 
     CConfigDocument* m_config;
@@ -75,4 +80,7 @@ private:
     CSubdirectory* m_subdirectory = nullptr;
     int m_baseRow = 0;
     std::vector<Row> m_rows;
+    std::array<QString, 5> m_longest; // per column, the longest text of the fill
+    QHash<QString, int> m_widths;         // measured texts in m_widthFont
+    QFont m_widthFont;
 };
