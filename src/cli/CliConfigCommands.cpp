@@ -329,7 +329,15 @@ int cmdSet(const QStringList& args, QTextStream&)
     if (!check->OnOpenDocument(target))
         return 1;
     const CParam* saved = check->findParam(table, column);
-    const bool valueKept = saved && saved->value(row - 1) == stored;
+    bool valueKept = saved && saved->value(row - 1) == stored;
+    if (saved && !valueKept && saved->kind == CParam::KindReal) {
+        // A real column may give back 1011.5 for the 1011.5000 written.
+        bool a = false;
+        bool b = false;
+        const double back = saved->value(row - 1).toDouble(&a);
+        const double asked = stored.toDouble(&b);
+        valueKept = a && b && back == asked;
+    }
     const bool levelKept = level < 0 || (saved && saved->securityLevel() == level - 1);
     if (!valueKept || !levelKept) {
         cliErr() << what << " row " << row << " was not saved in " << target << "\n";
