@@ -248,9 +248,6 @@ bool CDirectoryView::updateCommand(CCmdUI& ui)
     case ID_FILE_PRINT_DIRECT:
         ui.enable(!CBusyFlag::isSet());
         return true;
-    case ID_FILE_PRINT_PREVIEW:
-        ui.enable(false);
-        return true;
     default:
         return false;
     }
@@ -268,8 +265,6 @@ bool CDirectoryView::onCommand(int id)
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
         print(id == ID_FILE_PRINT_DIRECT);
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
         return true;
     default:
         return false;

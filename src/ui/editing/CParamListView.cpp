@@ -340,9 +340,6 @@ bool CParamListView::updateCommand(CCmdUI& ui)
     case ID_FILE_PRINT_DIRECT:
         ui.enable(!CBusyFlag::isSet());
         return true;
-    case ID_FILE_PRINT_PREVIEW:
-        ui.enable(false);
-        return true;
     default:
         return false;
     }
@@ -354,8 +351,6 @@ bool CParamListView::onCommand(int id)
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
         print(id == ID_FILE_PRINT_DIRECT);
-        return true;
-    case ID_FILE_PRINT_PREVIEW:
         return true;
     default:
         return false;
