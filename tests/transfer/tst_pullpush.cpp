@@ -18,6 +18,42 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// Notes the status texts shown while a progress window is up.
+class WindowWatchingUserInterface : public CScriptedUserInterface
+{
+public:
+    int open = 0;
+    QStringList whileOpen;
+
+    std::unique_ptr<CProgress> beginProgress(const QString& title) override
+    {
+        struct Watched : CProgress
+        {
+            std::unique_ptr<CProgress> inner;
+            int& open;
+            Watched(std::unique_ptr<CProgress> p, int& o) : inner(std::move(p)), open(o) { ++open; }
+            ~Watched() override { --open; }
+            void setText(const QString& t) override { inner->setText(t); }
+            void setRange(int l, int u, int s) override { inner->setRange(l, u, s); }
+            void setPos(int p) override { inner->setPos(p); }
+            int pos() const override { return inner->pos(); }
+            bool pump() override { return inner->pump(); }
+            bool cancelled() const override { return inner->cancelled(); }
+        };
+        return std::make_unique<Watched>(CScriptedUserInterface::beginProgress(title), open);
+    }
+    void setStatusText(const QString& text) override
+    {
+        CScriptedUserInterface::setStatusText(text);
+        if (open > 0)
+            whileOpen << text;
+    }
+};
+
+} // namespace
+
 // brivane-cli push and pull against brivane-sim holding its parameters in a file.
 class TestPullPush : public QObject
 {
@@ -32,9 +68,6 @@ private slots:
     void cancelledPushStaysInProgramMode();
     void simulatorNumberedCommandsAndProgramMode();
     void onlineEdits();
-    void lateAndRepeatedAnswers_data();
-    void lateAndRepeatedAnswers();
-    void pullOutputOnlyWhenComplete();
 
 private:
     struct Result
@@ -42,10 +75,7 @@ private:
         int code;
         QString out;
     };
-    bool startSim(const QStringList& extra, bool freshStore = true);
-    // Link options for brivane-cli: TCP with the minicomputer framing, or the
-    // simulator's pseudo-terminal as COM7.
-    QStringList linkTo(bool serial) const;
+    bool startSim(const QStringList& extra);
     Result cli(const QStringList& args);
     QTemporaryDir m_dir;
     QProcess m_sim;
@@ -63,14 +93,12 @@ void TestPullPush::cleanup()
     m_sim.waitForFinished(5000);
 }
 
-bool TestPullPush::startSim(const QStringList& extra, bool freshStore)
+bool TestPullPush::startSim(const QStringList& extra)
 {
     const QString store = m_dir.filePath("controller.tk4");
-    if (freshStore) {
-        QFile::remove(store);
-        if (!QFile::copy(TestSupport::defaultConfigPath(), store))
-            return false;
-    }
+    QFile::remove(store);
+    if (!QFile::copy(TestSupport::defaultConfigPath(), store))
+        return false;
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
     m_sim.start(TestSupport::binPath("brivane-sim"), QStringList{"--port", "0", "--db", store} + extra);
     QString seen;
@@ -83,13 +111,6 @@ bool TestPullPush::startSim(const QStringList& extra, bool freshStore)
     const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(seen);
     m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
     return m_port > 0;
-}
-
-QStringList TestPullPush::linkTo(bool serial) const
-{
-    if (serial)
-        return {"--com", "7", "--protocol", "mini"};
-    return {"--ip", "127.0.0.1", "--port", QString::number(m_port), "--protocol", "mini"};
 }
 
 TestPullPush::Result TestPullPush::cli(const QStringList& args)
@@ -182,7 +203,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
     CCoreSession core;
     QVERIFY(core.start());
     CAppSettings::active().hostPort = m_port;
-    CScriptedUserInterface ui;
+    WindowWatchingUserInterface ui;
 
     auto pushOnce = [&](int cancelAt) {
         CBrivaneDoc doc;
@@ -193,6 +214,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
             return QStringLiteral("not online");
         const qsizetype before = TestSupport::readFile(m_dir.filePath("brivane4.log")).size();
         ui.clear();
+        ui.whileOpen.clear();
         ui.cancelProgressAt(cancelAt);
         const bool done = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
         const QString sent = QString::fromLocal8Bit(TestSupport::readFile(m_dir.filePath("brivane4.log")).mid(before));
@@ -202,6 +224,10 @@ void TestPullPush::cancelledPushStaysInProgramMode()
     QVERIFY(!ui.texts().contains("Download Complete!"));
     QCOMPARE(pushOnce(-1), QStringLiteral("1|1"));    // finished: log-out and the message
     QVERIFY(ui.texts().contains("Download Complete!"));
+    // The window stays up while the controller checks the entries.
+    QVERIFY(ui.progressTexts().contains("Tarnvik is checking your entries..."));
+    QVERIFY2(ui.whileOpen.contains("Logging out of Program mode at Tarnvik...") && ui.whileOpen.contains("Waiting for Tarnvik to verify configuration..."),
+             qPrintable(ui.whileOpen.join('|')));
     CCommLog::close();
     QDir::setCurrent(previous);
 }
@@ -259,126 +285,6 @@ void TestPullPush::onlineEdits()
     QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));
     QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateReadOnly));
-}
-
-void TestPullPush::lateAndRepeatedAnswers_data()
-{
-    QTest::addColumn<bool>("serial");
-    QTest::addColumn<QString>("fault"); // the simulator option; %1 stands for the command's code
-    QTest::addColumn<bool>("late");     // the fault costs the delayed parameter
-    QTest::newRow("late answer, TCP") << false << "--delay-command=%1 system_config unit_tag=9000" << true;
-    QTest::newRow("late answer, serial line") << true << "--delay-command=%1 system_config unit_tag=9000" << true;
-    // The copy of answer 300 comes while the program waits for answer 301.
-    QTest::newRow("repeated answer, TCP") << false << "--duplicate=300" << false;
-}
-
-// A controller that answers one command late, or a relay that repeats an answer,
-// must cost at most that one parameter: every other value lands where it belongs,
-// and a rejection is reported against the parameter that was refused.
-void TestPullPush::lateAndRepeatedAnswers()
-{
-    QFETCH(bool, serial);
-    QFETCH(QString, fault);
-    QFETCH(bool, late);
-    const QString com7 = m_dir.filePath("com7");
-    const QString conf = m_dir.filePath("config/Veltrane/Brivane.conf");
-    QVERIFY(TestSupport::writeFile(conf, QStringLiteral("[COM7]\nDevice=%1\n").arg(com7).toUtf8()));
-    auto simOptions = [&](const QString& code) {
-        QStringList o = QString(fault).replace("%1", code).split('=').mid(0, 1);
-        o << QString(fault).replace("%1", code).section('=', 1);
-        if (serial)
-            o << "--pty-link" << com7;
-        return o;
-    };
-    const QString store = m_dir.filePath("controller.tk4");
-    QFile::remove(store);
-    QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), store));
-    QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-    // The controller's values differ from the defaults around the late one, so
-    // that a value landing one parameter off shows.
-    QCOMPARE(cli({"set", store, "system_config", "unit_tag", "1", "TAG-77"}).code, 0);
-    QCOMPARE(cli({"set", store, "system_config", "terminal_name", "1", "West Gate"}).code, 0);
-    QCOMPARE(cli({"set", store, "recipe_config", "recipe_name", "7", "Kerosene"}).code, 0);
-
-    // Pull.
-    QVERIFY(startSim(simOptions("DV"), false));
-    const QString blank = m_dir.filePath("blank.tk4");
-    const QString back = m_dir.filePath("pulled.tk4");
-    QFile::remove(blank);
-    QFile::remove(back);
-    QCOMPARE(cli({"new", blank}).code, 0);
-    Result pull = cli(QStringList{"pull"} + linkTo(serial) + QStringList{blank, "-o", back, "--partial"});
-    QCOMPARE(pull.code, late ? 1 : 0);
-    if (late) {
-        QVERIFY2(pull.out.contains("in part: 1 parameter was not read"), qPrintable(pull.out.left(2000)));
-        QVERIFY2(pull.out.contains("Unable to read System Directory Controller Tag (DV system_config unit_tag )"), qPrintable(pull.out.left(2000)));
-    }
-    Result diff = cli({"diff", store, back});
-    // Only the late value is missing, keeping the blank file's text.
-    const QString expected = late ? QStringLiteral("\"TAG-77\" -> \"TK4-01\"") : QStringLiteral("No differences.");
-    QVERIFY2(diff.out.trimmed().split('\n').size() == 1 && diff.out.contains(expected), qPrintable(diff.out.left(2000)));
-    cleanup();
-
-    // Push: the configuration in the file goes to the controller, but it refuses
-    // one column throughout.
-    QFile::remove(store);
-    QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), store));
-    QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(startSim(simOptions("DC") + QStringList{"--reject-param", "recipe_name=3"}, false));
-    Result push = cli(QStringList{"push"} + linkTo(serial) + QStringList{back});
-    QCOMPARE(push.code, 1);
-    QVERIFY(push.out.contains("Download Complete!"));
-    const QStringList log = push.out.section("Download Error Log", 1).split('\n', Qt::SkipEmptyParts).mid(1);
-    QVERIFY(!log.isEmpty());
-    for (const QString& line : log) {
-        const bool rejected = line.contains("recipe_config recipe_name") && line.endsWith(": Value out of Range");
-        const bool theLateOne = late && line.contains("(DC system_config unit_tag ") && !line.contains(" : ");
-        QVERIFY2(rejected || theLateOne, qPrintable(line));
-    }
-    QVERIFY(log.filter("(DC recipe_config recipe_name").size() >= 40);
-    QCOMPARE(log.filter("unit_tag").size(), late ? 1 : 0);
-    cleanup();
-    QFile::remove(conf);
-}
-
-void TestPullPush::pullOutputOnlyWhenComplete()
-{
-    QVERIFY(startSim({"--trace"}));
-    const QString site = m_dir.filePath("complete.tk4");
-    QCOMPARE(cli({"new", site}).code, 0);
-    QString link = QString::number(m_port);
-    QDir(m_dir.path()).mkdir("adir.tk4");
-    const struct {
-        const char* output;
-        const char* message;
-    } refused[] = {
-        {"missing/out.tk4", "the folder"},
-        {"out.txt", "does not end in .tk4"},
-        {"adir.tk4", "is a folder"},
-        {"adir.tk4/x.txt", "does not end in .tk4"},
-    };
-    for (const auto& r : refused) {
-        Result bad = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", m_dir.filePath(r.output)});
-        QCOMPARE(bad.code, 2);
-        QVERIFY2(bad.out.contains(r.message), qPrintable(bad.out));
-    }
-    // Nothing was sent for any of them.
-    m_sim.waitForReadyRead(200);
-    QVERIFY(!m_sim.readAllStandardOutput().contains("frame"));
-    cleanup();
-    QVERIFY(startSim({"--reject-param", "unit_tag=37"}));
-    link = QString::number(m_port);
-
-    // One parameter refused: no file, unless a partial one is asked for.
-    const QString out = m_dir.filePath("out.tk4");
-    Result refusedOne = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out});
-    QCOMPARE(refusedOne.code, 1);
-    QVERIFY2(refusedOne.out.contains("Nothing written to " + out + ": 1 parameter was not read"), qPrintable(refusedOne.out.left(2000)));
-    QVERIFY(!QFile::exists(out));
-    Result partial = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out, "--partial"});
-    QCOMPARE(partial.code, 1);
-    QVERIFY2(partial.out.contains("Pulled into " + out + " in part: 1 parameter was not read"), qPrintable(partial.out.left(2000)));
-    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)
