@@ -1,6 +1,5 @@
 #include "TestSupport.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -9,7 +8,7 @@
 #include <QtTest>
 
 // brivane-cli pull and push through a simulator that answers late or twice, over
-// TCP and over its pseudo-terminal; and what a pull writes when it is not complete.
+// TCP and over its pseudo-terminal.
 class TestLateAnswers : public QObject
 {
     Q_OBJECT
@@ -19,7 +18,6 @@ private slots:
     void cleanup();
     void lateAndRepeatedAnswers_data();
     void lateAndRepeatedAnswers();
-    void pullOutputOnlyWhenComplete();
 
 private:
     struct Result
@@ -172,46 +170,6 @@ void TestLateAnswers::lateAndRepeatedAnswers()
     QCOMPARE(log.filter("unit_tag").size(), late ? 1 : 0);
     cleanup();
     QFile::remove(conf);
-}
-
-void TestLateAnswers::pullOutputOnlyWhenComplete()
-{
-    QVERIFY(startSim({"--trace"}));
-    const QString site = m_dir.filePath("complete.tk4");
-    QCOMPARE(cli({"new", site}).code, 0);
-    QString link = QString::number(m_port);
-    QDir(m_dir.path()).mkdir("adir.tk4");
-    const struct {
-        const char* output;
-        const char* message;
-    } refused[] = {
-        {"missing/out.tk4", "the folder"},
-        {"out.txt", "does not end in .tk4"},
-        {"adir.tk4", "is a folder"},
-        {"adir.tk4/x.txt", "does not end in .tk4"},
-    };
-    for (const auto& r : refused) {
-        Result bad = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", m_dir.filePath(r.output)});
-        QCOMPARE(bad.code, 2);
-        QVERIFY2(bad.out.contains(r.message), qPrintable(bad.out));
-    }
-    // Nothing was sent for any of them.
-    m_sim.waitForReadyRead(200);
-    QVERIFY(!m_sim.readAllStandardOutput().contains("frame"));
-    cleanup();
-    QVERIFY(startSim({"--reject-param", "unit_tag=37"}));
-    link = QString::number(m_port);
-
-    // One parameter refused: no file, unless a partial one is asked for.
-    const QString out = m_dir.filePath("out.tk4");
-    Result refusedOne = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out});
-    QCOMPARE(refusedOne.code, 1);
-    QVERIFY2(refusedOne.out.contains("Nothing written to " + out + ": 1 parameter was not read"), qPrintable(refusedOne.out.left(2000)));
-    QVERIFY(!QFile::exists(out));
-    Result partial = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out, "--partial"});
-    QCOMPARE(partial.code, 1);
-    QVERIFY2(partial.out.contains("Pulled into " + out + " in part: 1 parameter was not read"), qPrintable(partial.out.left(2000)));
-    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestLateAnswers)

@@ -68,6 +68,7 @@ private slots:
     void cancelledPushStaysInProgramMode();
     void simulatorNumberedCommandsAndProgramMode();
     void onlineEdits();
+    void pullOutputOnlyWhenComplete();
 
 private:
     struct Result
@@ -285,6 +286,46 @@ void TestPullPush::onlineEdits()
     QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));
     QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateReadOnly));
+}
+
+void TestPullPush::pullOutputOnlyWhenComplete()
+{
+    QVERIFY(startSim({"--trace"}));
+    const QString site = m_dir.filePath("complete.tk4");
+    QCOMPARE(cli({"new", site}).code, 0);
+    QString link = QString::number(m_port);
+    QDir(m_dir.path()).mkdir("adir.tk4");
+    const struct {
+        const char* output;
+        const char* message;
+    } refused[] = {
+        {"missing/out.tk4", "the folder"},
+        {"out.txt", "does not end in .tk4"},
+        {"adir.tk4", "is a folder"},
+        {"adir.tk4/x.txt", "does not end in .tk4"},
+    };
+    for (const auto& r : refused) {
+        Result bad = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", m_dir.filePath(r.output)});
+        QCOMPARE(bad.code, 2);
+        QVERIFY2(bad.out.contains(r.message), qPrintable(bad.out));
+    }
+    // Nothing was sent for any of them.
+    m_sim.waitForReadyRead(200);
+    QVERIFY(!m_sim.readAllStandardOutput().contains("frame"));
+    cleanup();
+    QVERIFY(startSim({"--reject-param", "unit_tag=37"}));
+    link = QString::number(m_port);
+
+    // One parameter refused: no file, unless a partial one is asked for.
+    const QString out = m_dir.filePath("out.tk4");
+    Result refusedOne = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out});
+    QCOMPARE(refusedOne.code, 1);
+    QVERIFY2(refusedOne.out.contains("Nothing written to " + out + ": 1 parameter was not read"), qPrintable(refusedOne.out.left(2000)));
+    QVERIFY(!QFile::exists(out));
+    Result partial = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out, "--partial"});
+    QCOMPARE(partial.code, 1);
+    QVERIFY2(partial.out.contains("Pulled into " + out + " in part: 1 parameter was not read"), qPrintable(partial.out.left(2000)));
+    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)
