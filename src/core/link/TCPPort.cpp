@@ -86,6 +86,25 @@ int TCPPort::readFailed(int status)
     return 0;
 }
 
+bool TCPPort::skipPast(char start, int maxSkip)
+{
+    if (!m_open)
+        return false;
+    m_socket.setReceiveLimit(m_answerLimitMs);
+    qint64 skipped = 0;
+    bool overflow = false;
+    const bool ok = m_socket.skipThrough(start, maxSkip, skipped, overflow);
+    m_bytesRead += skipped;
+    if (ok)
+        return true;
+    if (overflow) {
+        m_status = ProtocolError;
+        return false;
+    }
+    readFailed(Timeout);
+    return false;
+}
+
 int TCPPort::read(QByteArray& out, int max, int end)
 {
     out.clear();

@@ -18,6 +18,7 @@ public:
     void runSettingsDialog() override { }
     void setTimeout(int seconds) override { m_socket.setIoTimeout(seconds); }
     qint64 discardInput() override;
+    bool skipPast(char start, int maxSkip) override;
 
     QString host() const { return m_host; }
 
