@@ -409,8 +409,11 @@ void TestTransfer::levelsOncePerColumn()
         CBrivaneDoc b;
         QVERIFY(b.OnNewDocument());
         setEverywhere(b, "meter_config", "k_factor", 0, "1000", 4);
+        // The setting every transfer starts with, as the program's option sets it.
+        CTransfer::setLevelPerRowByDefault(perRow);
         CTransfer pull(b, controller, CDownloadLog::instance());
-        pull.setLevelPerRow(perRow);
+        CTransfer::setLevelPerRowByDefault(false);
+        QCOMPARE(pull.levelPerRow(), perRow);
         QVERIFY(pull.pullAll());
         QVERIFY(CDownloadLog::instance().lines().isEmpty());
         auto count = [&](const QByteArray& prefix) {

@@ -102,6 +102,16 @@ bool CTransfer::parseAnswer(const QByteArray& answer, int tokens, bool wholeText
     return true;
 }
 
+namespace {
+
+bool g_levelPerRow = false;
+
+} // namespace
+
+void CTransfer::setLevelPerRowByDefault(bool perRow) { g_levelPerRow = perRow; }
+
+bool CTransfer::levelPerRowByDefault() { return g_levelPerRow; }
+
 CTransfer::CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log)
     : m_doc(doc)
     , m_protocol(protocol)

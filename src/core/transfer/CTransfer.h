@@ -91,6 +91,9 @@ public:
     // kept for diagnostics.
     void setLevelPerRow(bool perRow) { m_levelPerRow = perRow; }
     bool levelPerRow() const { return m_levelPerRow; }
+    // What every new transfer starts with (the user's diagnostic setting).
+    static void setLevelPerRowByDefault(bool perRow);
+    static bool levelPerRowByDefault();
 
     // Exchanges in a row that may go without an answer before a pass gives up.
     static constexpr int kMaxSilentExchanges = 3;
@@ -148,6 +151,6 @@ private:
     int m_silent = 0;
     bool m_stoppedAnswering = false;
     bool m_visitFailed = false;
-    bool m_levelPerRow = false;
+    bool m_levelPerRow = levelPerRowByDefault();
     QHash<QString, int> m_columnLevels; // "table column" -> level index read in this pull
 };
