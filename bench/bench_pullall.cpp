@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     const QList<Exchange> exchanges = pullExchanges(doc);
 
     TarnProtocol& protocol = *doc.link().protocol();
-    ComStream& port = *protocol.port();
+    ComStream& wire = *protocol.port();
     // One pull in the given mode: its time, its exchanges and the bytes it moved.
     struct Run
     {
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     };
     auto pull = [&](bool perRow) {
         Run r;
-        const qint64 before = port.bytesWritten() + port.bytesRead();
+        const qint64 before = wire.bytesWritten() + wire.bytesRead();
         QElapsedTimer t;
         t.start();
         CTransfer transfer(doc, protocol, CDownloadLog::instance());
@@ -130,23 +130,24 @@ int main(int argc, char** argv)
         transfer.pullAll();
         r.seconds = double(t.nsecsElapsed()) / 1e9;
         r.exchanges = transfer.exchanges();
-        r.bytes = port.bytesWritten() + port.bytesRead() - before;
+        r.bytes = wire.bytesWritten() + wire.bytesRead() - before;
         return r;
     };
 
     Run perRow;
     Run perColumn;
     double base = 1e30;
+    double linkOnly = 1e30;
     qint64 baseBytes = 0;
     // Alternate ours and the minimal client and keep the best of each, so that
     // neither gets the quieter moment.
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         const Run r = pull(true);
         if (r.seconds < perRow.seconds)
             perRow = r;
         baseBytes = 0;
         QTcpSocket socket;
-        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port.portNumber()));
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
         socket.waitForConnected(5000);
         QElapsedTimer t;
         t.start();
@@ -163,6 +164,15 @@ int main(int argc, char** argv)
             baseBytes += answer.size();
         }
         base = std::min(base, double(t.nsecsElapsed()) / 1e9);
+        // The same exchanges through the program's link alone, answers checked as a
+        // pull checks them: what the link costs apart from the pull around it.
+        t.start();
+        QByteArray answer;
+        for (const Exchange& e : exchanges) {
+            protocol.setAddress(e.address);
+            protocol.exchange(e.command, answer, int(e.command.count(' ')));
+        }
+        linkOnly = std::min(linkOnly, double(t.nsecsElapsed()) / 1e9);
     }
     perColumn = pull(false);
     sim.terminate();
@@ -174,6 +184,7 @@ int main(int argc, char** argv)
     std::printf("Pull All, levels per row: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s (%.0f/s)\n",
                 perRow.exchanges, perRow.seconds, ourRate, qint64(exchanges.size()), base, baseRate);
     std::printf("%-40s ratio %.2f (target >= 0.95) %s\n", "Pull All exchanges per second", ratio, ratio >= 0.95 ? "OK" : "UNDER");
+    std::printf("%-40s ratio %.2f (for comparison)\n", "  the link alone, same exchanges", base / linkOnly);
     const double bytesRatio = double(perColumn.bytes) / double(perRow.bytes);
     std::printf("bytes of one Pull All: %lld with a level per column (%d exchanges), %lld with a level per row "
                 "(minimal client %lld)\n",

@@ -197,6 +197,8 @@ void TestTransfer::answers_data()
     QTest::newRow("no number") << QByteArray("DV meter_config k_factor 03") << 3 << false << false << "";
     QTest::newRow("empty text") << QByteArray("DV system_config site_phone ") << 2 << true << true << "";
     QTest::newRow("garbage") << QByteArray("?") << 2 << false << false << "";
+    QTest::newRow("text too short") << QByteArray("DV system_config") << 2 << true << false << "";
+    QTest::newRow("local characters") << QByteArray("DV recipe_config recipe_name 02 Gas\xc3\xb6l  B7") << 3 << true << true << QString::fromUtf8("Gas\xc3\xb6l B7");
 }
 
 void TestTransfer::answers()

@@ -40,6 +40,8 @@ public:
     qint64 discardInput();
     // Notices a close by the peer that has not been seen yet.
     bool isConnected();
+    // What the last look found, without looking again.
+    bool lastSeenConnected() const { return !m_closed; }
     // The last failed wait ended because the peer had closed the link.
     bool closedByPeer() const { return m_closed && m_wasConnected; }
     // Why the last connect failed, in the system's words.

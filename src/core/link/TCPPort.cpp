@@ -47,7 +47,9 @@ bool TCPPort::write(const QByteArray& bytes)
 {
     if (!m_open)
         return false;
-    if (!m_socket.isConnected()) {
+    const bool connected = m_justLooked ? m_socket.lastSeenConnected() : m_socket.isConnected();
+    m_justLooked = false;
+    if (!connected) {
         m_status = ConnectionDropped;
         m_open = false;
         return false;
@@ -65,6 +67,7 @@ qint64 TCPPort::discardInput()
     if (!m_open)
         return 0;
     const qint64 dropped = m_socket.discardInput();
+    m_justLooked = true;
     m_bytesRead += dropped;
     return dropped;
 }

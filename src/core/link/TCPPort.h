@@ -33,5 +33,7 @@ private:
     int readFailed(int status);
 
     CTimeoutSocket m_socket;
+    // Dropping the input has just looked at the link: the write need not look again.
+    bool m_justLooked = false;
     QString m_host;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -133,6 +134,9 @@ private:
     void beginOutcome(int planned);
     void endOutcome(bool ok);
     bool stepProgress(const QString& text);
+    // True when the progress text may change again (and from now on counts as changed).
+    bool textDue();
+    static constexpr int kTextIntervalMs = 50;
     QString rejectionSuffix(int status) const;
 
     CBrivaneDoc& m_doc;
@@ -153,4 +157,5 @@ private:
     bool m_visitFailed = false;
     bool m_levelPerRow = levelPerRowByDefault();
     QHash<QString, int> m_columnLevels; // "table column" -> level index read in this pull
+    QElapsedTimer m_textShown;
 };
