@@ -8,8 +8,8 @@ the .t3x import looks old codes up in them and model 3 controllers are read and
 written with them (PV/PC). The rows whose old numbers are known are written out
 as they are in each function below; everything else follows the default database
 (data/default_tk4/*.sql, read into memory here): its columns, its screens and,
-wherever the old numbering leaves room, its own program-mode codes, so that a
-printout and the list view show the same ID.
+wherever the old numbering leaves room, its own program-mode codes. The list
+view and the printout show the database's codes (var_param_codes), not these.
 
 The build only reads the .csv files; commit them with this script.
 """

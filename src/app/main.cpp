@@ -1,4 +1,5 @@
 #include "app/CBrivaneApp.h"
+#include "app/CCommandLine.h"
 #include "app/CQtUserInterface.h"
 #include "BrivaneVersion.h"
 
@@ -9,11 +10,19 @@
 
 int main(int argc, char** argv)
 {
+    QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s\n", BRIVANE_VERSION_STRING);
             return 0;
         }
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    // Before any window: --help works without a display.
+    if (CCommandLine::asksForHelp(arguments)) {
+        const QByteArray text = CCommandLine::usage().toLocal8Bit();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        return 0;
     }
 
     QApplication app(argc, argv);

@@ -5,10 +5,13 @@
 #include "app/CCoreSession.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CDbSQLite.h"
+#include "config/CFileLock.h"
 #include "config/CSqlStatement.h"
 #include "editing/CMetadata.h"
+#include "editing/CParamEditing.h"
 #include "transfer/CModelPrinter.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,12 +88,12 @@ void forEachParam(const CBrivaneDoc& doc, F f)
     }
 }
 
-bool parseRow(const QString& text, int& row, QTextStream& out)
+bool parseRow(const QString& text, int& row)
 {
     bool ok = false;
     row = text.toInt(&ok);
     if (!ok || row < 1) {
-        out << "brivane-cli: ROW must be a number from 1\n";
+        cliErr() << "brivane-cli: ROW must be a number from 1\n";
         return false;
     }
     return true;
@@ -98,17 +101,25 @@ bool parseRow(const QString& text, int& row, QTextStream& out)
 
 int cmdNew(const QStringList& args, QTextStream& out)
 {
-    if (args.size() != 1) {
-        out << "usage: brivane-cli new OUT.tk4\n";
+    QStringList files = args;
+    const bool force = files.removeAll(QStringLiteral("--force")) > 0;
+    if (files.size() != 1) {
+        cliErr() << "usage: brivane-cli new OUT.tk4 [--force]\n";
         return 2;
+    }
+    const QString path = files.at(0);
+    // Only an explicit --force replaces a file that is already there.
+    if (QFileInfo(path).exists() && !force) {
+        cliErr() << "brivane-cli: " << path << " already exists; give --force to replace it\n";
+        return 1;
     }
     Session s;
     if (!s.ok)
         return 1;
     CBrivaneDoc doc;
-    if (!doc.OnNewDocument() || !doc.OnSaveDocument(args.at(0)))
+    if (!doc.OnNewDocument() || !doc.OnSaveDocument(path))
         return 1;
-    out << "Created " << args.at(0) << "\n";
+    out << "Created " << path << "\n";
     return 0;
 }
 
@@ -118,7 +129,7 @@ int cmdDump(const QStringList& args, QTextStream& out)
     QStringList files = args;
     files.removeAll(QStringLiteral("--json"));
     if (files.size() != 1) {
-        out << "usage: brivane-cli dump FILE.tk4 [--json]\n";
+        cliErr() << "usage: brivane-cli dump FILE.tk4 [--json]\n";
         return 2;
     }
     Session s;
@@ -171,21 +182,22 @@ int cmdDump(const QStringList& args, QTextStream& out)
     }
     for (const auto& dv : std::as_const(dirs)) {
         const QJsonObject d = dv.toObject();
-        out << "Directory " << d[QStringLiteral("number")].toInt() << " " << d[QStringLiteral("table")].toString() << " \""
-            << d[QStringLiteral("name")].toString() << "\" instance " << d[QStringLiteral("instance")].toInt() << " rows "
+        out << "Directory " << d[QStringLiteral("number")].toInt() << " " << cliPrintable(d[QStringLiteral("table")].toString()) << " \""
+            << cliPrintable(d[QStringLiteral("name")].toString()) << "\" instance " << d[QStringLiteral("instance")].toInt() << " rows "
             << d[QStringLiteral("rows")].toInt() << "\n";
         for (const auto& sv : d[QStringLiteral("subdirectories")].toArray()) {
             const QJsonObject so = sv.toObject();
-            out << "  [" << so[QStringLiteral("index")].toInt() << "] " << so[QStringLiteral("name")].toString() << "\n";
+            out << "  [" << so[QStringLiteral("index")].toInt() << "] " << cliPrintable(so[QStringLiteral("name")].toString()) << "\n";
             for (const auto& pv : so[QStringLiteral("parameters")].toArray()) {
                 const QJsonObject po = pv.toObject();
                 QStringList values;
                 for (const auto& v : po[QStringLiteral("values")].toArray())
                     values << v.toString();
-                out << "    " << po[QStringLiteral("id")].toInt() << " " << po[QStringLiteral("table")].toString() << "."
-                    << po[QStringLiteral("column")].toString() << " \"" << po[QStringLiteral("description")].toString() << "\" "
-                    << po[QStringLiteral("kind")].toString() << " level " << po[QStringLiteral("security_level")].toInt()
-                    << " = " << values.join(QStringLiteral(" | ")) << "\n";
+                out << "    " << po[QStringLiteral("id")].toInt() << " " << cliPrintable(po[QStringLiteral("table")].toString()) << "."
+                    << cliPrintable(po[QStringLiteral("column")].toString()) << " \""
+                    << cliPrintable(po[QStringLiteral("description")].toString()) << "\" " << po[QStringLiteral("kind")].toString()
+                    << " level " << po[QStringLiteral("security_level")].toInt() << " = " << cliPrintable(values.join(QStringLiteral(" | ")))
+                    << "\n";
             }
         }
     }
@@ -196,11 +208,11 @@ int cmdDump(const QStringList& args, QTextStream& out)
 int cmdGet(const QStringList& args, QTextStream& out)
 {
     if (args.size() < 3 || args.size() > 4) {
-        out << "usage: brivane-cli get FILE.tk4 TABLE COLUMN [ROW]\n";
+        cliErr() << "usage: brivane-cli get FILE.tk4 TABLE COLUMN [ROW]\n";
         return 2;
     }
     int row = 0;
-    if (args.size() == 4 && !parseRow(args.at(3), row, out))
+    if (args.size() == 4 && !parseRow(args.at(3), row))
         return 2;
     Session s;
     if (!s.ok)
@@ -210,23 +222,30 @@ int cmdGet(const QStringList& args, QTextStream& out)
         return 1;
     const CParam* p = doc->findParam(args.at(1), args.at(2));
     if (!p) {
-        out << "No parameter " << args.at(1) << "." << args.at(2) << " in " << args.at(0) << "\n";
+        cliErr() << "No parameter " << args.at(1) << "." << args.at(2) << " in " << args.at(0) << "\n";
         return 1;
     }
     if (row == 0) {
-        for (int r = 0; r < p->rowCount(); ++r)
-            out << (r + 1) << "\t" << p->value(r) << "\n";
+        // A row the file does not have is left out; the numbers show the gap.
+        for (int r = 0; r < p->rowCount(); ++r) {
+            if (p->rowInFile(r))
+                out << (r + 1) << "\t" << cliPrintable(p->value(r)) << "\n";
+        }
         return 0;
     }
     if (row > p->rowCount()) {
-        out << args.at(1) << "." << args.at(2) << " has " << p->rowCount() << " rows\n";
+        cliErr() << args.at(1) << "." << args.at(2) << " has " << p->rowCount() << " rows\n";
         return 1;
     }
-    out << p->value(row - 1) << "\n";
+    if (!p->rowInFile(row - 1)) {
+        cliErr() << args.at(0) << " has no row " << row << " in " << args.at(1) << "\n";
+        return 1;
+    }
+    out << cliPrintable(p->value(row - 1)) << "\n";
     return 0;
 }
 
-int cmdSet(const QStringList& args, QTextStream& out)
+int cmdSet(const QStringList& args, QTextStream&)
 {
     QStringList rest = args;
     int level = -1;
@@ -235,57 +254,101 @@ int cmdSet(const QStringList& args, QTextStream& out)
         bool ok = false;
         level = at + 1 < rest.size() ? rest.at(at + 1).toInt(&ok) : 0;
         if (!ok || level < 1 || level > 5) {
-            out << "brivane-cli: --level takes a security level from 1 to 5\n";
+            cliErr() << "brivane-cli: --level takes a security level from 1 to 5\n";
             return 2;
         }
         rest.remove(at, 2);
     }
     if (rest.size() != 5) {
-        out << "usage: brivane-cli set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]\n";
+        cliErr() << "usage: brivane-cli set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]\n";
         return 2;
     }
     int row = 0;
-    if (!parseRow(rest.at(3), row, out))
+    if (!parseRow(rest.at(3), row))
         return 2;
+    const QString path = rest.at(0);
+    const QString table = rest.at(1);
+    const QString column = rest.at(2);
+    const QString value = rest.at(4);
     Session s;
     if (!s.ok)
         return 1;
-    auto doc = openDoc(rest.at(0));
-    if (!doc)
-        return 1;
-    const QString table = rest.at(1);
-    const QString column = rest.at(2);
-    int changed = 0;
-    int rows = 0;
-    forEachParam(*doc, [&](const CDirectory&, const CSubdirectory&, CParam& p) {
-        if (p.tableName != table || p.columnName != column)
-            return;
-        rows = p.rowCount();
-        if (p.isReadOnly())
-            return;
-        if (p.setValue(rest.at(4), row - 1)) {
-            ++changed;
-            if (level > 0)
-                p.setSecurityLevel(level - 1);
-        }
-    });
-    if (rows == 0) {
-        out << "No parameter " << table << "." << column << " in " << rest.at(0) << "\n";
+    // The file is held from the read to the save, so that another writer waits
+    // rather than have one of the two changes lost.
+    CFileLock lock(path);
+    if (!lock.lock(60000)) {
+        cliErr() << "brivane-cli: " << lock.errorString() << "\n";
         return 1;
     }
-    if (changed == 0) {
-        out << table << "." << column << (row > rows ? QStringLiteral(" has %1 rows").arg(rows) : QStringLiteral(" is read only")) << "\n";
+    auto doc = openDoc(path);
+    if (!doc)
         return 1;
+    QList<CParam*> copies;
+    forEachParam(*doc, [&](const CDirectory&, const CSubdirectory&, CParam& p) {
+        if (p.tableName == table && p.columnName == column)
+            copies << &p;
+    });
+    const QString what = table + QLatin1Char('.') + column;
+    if (copies.isEmpty()) {
+        cliErr() << "No parameter " << what << " in " << path << "\n";
+        return 1;
+    }
+    const CParam& first = *copies.first();
+    if (first.isKeyColumn() || CParamEditing::isKeyColumn(column)) {
+        cliErr() << what << " is a key column and cannot be changed\n";
+        return 1;
+    }
+    if (row > first.rowCount()) {
+        cliErr() << what << " has " << first.rowCount() << " rows\n";
+        return 1;
+    }
+    if (first.isReadOnly()) {
+        cliErr() << what << " is read only\n";
+        return 1;
+    }
+    // The same check as the edit dialogs, with the same message.
+    QString problem;
+    if (first.kind == CParam::KindIPv4) {
+        // The address dialog takes only four numbers from 0 to 255.
+        bool ok = false;
+        CParamEditing::parseAddress(value, &ok);
+        if (!ok)
+            problem = QStringLiteral("Enter an address of four numbers from 0 to 255, such as 192.168.0.1.");
+    } else {
+        problem = CParamEditing::validate(first, value);
+    }
+    if (!problem.isEmpty()) {
+        cliErr() << what << " row " << row << ": " << problem << "\n";
+        return 1;
+    }
+    for (CParam* p : std::as_const(copies)) {
+        p->setValue(value, row - 1);
+        if (level > 0)
+            p->setSecurityLevel(level - 1);
     }
     doc->SetModifiedFlag(true);
     const QString target = doc->pathName();
-    return doc->OnSaveDocument(target) ? 0 : 1;
+    if (!doc->OnSaveDocument(target))
+        return 1;
+
+    // Success means the value is in the file: read it back.
+    auto check = std::make_unique<CBrivaneDoc>();
+    if (!check->OnOpenDocument(target))
+        return 1;
+    const CParam* saved = check->findParam(table, column);
+    const bool valueKept = saved && saved->value(row - 1) == value;
+    const bool levelKept = level < 0 || (saved && saved->securityLevel() == level - 1);
+    if (!valueKept || !levelKept) {
+        cliErr() << what << " row " << row << " was not saved in " << target << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int cmdPrint(const QStringList& args, QTextStream& out)
 {
     if (args.size() != 1) {
-        out << "usage: brivane-cli print FILE.tk4\n";
+        cliErr() << "usage: brivane-cli print FILE.tk4\n";
         return 2;
     }
     Session s;
@@ -303,7 +366,7 @@ int cmdPrint(const QStringList& args, QTextStream& out)
 int cmdDiff(const QStringList& args, QTextStream& out)
 {
     if (args.size() != 2) {
-        out << "usage: brivane-cli diff A.tk4 B.tk4\n";
+        cliErr() << "usage: brivane-cli diff A.tk4 B.tk4\n";
         return 2;
     }
     Session s;
@@ -337,7 +400,8 @@ int cmdDiff(const QStringList& args, QTextStream& out)
         const CParam& q = *it->p;
         for (int r : meaningfulRows(d, p)) {
             if (p.value(r) != q.value(r)) {
-                out << where << " row " << (r + 1) << ": \"" << p.value(r) << "\" -> \"" << q.value(r) << "\"\n";
+                out << cliPrintable(where) << " row " << (r + 1) << ": \"" << cliPrintable(p.value(r)) << "\" -> \""
+                    << cliPrintable(q.value(r)) << "\"\n";
                 ++differences;
             }
         }
@@ -446,7 +510,7 @@ int cmdMeta(const QStringList& args, QTextStream& out)
     return 0;
 }
 
-CliRegistrar r1({QStringLiteral("new"), QStringLiteral("new OUT.tk4"), QStringLiteral("create a configuration from the default one"), cmdNew});
+CliRegistrar r1({QStringLiteral("new"), QStringLiteral("new OUT.tk4 [--force]"), QStringLiteral("create a configuration from the default one"), cmdNew});
 CliRegistrar r2({QStringLiteral("dump"), QStringLiteral("dump FILE.tk4 [--json]"), QStringLiteral("list directories, parameters and values"), cmdDump});
 CliRegistrar r3({QStringLiteral("get"), QStringLiteral("get FILE.tk4 TABLE COLUMN [ROW]"), QStringLiteral("print a parameter's value (rows count from 1)"), cmdGet});
 CliRegistrar r4({QStringLiteral("set"), QStringLiteral("set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]"), QStringLiteral("change a value (and security level) and save"), cmdSet});

@@ -95,7 +95,7 @@ int runSend(const QStringList& args, QTextStream& out)
     SendOptions o;
     QString error;
     if (!parseSendOptions(args, o, error)) {
-        out << "brivane-cli send: " << error << "\n";
+        cliErr() << "brivane-cli send: " << error << "\n";
         return 2;
     }
     std::unique_ptr<TarnProtocol> owned;
@@ -104,7 +104,7 @@ int runSend(const QStringList& args, QTextStream& out)
         SerialProtocolFactory::install();
         // The table reports a port that will not open.
         if (!CSerialPortTable::instance().acquire(o.com, o.mini)) {
-            out << ComStream::statusText(ComStream::CannotOpen) << "\n";
+            cliErr() << ComStream::statusText(ComStream::CannotOpen) << "\n";
             return 1;
         }
         protocol = dynamic_cast<TarnProtocol*>(CSerialPortTable::instance().protocol(o.com));
@@ -116,7 +116,7 @@ int runSend(const QStringList& args, QTextStream& out)
         protocol = owned.get();
     }
     if (!protocol || !protocol->isOpen()) {
-        out << ComStream::statusText(ComStream::CannotOpen) << "\n";
+        cliErr() << ComStream::statusText(ComStream::CannotOpen) << "\n";
         CSerialPortTable::instance().clear();
         return 1;
     }
@@ -126,7 +126,8 @@ int runSend(const QStringList& args, QTextStream& out)
         QByteArray answer;
         const int status = protocol->exchange(command.toLocal8Bit(), answer);
         if (status == ComStream::StatusOk) {
-            out << QString::fromLocal8Bit(answer) << "\n";
+            // The peer's bytes, made harmless for a terminal.
+            out << cliPrintable(QString::fromLocal8Bit(answer)) << "\n";
             continue;
         }
         rc = 1;

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 
 QList<CliCommand>& cliCommands()
 {
@@ -13,7 +15,51 @@ QList<CliCommand>& cliCommands()
     return commands;
 }
 
+QTextStream& cliErr()
+{
+    static QTextStream err(stderr);
+    return err;
+}
+
+QString cliEscaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if ((u < 0x20 && u != u'\t') || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString cliPrintable(const QString& text)
+{
+    static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+    return terminal ? cliEscaped(text) : text;
+}
+
 namespace {
+
+// Without windows every message goes to standard error with a plain line end, and
+// every question is answered 1 (OK, which is no Yes), so a script never waits.
+class CCliUserInterface : public CSilentUserInterface
+{
+public:
+    int message(const QString& text, const QString&, MsgButtons, MsgIcon) override
+    {
+        QTextStream& err = cliErr();
+        err << text << "\n";
+        err.flush();
+        return IDOK;
+    }
+};
 
 void printUsage(QTextStream& out)
 {
@@ -34,13 +80,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Veltrane"));
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
-    // No windows here: every message goes to standard output and is answered 1.
-    setSilentMode(true);
+    static CCliUserInterface ui;
+    CUserInterface::install(&ui);
 
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("help")) {
-        printUsage(out);
+        // Asked for, the usage is the result; without a command it is an error.
+        printUsage(args.isEmpty() ? cliErr() : out);
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == QLatin1String("--version")) {
@@ -51,9 +98,10 @@ int main(int argc, char** argv)
         if (c.name == args.first()) {
             const int rc = c.run(args.mid(1), out);
             out.flush();
+            cliErr().flush();
             return rc;
         }
     }
-    out << "brivane-cli: unknown command \"" << args.first() << "\" (try --help)\n";
+    cliErr() << "brivane-cli: unknown command \"" << args.first() << "\" (try --help)\n";
     return 2;
 }

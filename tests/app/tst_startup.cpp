@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +43,10 @@ private slots:
     void settingsReadRules_data();
     void settingsReadRules();
     void settingsRoundTrip();
+    void handWrittenGeneralSection();
+    void portAndHelpOptions_data();
+    void portAndHelpOptions();
+    void helpPrintsOptionsWithoutAWindow();
     void serialPortTable();
     void serialPortTableOpenFailure();
     void debugModeLog();
@@ -243,6 +248,75 @@ void TestStartup::settingsRoundTrip()
     CAppSettings::setComSettings(3, "19200,E,8,1");
     QCOMPARE(CAppSettings::comSettings(3), QStringLiteral("19200,E,8,1"));
     QCOMPARE(CAppSettings::store()->value("COM3/Settings").toString(), QStringLiteral("19200,E,8,1"));
+}
+
+void TestStartup::handWrittenGeneralSection()
+{
+    // "[General]" is what a person types; the settings library files its own
+    // group of that name under "[%General]". Both must be read.
+    const QString ini = m_dir.filePath("settings.ini");
+    QVERIFY(TestSupport::writeFile(ini, "[General]\nHostPort=9001\nFtpPort=2121\nAutoConnect=0\nShowSecLvl=1\n"));
+    CAppSettings s = CAppSettings::load();
+    QCOMPARE(s.hostPort, 9001);
+    QCOMPARE(s.ftpPort, 2121);
+    QCOMPARE(s.autoConnect, false);
+    QCOMPARE(s.showSecLvl, true);
+
+    // What the program writes later wins over the hand-written line.
+    s.hostPort = 7800;
+    s.showSecLvl = false;
+    s.savePorts();
+    s.saveGeneral();
+    const CAppSettings r = CAppSettings::load();
+    QCOMPARE(r.hostPort, 7800);
+    QCOMPARE(r.ftpPort, 2121);
+    QCOMPARE(r.showSecLvl, false);
+    QCOMPARE(r.autoConnect, false);
+
+    // A port that is no number keeps the default.
+    QVERIFY(TestSupport::writeFile(ini, "[General]\nHostPort=abc\nFtpPort=70000\n"));
+    QCOMPARE(CAppSettings::load().hostPort, CAppSettings::kDefaultHostPort);
+    QCOMPARE(CAppSettings::load().ftpPort, CAppSettings::kDefaultFtpPort);
+    QFile::remove(ini);
+}
+
+void TestStartup::portAndHelpOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("help");
+    QTest::newRow("port") << QStringList{"-port", "7735", "-connect"} << 7735 << false;
+    QTest::newRow("port out of range") << QStringList{"-port", "70000"} << 0 << false;
+    QTest::newRow("port not a number") << QStringList{"-port", "x"} << 0 << false;
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << true;
+    QTest::newRow("-h after a file") << QStringList{"a.tk4", "-h"} << 0 << true;
+    QTest::newRow("help word has no action") << QStringList{"help"} << 0 << false;
+}
+
+void TestStartup::portAndHelpOptions()
+{
+    QFETCH(QStringList, args);
+    const CCommandLineRequests r = CCommandLine::parse(CCommandLine::join(args));
+    QTEST(r.hostPort, "port");
+    QTEST(r.help, "help");
+    QTEST(CCommandLine::asksForHelp(args), "help");
+}
+
+void TestStartup::helpPrintsOptionsWithoutAWindow()
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(TestSupport::binPath("brivane"), {"--help"});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const char* option : {"-load", "-save", "-ip", "-port", "-play", "-connect", "-silent", "-close", "--help", "--version"})
+        QVERIFY2(out.contains(QString::fromLatin1(option)), option);
 }
 
 void TestStartup::serialPortTable()

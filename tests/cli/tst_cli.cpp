@@ -1,11 +1,15 @@
+#include "MiniDb.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // brivane-cli driven as a script would drive it.
 class TestCli : public QObject
@@ -20,14 +24,29 @@ private slots:
     void meta();
     void failures_data();
     void failures();
+    void errorsGoToStandardError();
+    void setRefusals_data();
+    void setRefusals();
+    void setOfAColumnTheDefaultLacksFails();
+    void newRefusesToReplace();
+    void twoWritersLoseNothing();
+    void controlBytesEscapedOnTerminal_data();
+    void controlBytesEscapedOnTerminal();
+    void readingLogModeFileLeavesNoFiles();
+    void getReadsRowsByKey();
+    void unreadableFileSaysPermissionDenied();
 
 private:
     struct Result
     {
         int code;
         QString out;
+        QString err;
     };
     Result run(const QStringList& args);
+    // Starts one run without waiting for it; a prefix runs it through another program.
+    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {});
+    QString fresh(const QString& name);
     QTemporaryDir m_dir;
 };
 
@@ -36,19 +55,42 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
 }
 
-TestCli::Result TestCli::run(const QStringList& args)
+QProcess* TestCli::start(const QStringList& args, QObject* parent, const QStringList& prefix)
 {
-    QProcess p;
+    auto* p = new QProcess(parent);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
     env.insert("HOME", m_dir.path());
     env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(TestSupport::binPath("brivane-cli"), args);
-    if (!p.waitForFinished(120000))
-        return {-1, "timeout"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(m_dir.path());
+    if (prefix.isEmpty())
+        p->start(TestSupport::binPath("brivane-cli"), args);
+    else if (args.isEmpty())
+        p->start(prefix.first(), prefix.mid(1));
+    else
+        p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
+    return p;
+}
+
+TestCli::Result TestCli::run(const QStringList& args)
+{
+    QObject owner;
+    QProcess* p = start(args, &owner);
+    if (!p->waitForFinished(120000))
+        return {-1, "timeout", "timeout"};
+    return {p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+}
+
+// A new configuration under this name, made once and copied afterwards.
+QString TestCli::fresh(const QString& name)
+{
+    const QString base = m_dir.filePath("fresh-base.tk4");
+    if (!QFile::exists(base) && run({"new", base}).code != 0)
+        return QString();
+    const QString path = m_dir.filePath(name);
+    QFile::remove(path);
+    return QFile::copy(base, path) ? path : QString();
 }
 
 void TestCli::newSetGetDiff()
@@ -61,7 +103,7 @@ void TestCli::newSetGetDiff()
     QCOMPARE(same.code, 0);
     QVERIFY(same.out.contains("No differences."));
 
-    const QString value = "Cust's \"ULSD\" Ölprodukt";
+    const QString value = "O'Neil \"ULSD\" Öl";
     QCOMPARE(run({"set", b, "recipe_config", "recipe_name", "4", value}).code, 0);
     QCOMPARE(run({"set", b, "meter_config", "valve_type", "8", "1", "--level", "5"}).code, 0);
     Result got = run({"get", b, "recipe_config", "recipe_name", "4"});
@@ -105,8 +147,8 @@ void TestCli::printLayout()
     QVERIFY(pages.size() > 5);
     for (const QString& page : pages.mid(0, pages.size() - 1))
         QCOMPARE(page.split('\n').size() - 1, 84); // each page ends with its line break
-    QVERIFY(r.out.contains("***** System Directory Directory *****"));
-    QVERIFY(r.out.contains("***** Recipe Directory Directory *****"));
+    QVERIFY(r.out.contains("***** System Directory *****"));
+    QVERIFY(r.out.contains("***** Recipe Directory *****"));
 }
 
 void TestCli::meta()
@@ -135,6 +177,7 @@ void TestCli::failures_data()
     QTest::newRow("bad row") << QStringList{"get", "good.tk4", "recipe_config", "recipe_name", "0"} << 2 << "ROW must be a number from 1";
     QTest::newRow("save without extension") << QStringList{"new", "out.txt"} << 1 << " File should be saved with .tk4 extension.";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "unknown command";
+    QTest::newRow("name ends otherwise") << QStringList{"new", "adir.tk4/x.txt"} << 1 << " File should be saved with .tk4 extension.";
 }
 
 void TestCli::failures()
@@ -147,9 +190,201 @@ void TestCli::failures()
     Result r = run(args);
     QTEST(r.code, "code");
     QFETCH(QString, message);
-    QVERIFY2(r.out.contains(message), qPrintable(r.out));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
     QCOMPARE(TestSupport::readFile(m_dir.filePath("good.tk4")), before);
     QVERIFY(!QFile::exists(m_dir.filePath("out.txt")));
+}
+
+void TestCli::errorsGoToStandardError()
+{
+    // A reader of the JSON gets nothing but JSON; the message ends in a plain line feed.
+    Result r = run({"dump", "missing.tk4", "--json"});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("missing.tk4 not found.\n"));
+}
+
+void TestCli::setRefusals_data()
+{
+    QTest::addColumn<QStringList>("change"); // table, column, row, value
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key column") << QStringList{"user_alarm_config", "user_alarm_config_id", "1", "99"} << "is a key column and cannot be changed";
+    QTest::newRow("offset column") << QStringList{"recipe_inj_config", "inj_no", "1", "7"} << "is a key column and cannot be changed";
+    QTest::newRow("hour above range") << QStringList{"system_config", "contract_hour", "1", "25"} << "Enter a number between 0 and 23.";
+    QTest::newRow("hour below range") << QStringList{"system_config", "contract_hour", "1", "-1"} << "Enter a number between 0 and 23.";
+    QTest::newRow("hour not a number") << QStringList{"system_config", "contract_hour", "1", "abc"} << "Enter a whole number";
+    QTest::newRow("hour huge") << QStringList{"system_config", "contract_hour", "1", "1e20"} << "row 1: ";
+    QTest::newRow("arms above range") << QStringList{"load_arm_layout", "num_physical_arms", "1", "99"} << "Enter a choice number from 0 to";
+    QTest::newRow("arms in words") << QStringList{"load_arm_layout", "num_physical_arms", "1", "two"} << "Enter a whole number";
+    QTest::newRow("address octet") << QStringList{"comm_config", "ip_addr", "1", "999.1.1.1"} << "Enter an address";
+    QTest::newRow("real overflow") << QStringList{"system_config", "ref_temperature", "1", "1e400"} << "row 1: ";
+    QTest::newRow("real nan") << QStringList{"system_config", "ref_temperature", "1", "nan"} << "row 1: ";
+    QTest::newRow("text too long") << QStringList{"system_config", "terminal_name", "1", QString(25, 'x')} << "Enter no more than 24 characters.";
+}
+
+void TestCli::setRefusals()
+{
+    QFETCH(QStringList, change);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath("refuse.tk4");
+    if (!QFile::exists(path))
+        QVERIFY(!fresh("refuse.tk4").isEmpty());
+    const QByteArray before = TestSupport::readFile(path);
+    Result r = run(QStringList{"set", path} + change);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void TestCli::setOfAColumnTheDefaultLacksFails()
+{
+    // A file whose metadata knows one more recipe column than the default does: the
+    // value cannot be saved, so the change is reported as failed.
+    const QString path = fresh("extra.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path,
+        "ALTER TABLE recipe_config ADD COLUMN recipe_extra TEXT DEFAULT 'old';"
+        "INSERT INTO core_columns (core_columns_id, table_id, column_name, data_type) SELECT 99001, table_id, 'recipe_extra', data_type "
+        "  FROM core_columns WHERE column_name = 'recipe_name';"
+        "INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, help_literal_id, units_of_measure_id, "
+        "  enumeration_group_id, significant_digits, radix_location, max_value, min_value, var_security, code, comment, screen_id, "
+        "  screen_index, editor_mask) SELECT 99001, 99001, table_id, description_literal_id, help_literal_id, units_of_measure_id, "
+        "  enumeration_group_id, significant_digits, radix_location, max_value, min_value, var_security, code, comment, screen_id, 0, "
+        "  editor_mask FROM var_columns WHERE column_id = (SELECT core_columns_id FROM core_columns WHERE column_name = 'recipe_name');"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_extra", "2"}).out, QStringLiteral("old\n"));
+    Result r = run({"set", path, "recipe_config", "recipe_extra", "2", "new"});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("recipe_config.recipe_extra row 2 was not saved"), qPrintable(r.err));
+}
+
+void TestCli::newRefusesToReplace()
+{
+    const QString path = m_dir.filePath("kept.tk4");
+    QVERIFY(TestSupport::writeFile(path, "someone's work"));
+    Result r = run({"new", path});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains("already exists"), qPrintable(r.err));
+    QCOMPARE(TestSupport::readFile(path), QByteArray("someone's work"));
+    QCOMPARE(run({"new", path, "--force"}).code, 0);
+    QVERIFY(TestSupport::readFile(path).startsWith("SQLite format 3"));
+}
+
+void TestCli::twoWritersLoseNothing()
+{
+    // Two scripts change one file at the same time, each its own rows: every change stays.
+    const QString path = fresh("shared.tk4");
+    QVERIFY(!path.isEmpty());
+    const int perWriter = 3;
+    QObject owner;
+    QList<int> codes;
+    for (int step = 0; step < perWriter; ++step) {
+        QProcess* a = start({"set", path, "recipe_config", "recipe_name", QString::number(1 + step), QStringLiteral("A%1").arg(step)}, &owner);
+        QProcess* b = start({"set", path, "recipe_config", "recipe_name", QString::number(11 + step), QStringLiteral("B%1").arg(step)}, &owner);
+        for (QProcess* p : {a, b}) {
+            QVERIFY(p->waitForFinished(120000));
+            codes << p->exitCode();
+        }
+    }
+    QCOMPARE(codes, QList<int>(2 * perWriter, 0));
+    const QString all = run({"get", path, "recipe_config", "recipe_name"}).out;
+    for (int step = 0; step < perWriter; ++step) {
+        QVERIFY2(all.contains(QStringLiteral("%1\tA%2\n").arg(1 + step).arg(step)), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("%1\tB%2\n").arg(11 + step).arg(step)), qPrintable(all));
+    }
+}
+
+void TestCli::controlBytesEscapedOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("args"); // "@" stands for the file, "#" for the simulator's port
+    QTest::newRow("get") << QStringList{"get", "@", "recipe_config", "recipe_name", "5"};
+    QTest::newRow("dump") << QStringList{"dump", "@"};
+    QTest::newRow("send") << QStringList{"send", "--ip", "127.0.0.1", "--port", "#", "DV recipe_config recipe_name 5"};
+}
+
+void TestCli::controlBytesEscapedOnTerminal()
+{
+    QFETCH(QStringList, args);
+    if (QStandardPaths::findExecutable("script").isEmpty())
+        QSKIP("no 'script' program to run a command on a terminal");
+    const QString path = fresh("escape.tk4");
+    QVERIFY(!path.isEmpty());
+    // A screen-clearing sequence, a title-setting one and a NUL in a recipe name.
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = CAST('A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) "
+                               "|| 'B' || x'00' || 'C' AS TEXT) WHERE recipe_config_id = 5"));
+    QObject owner;
+    if (args.contains("#")) {
+        auto* sim = new QProcess(&owner);
+        sim->start(TestSupport::binPath("brivane-sim"), {"--port", "0", "--db", path});
+        QVERIFY(sim->waitForStarted());
+        QByteArray banner;
+        while (!banner.contains("ready") && sim->waitForReadyRead(10000))
+            banner += sim->readAllStandardOutput() + sim->readAllStandardError();
+        const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(banner));
+        QVERIFY2(m.hasMatch(), banner.constData());
+        args.replaceInStrings("#", m.captured(1));
+        connect(&owner, &QObject::destroyed, sim, [sim] { sim->kill(); sim->waitForFinished(); });
+    }
+    args.replaceInStrings(QRegularExpression("^@$"), path);
+    QStringList quoted{TestSupport::binPath("brivane-cli")};
+    for (const QString& a : std::as_const(args))
+        quoted << "'" + a + "'";
+    // "script" runs the command line on a pseudo-terminal of its own.
+    QProcess* p = start({}, &owner, {"script", "-qec", quoted.join(' '), "/dev/null"});
+    QVERIFY(p->waitForFinished(120000));
+    const QByteArray shown = p->readAllStandardOutput();
+    QVERIFY2(shown.contains("A\\x1b[2J\\x1b]0;T\\x07B"), shown.constData());
+    QVERIFY(!shown.contains('\x1b'));
+    QVERIFY(!shown.contains('\x07'));
+    QVERIFY(!shown.contains('\0'));
+}
+
+void TestCli::readingLogModeFileLeavesNoFiles()
+{
+    const QString path = fresh("wal.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path, "PRAGMA journal_mode = WAL; UPDATE recipe_config SET recipe_name = 'logged' WHERE recipe_config_id = 1"));
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "1"}).out, QStringLiteral("logged\n"));
+    QCOMPARE(run({"dump", path}).code, 0);
+    QVERIFY(!QFile::exists(path + "-wal"));
+    QVERIFY(!QFile::exists(path + "-shm"));
+}
+
+void TestCli::getReadsRowsByKey()
+{
+    const QString path = fresh("gap.tk4");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'R' || recipe_config_id; DELETE FROM recipe_config WHERE recipe_config_id = 2"));
+    QCOMPARE(run({"get", path, "recipe_config", "recipe_name", "3"}).out, QStringLiteral("R3\n"));
+    Result gap = run({"get", path, "recipe_config", "recipe_name", "2"});
+    QCOMPARE(gap.code, 1);
+    QCOMPARE(gap.err, path + " has no row 2 in recipe_config\n");
+    QVERIFY(run({"get", path, "recipe_config", "recipe_name"}).out.startsWith("1\tR1\n3\tR3\n"));
+}
+
+void TestCli::unreadableFileSaysPermissionDenied()
+{
+    // The superuser reads every file: the command runs as an ordinary user then.
+    QStringList prefix;
+    if (::geteuid() == 0) {
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv to run as an ordinary user");
+        prefix = QStringList{"setpriv", "--reuid", "65534", "--regid", "65534", "--clear-groups"};
+    }
+    QTemporaryDir open;
+    QVERIFY(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                   | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const QString path = open.filePath("locked.tk4");
+    QVERIFY(QFile::copy(fresh("unlocked.tk4"), path));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    QObject owner;
+    QProcess* p = start({"get", path, "recipe_config", "recipe_name", "1"}, &owner, prefix);
+    QVERIFY(p->waitForFinished(120000));
+    const Result r{p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, "Cannot open " + path + ": permission denied.\n");
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -8,6 +8,12 @@
 #include "config/CBrivaneDoc.h"
 #include "config/CDbSQLite.h"
 #include "config/CSqlStatement.h"
+#include "transfer/CDownloadLog.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +98,17 @@ private slots:
     void migration();
     void migrationCancelled();
     void busyRefusesEverything();
+    void clearedValuesAreSaved();
+    void failedStatementFailsTheSave();
+    void craftedFilesAreRefused_data();
+    void craftedFilesAreRefused();
+    void rowsAreReadByKey();
+    void changedFileIsNotOverwritten();
+    void unreadableFileSaysSo();
+    void saveThroughLinkKeepsModeAndOwner();
+    void fullDiskSaysSo_data();
+    void fullDiskSaysSo();
+    void migrationCarriesEveryColumnAndLogsTheRest();
     void saveModifiedQuestion();
 
 private:
@@ -471,6 +488,294 @@ void TestDocument::saveModifiedQuestion()
     QVERIFY(doc.SaveModified());
     QVERIFY(!doc.IsModified());
     QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), QStringLiteral("saved by the question"));
+}
+
+void TestDocument::clearedValuesAreSaved()
+{
+    // An emptied text and a missing value come back as they were left, not as the defaults.
+    const QString path = makeFile("cleared.tk4");
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(!doc.findParam("system_config", "terminal_name")->value(0).isEmpty());
+    setEverywhere(doc, "system_config", "terminal_name", 0, "");
+    setEverywhere(doc, "recipe_config", "recipe_name", 2, "(null)");
+    setEverywhere(doc, "recipe_config", "recipe_name", 3, "");
+    QVERIFY(doc.OnSaveDocument(path));
+    QCOMPARE(fileValue(path, "SELECT quote(terminal_name) FROM system_config"), QStringLiteral("''"));
+    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("NULL"));
+    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 4"), QStringLiteral("''"));
+    CBrivaneDoc back;
+    QVERIFY(back.OnOpenDocument(path));
+    QCOMPARE(back.findParam("system_config", "terminal_name")->value(0), QString(""));
+    QCOMPARE(back.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("(null)"));
+    QCOMPARE(back.findParam("recipe_config", "recipe_name")->value(3), QString(""));
+}
+
+void TestDocument::failedStatementFailsTheSave()
+{
+    // A default file whose recipe table refuses every change: the save must fail as a
+    // whole and leave the old file exactly as it was.
+    const QString path = makeFile("refused.tk4");
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, "changed");
+    doc.SetModifiedFlag(true);
+    QTemporaryDir data;
+    QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), data.filePath("DefaultTK4.dat")));
+    QVERIFY(MiniDb::exec(data.filePath("DefaultTK4.dat"),
+                         "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
+    const QString saved = CDataFolder::current();
+    CDataFolder::setCurrent(data.path() + "/");
+    const bool ok = doc.OnSaveDocument(path);
+    CDataFolder::setCurrent(saved);
+    QVERIFY(!ok);
+    QCOMPARE(m_ui->texts(), QStringList{"Could not save " + path + ": recipes are locked"});
+    QVERIFY(doc.IsModified());
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(QDir(m_dir.path()).entryList({".refused*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+namespace {
+
+// Overwrites the first page of a table with noise, as a damaged disk would.
+bool damageTable(const QString& path, const QString& table)
+{
+    const int page = fileValue(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").toInt();
+    const int size = fileValue(path, "PRAGMA page_size").toInt();
+    QFile f(path);
+    if (page < 2 || size < 512 || !f.open(QIODevice::ReadWrite))
+        return false;
+    f.seek(qint64(page - 1) * size);
+    return f.write(QByteArray(size, '\x5a')) == size;
+}
+
+} // namespace
+
+void TestDocument::craftedFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("damaged"); // a table whose page is overwritten
+    QTest::addColumn<QString>("message"); // after "<path> "
+    const QString lowest = "-2147483648";
+    QTest::newRow("security level") << "UPDATE var_columns SET var_security = " + lowest + " WHERE var_columns_id = 12" << ""
+                                    << "cannot be opened: var_columns.var_security holds -2147483648 (where var_columns_id is 12); "
+                                       "it must lie between 0 and 9.";
+    QTest::newRow("radix") << "UPDATE var_columns SET radix_location = " + lowest + " WHERE var_columns_id = 12" << ""
+                           << "cannot be opened: var_columns.radix_location holds -2147483648";
+    QTest::newRow("digits") << "UPDATE var_columns SET significant_digits = " + lowest + " WHERE var_columns_id = 12" << ""
+                            << "cannot be opened: var_columns.significant_digits holds -2147483648";
+    QTest::newRow("limit") << "UPDATE var_columns SET max_value = 1e300 WHERE var_columns_id = 12" << ""
+                           << "cannot be opened: var_columns.max_value holds 1.0e+300 (where var_columns_id is 12); "
+                              "it must lie between -2147483647 and 2147483647.";
+    QTest::newRow("row count") << "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'recipe_config'" << ""
+                               << "cannot be opened: core_tables.max_rows holds 2000000000";
+    QTest::newRow("recursive view") << "ALTER TABLE core_tables RENAME TO old_tables;"
+                                       "CREATE VIEW core_tables AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                                       "SELECT core_tables_id, table_name, table_type, max_rows, database_name FROM old_tables, n" << ""
+                                    << "cannot be opened: core_tables is a view, not a table.";
+    QTest::newRow("revision view") << "ALTER TABLE core_revisions RENAME TO old_revisions;"
+                                      "CREATE VIEW core_revisions AS SELECT max(brivane_revision) AS brivane_revision FROM old_revisions" << ""
+                                   << "cannot be opened: core_revisions is a view, not a table.";
+    QTest::newRow("missing table") << "DROP TABLE var_screens" << "" << "cannot be opened: The table var_screens is missing.";
+    QTest::newRow("damaged metadata") << "" << "var_enumerations" << "could not be read: database disk image is malformed";
+    QTest::newRow("damaged values") << "" << "meter_config" << "could not be read: database disk image is malformed";
+    QTest::newRow("two rows, one key") << "CREATE TABLE r2 AS SELECT * FROM recipe_config; INSERT INTO r2 SELECT * FROM recipe_config "
+                                          "WHERE recipe_config_id = 3; DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"
+                                       << "" << "could not be read: The table recipe_config has two rows with recipe_config_id 3.";
+    QTest::newRow("key out of range") << "UPDATE recipe_config SET recipe_config_id = 0 WHERE recipe_config_id = 50" << ""
+                                      << "could not be read: The table recipe_config has a row with recipe_config_id 0";
+}
+
+void TestDocument::craftedFilesAreRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, damaged);
+    QFETCH(QString, message);
+    const QString path = makeFile("crafted.tk4");
+    if (!sql.isEmpty())
+        QVERIFY(MiniDb::exec(path, sql));
+    if (!damaged.isEmpty())
+        QVERIFY(damageTable(path, damaged));
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path));
+    QCOMPARE(m_ui->texts().size(), 1);
+    QVERIFY2(m_ui->texts().first().startsWith(path + " " + message), qPrintable(m_ui->texts().first()));
+    QVERIFY(doc.directories().empty());
+    QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void TestDocument::rowsAreReadByKey()
+{
+    // Recipe 2 deleted, the others stored in reverse order: each name stays with its number.
+    const QString path = makeFile("bykey.tk4");
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'recipe ' || recipe_config_id;"
+                               "DELETE FROM recipe_config WHERE recipe_config_id = 2;"
+                               "CREATE TABLE r2 AS SELECT * FROM recipe_config ORDER BY recipe_config_id DESC;"
+                               "DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"));
+    QCOMPARE(fileValue(path, "SELECT recipe_config_id FROM recipe_config"), QStringLiteral("50"));
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    const CParam* name = doc.findParam("recipe_config", "recipe_name");
+    QCOMPARE(name->rowCount(), 50);
+    QCOMPARE(name->value(0), QStringLiteral("recipe 1"));
+    QCOMPARE(name->value(1), QString());
+    QVERIFY(!name->rowInFile(1));
+    QCOMPARE(name->value(2), QStringLiteral("recipe 3"));
+    QCOMPARE(name->value(49), QStringLiteral("recipe 50"));
+
+    // The row the file never had keeps the default's value when saved.
+    const QString out = m_dir.filePath("bykey-saved.tk4");
+    QVERIFY(doc.OnSaveDocument(out));
+    const QString fallback = fileValue(TestSupport::defaultConfigPath(), "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2");
+    QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), fallback);
+    QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("recipe 3"));
+}
+
+void TestDocument::changedFileIsNotOverwritten()
+{
+    const QString path = makeFile("shared.tk4");
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(!doc.fileChangedOnDisk());
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, "mine");
+    doc.SetModifiedFlag(true);
+    // Another program saves its own change meanwhile.
+    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'theirs' WHERE recipe_config_id = 5"));
+    QVERIFY(doc.fileChangedOnDisk());
+    const QByteArray theirs = TestSupport::readFile(path);
+    m_ui->queueAnswer(IDNO);
+    QVERIFY(!doc.OnSaveDocument(path));
+    QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
+    QCOMPARE(m_ui->shown().size(), 1);
+    QCOMPARE(m_ui->shown().first().buttons, MsgButtons::YesNo);
+    QVERIFY(m_ui->texts().first().startsWith(path + " has been changed by another program since it was opened."));
+    QCOMPARE(TestSupport::readFile(path), theirs);
+    QVERIFY(doc.IsModified());
+
+    // Yes overwrites; from then on the document knows the file it wrote.
+    m_ui->queueAnswer(IDYES);
+    QVERIFY(doc.OnSaveDocument(path));
+    QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveDone);
+    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("mine"));
+    m_ui->clear();
+    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(m_ui->texts().isEmpty());
+    // A new name does not ask; a copy written once is watched like the file itself.
+    const QString copy = m_dir.filePath("shared-copy.tk4");
+    QFile::remove(copy);
+    QVERIFY(doc.OnSaveDocument(copy));
+    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(m_ui->texts().isEmpty());
+    QVERIFY(MiniDb::exec(copy, "UPDATE recipe_config SET recipe_name = 'theirs too' WHERE recipe_config_id = 6"));
+    QVERIFY(!doc.fileChangedOnDisk());
+    QVERIFY(!doc.OnSaveDocument(copy));
+    QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
+}
+
+void TestDocument::unreadableFileSaysSo()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    const QString path = makeFile("locked.tk4");
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(m_ui->texts(), QStringList{"Cannot open " + path + ": permission denied."});
+}
+
+void TestDocument::saveThroughLinkKeepsModeAndOwner()
+{
+    const QString target = makeFile("real.tk4");
+    const QString link = m_dir.filePath("link.tk4");
+    QFile::remove(link);
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0640) == 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4321) == 0);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(link));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, "through the link");
+    QVERIFY(doc.OnSaveDocument(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileValue(target, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("through the link"));
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    if (root) {
+        QCOMPARE(int(st.st_uid), 4321);
+        QCOMPARE(int(st.st_gid), 4321);
+    }
+}
+
+void TestDocument::fullDiskSaysSo_data()
+{
+    // A file-size limit stands in for a full disk: writes beyond it fail as on a full one.
+    QTest::addColumn<qint64>("room"); // bytes a file may have beyond the default file's size
+    QTest::newRow("while copying the default") << qint64(-100000);
+    QTest::newRow("while writing values") << qint64(10000);
+}
+
+void TestDocument::fullDiskSaysSo()
+{
+    QFETCH(qint64, room);
+    const QString path = makeFile("full.tk4");
+    const QByteArray before = TestSupport::readFile(path);
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnOpenDocument(path));
+    setEverywhere(doc, "recipe_config", "recipe_name", 0, QString(300000, QLatin1Char('x')));
+    doc.SetModifiedFlag(true);
+    struct Limit
+    {
+        rlimit old{};
+        explicit Limit(rlim_t bytes)
+        {
+            ::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            rlimit lower = old;
+            lower.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &lower);
+        }
+        ~Limit() { ::setrlimit(RLIMIT_FSIZE, &old); }
+    };
+    bool ok;
+    {
+        Limit limit(rlim_t(QFileInfo(TestSupport::defaultConfigPath()).size() + room));
+        ok = doc.OnSaveDocument(path);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(m_ui->texts(), QStringList{"Not enough disk space to save " + path + "."});
+    QCOMPARE(TestSupport::readFile(path), before);
+    QVERIFY(QDir(m_dir.path()).entryList({".full*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()
+{
+    // An old file with a product column ending in "no" and a recipe column that the
+    // current default no longer has.
+    const QString path = makeFile("east.tk4");
+    QVERIFY(MiniDb::exec(path,
+        "UPDATE product_config SET hazard_id_no = 'UN1203' WHERE product_config_id = 4;"
+        "ALTER TABLE recipe_config ADD COLUMN recipe_gone TEXT;"
+        "UPDATE recipe_config SET recipe_gone = 'lost ' || recipe_config_id;"
+        "INSERT INTO core_columns (core_columns_id, table_id, column_name, data_type) SELECT 99002, table_id, 'recipe_gone', data_type "
+        "  FROM core_columns WHERE column_name = 'recipe_name';"
+        "INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, var_security, screen_id, screen_index, editor_mask) "
+        "  SELECT 99002, 99002, table_id, description_literal_id, 2, screen_id, 0, 1 FROM var_columns "
+        "  WHERE column_id = (SELECT core_columns_id FROM core_columns WHERE column_name = 'recipe_name');"));
+    QVERIFY(setRevision(path, 0x010200));
+    CDownloadLog::instance().clear();
+    CBrivaneDoc doc;
+    QVERIFY(!doc.OnOpenDocument(path));
+    const QString migrated = m_dir.filePath("east-1_4.TK4");
+    QCOMPARE(doc.migratedPath(), migrated);
+    QCOMPARE(fileValue(migrated, "SELECT hazard_id_no FROM product_config WHERE product_config_id = 4"), QStringLiteral("UN1203"));
+    const QStringList log = CDownloadLog::instance().lines();
+    QCOMPARE(log.size(), 50);
+    QCOMPARE(log.at(6), QStringLiteral("Table recipe_config - Row 7 - Parameter recipe_gone - Value (lost 7) option no longer available"));
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -23,6 +23,7 @@ private slots:
     void boundValuesAreStoredExactly();
     void quotedIdentifiers();
     void stepErrorIsShownAndReported();
+    void strictConnectionThrowsStepErrors();
     void notADatabase();
 
 private:
@@ -135,6 +136,35 @@ void TestSqlite::quotedIdentifiers()
     QVERIFY(m_db->hasColumn(table, "col'x"));
     QVERIFY(!m_db->hasColumn(table, "col"));
     QVERIFY(m_db->hasTable("t"));
+}
+
+void TestSqlite::strictConnectionThrowsStepErrors()
+{
+    // A strict connection never lets an error pass for the end of the rows.
+    m_db->setStrict(true);
+    QVERIFY(m_db->DirectStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
+    QVERIFY(m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    try {
+        m_db->DirectStatement("INSERT INTO u VALUES (1)");
+        QFAIL("no exception for a failed insert");
+    } catch (const CSqlStepError& e) {
+        QCOMPARE(e.code(), 19); // constraint
+        QVERIFY2(e.message().contains("UNIQUE constraint failed"), qPrintable(e.message()));
+    }
+    auto stmt = m_db->NewStatement("SELECT abs(-9223372036854775807 - 1) FROM t");
+    try {
+        stmt->NextRow();
+        QFAIL("no exception for a failed step");
+    } catch (const CSqlStepError& e) {
+        QCOMPARE(e.message(), QStringLiteral("integer overflow"));
+    }
+    QVERIFY(m_ui->shown().isEmpty());
+    // An empty text stays an empty text, not NULL.
+    QVERIFY(m_db->DirectStatement("UPDATE t SET name = ?1", {QString()}));
+    auto check = m_db->NewStatement("SELECT typeof(name), length(name) FROM t");
+    QVERIFY(check->NextRow());
+    QCOMPARE(check->ColumnText(0), QStringLiteral("text"));
+    QCOMPARE(check->ColumnInt(1), 0);
 }
 
 void TestSqlite::stepErrorIsShownAndReported()

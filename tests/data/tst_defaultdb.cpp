@@ -468,6 +468,7 @@ private slots:
     void namedColumnsExist();
     void programQueriesRun_data();
     void programQueriesRun();
+    void helpIndexGroupsByScreen();
 
 private:
     sqlite3* open(const char* file);
@@ -598,6 +599,23 @@ void TestDefaultDb::programQueriesRun()
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     QCOMPARE(rc, SQLITE_ROW);
+}
+
+// The help index is for people: its groups are the screens they see, never table names.
+void TestDefaultDb::helpIndexGroupsByScreen()
+{
+    QFile file(QStringLiteral(BRIVANE_SHARE_DIR "/hlp/index.htm"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    QStringList headings;
+    for (const QRegularExpressionMatch& m : QRegularExpression("<h2>([^<]*)</h2>").globalMatch(html))
+        headings << m.captured(1);
+    QVERIFY(headings.size() > 20);
+    for (const QString& h : headings)
+        QVERIFY2(!QRegularExpression("^[a-z0-9_]+$").match(h).hasMatch(), qPrintable(h));
+    QVERIFY(headings.contains("100 - General Settings"));
+    // A page is listed once, under its screen.
+    QCOMPARE(html.count("href=\"system_config-terminal_name.htm\""), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDefaultDb)

@@ -213,9 +213,9 @@ void TestDeviceCodes::noAmbiguousCodes()
     }
 }
 
-// Where the old numbering left room it kept the database's program-mode codes, so a
-// printout shows the ID the list view shows. Tables numbered differently on purpose
-// (system settings, meters, I/O points) are left out.
+// Where the old numbering left room it kept the database's program-mode codes (the
+// list and the printout show those). Tables numbered differently on purpose (system
+// settings, meters, I/O points) are left out.
 void TestDeviceCodes::printedCodesMatchListView()
 {
     auto st = m_db.NewStatement(
@@ -299,7 +299,7 @@ void TestDeviceCodes::codeText()
         QCOMPARE(Codes::instance().codeText(table, column), text);
 }
 
-// A printed row asks for the code of its row: recipe injectors repeat every 24 rows,
+// A row asks for the code of its row: recipe injectors repeat every 24 rows,
 // arms, meters and products share one code for all their rows.
 void TestDeviceCodes::codeOfRow_data()
 {

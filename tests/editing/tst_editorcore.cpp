@@ -10,6 +10,9 @@
 #include "editing/CMetadata.h"
 #include "editing/CParamCodeCache.h"
 #include "editing/CParamEditing.h"
+#include "transfer/CModelPrinter.h"
+#include "config/CDbSQLite.h"
+#include "config/CSqlStatement.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -83,8 +86,16 @@ private slots:
     void captions();
     void validation_data();
     void validation();
+    void validateLikeTheDialogs_data();
+    void validateLikeTheDialogs();
+    void rangeTexts();
     void dialogChoice_data();
     void dialogChoice();
+    void bitMaskDialogByKind();
+    void fixedItemCopyKeepsEmptyValuesAndKeys();
+    void labelsCarryOneNumber();
+    void printShowsWhatTheTreeShows();
+    void printedCodesAreTheListCodes();
     void offlineEdit();
     void onlineEdit();
     void deviceCodes();
@@ -176,11 +187,11 @@ void TestEditorCore::treeFollowsTopology()
 {
     CDirectoryTree tree;
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1 1", "Arm 2 2", "Recipe Directory", "Bay A"}));
+    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1", "Arm 2", "Recipe Directory", "Bay A"}));
     // One meter with five products on arm 1.
-    const CTreeNode* arm1 = child(tree.root(), "Arm 1 1");
+    const CTreeNode* arm1 = child(tree.root(), "Arm 1");
     QVERIFY(arm1);
-    const CTreeNode* meter = child(*arm1, "Meter 1 1");
+    const CTreeNode* meter = child(*arm1, "Meter 1");
     QVERIFY(meter);
     QCOMPARE(meter->image, int(CDirectoryTree::ImageMeter));
     int products = 0;
@@ -192,13 +203,13 @@ void TestEditorCore::treeFollowsTopology()
     for (int arm = 0; arm < 3; ++arm)
         QVERIFY(set(*m_doc, "arm_config", "bay_assignment", arm, "0", arm));
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1 1", "Arm 2 2", "Arm 3 3", "Recipe Directory"}));
-    QCOMPARE(child(tree.root(), "Arm 3 3")->image, int(CDirectoryTree::ImageArm));
+    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1", "Arm 2", "Arm 3", "Recipe Directory"}));
+    QCOMPARE(child(tree.root(), "Arm 3")->image, int(CDirectoryTree::ImageArm));
 
     // Code 3 with five products: two meters of one product; products 3 to 5 are not shown.
     set(*m_doc, "load_arm_layout", "arm3_config", 0, "3");
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    const CTreeNode* arm3 = child(tree.root(), "Arm 3 3");
+    const CTreeNode* arm3 = child(tree.root(), "Arm 3");
     QStringList meters;
     for (const auto& c : arm3->children) {
         if (c->image == CDirectoryTree::ImageMeter) {
@@ -209,7 +220,7 @@ void TestEditorCore::treeFollowsTopology()
             QCOMPARE(n, 1);
         }
     }
-    QCOMPARE(meters, (QStringList{"Meter 1 13", "Meter 2 14"}));
+    QCOMPARE(meters, (QStringList{"Meter 1", "Meter 2"}));
 }
 
 void TestEditorCore::treeFixedItemsAndDensity()
@@ -224,7 +235,7 @@ void TestEditorCore::treeFixedItemsAndDensity()
     QCOMPARE(child(*system, "700 - Communications")->directory(), m_doc->commDirectory());
     QCOMPARE(childTexts(*child(*system, "700 - Communications")), QStringList{"Serial Port"});
     QCOMPARE(childTexts(*child(*system, "600 - Alarm Actions")), QStringList{"User Alarms"});
-    QCOMPARE(childTexts(*child(*system, "1100 - Injector System")), (QStringList{"InjectorFlowControl", "Injectors"}));
+    QCOMPARE(childTexts(*child(*system, "1100 - Injector System")), (QStringList{"Injector Flow Control", "Injectors"}));
     QCOMPARE(child(*child(*system, "600 - Alarm Actions"), "User Alarms")->subdirectory(),
              m_doc->specialDirectory("user_alarm_config")->subdir(0));
     // The rows reached through the fixed items are never items of their own.
@@ -232,7 +243,7 @@ void TestEditorCore::treeFixedItemsAndDensity()
         QVERIFY2(!tree.findText(m_doc->specialDirectory(table)->displayName()) || QByteArray(table) == "split_arch", table);
 
     // Densitometer screens hang under the meter's Density screen.
-    const CTreeNode* meter = child(*child(tree.root(), "Arm 1 1"), "Meter 1 1");
+    const CTreeNode* meter = child(*child(tree.root(), "Arm 1"), "Meter 1");
     const CTreeNode* density = child(*meter, "300 - Density");
     QVERIFY(density);
     QVERIFY(childTexts(*density).size() >= 2);
@@ -254,7 +265,7 @@ void TestEditorCore::productsUnderRatioMeters()
     set(*m_doc, "load_arm_layout", "arm1_ratio_prds", 0, "2");
     CDirectoryTree tree;
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    const CTreeNode* arm = child(tree.root(), "Arm 1 1");
+    const CTreeNode* arm = child(tree.root(), "Arm 1");
     QList<QList<int>> perMeter;
     for (const auto& m : arm->children) {
         if (m->image != CDirectoryTree::ImageMeter)
@@ -487,7 +498,7 @@ void TestEditorCore::captions_data()
     QTest::newRow("flow control") << "inj_fc_config" << 0 << 1 << "Inj Flow Control 2 : Desc";
     QTest::newRow("injector") << "injector_config" << 0 << 23 << "Injector 24 : Desc";
     QTest::newRow("recipe injector") << "recipe_inj_config" << 48 << 50 << "Recipe 3 Injector 3 : Desc";
-    QTest::newRow("arm") << "arm_config" << 1 << 1 << "Arm 2 2 : Desc";
+    QTest::newRow("arm") << "arm_config" << 1 << 1 << "Arm 2 : Desc";
 }
 
 void TestEditorCore::captions()
@@ -515,8 +526,17 @@ void TestEditorCore::validation_data()
     QTest::newRow("huge") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range";
     QTest::newRow("hugely negative") << int(CParam::KindReal) << 999.9f << "-1e38" << "Value out of range";
     QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid";
-    QTest::newRow("no number") << int(CParam::KindInteger) << 10.f << "abc" << "Enter a number.";
-    QTest::newRow("leading number") << int(CParam::KindInteger) << 10.f << "7 units" << "";
+    QTest::newRow("no number") << int(CParam::KindInteger) << 10.f << "abc" << "Enter a whole number, such as 12.";
+    QTest::newRow("trailing text") << int(CParam::KindInteger) << 10.f << "7 units" << "Enter a whole number, such as 12.";
+    QTest::newRow("trailing letters") << int(CParam::KindReal) << 999.9f << "12ab" << "Enter a number, such as 12.5.";
+    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 10.f << "5,5" << "Enter a whole number, such as 12.";
+    QTest::newRow("point in a whole number") << int(CParam::KindInteger) << 10.f << "2.7" << "Enter a whole number, such as 12.";
+    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 100.f << "0x10" << "Enter a whole number, such as 12.";
+    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5" << "";
+    QTest::newRow("two decimal marks") << int(CParam::KindReal) << 999.9f << "1.2,5" << "Enter a number, such as 12.5.";
+    QTest::newRow("blanks around") << int(CParam::KindInteger) << 10.f << " 7 " << "";
+    QTest::newRow("not a number") << int(CParam::KindReal) << 999.9f << "nan" << "Enter a number, such as 12.5.";
+    QTest::newRow("beyond a double") << int(CParam::KindReal) << 999.9f << "1e400" << "Value out of range";
     QTest::newRow("text of 8") << int(CParam::KindText) << 8.f << "ABCDEFGH" << "";
     QTest::newRow("text of 9") << int(CParam::KindText) << 8.f << "ABCDEFGHI" << "Enter no more than 8 characters.";
     QTest::newRow("empty text") << int(CParam::KindText) << 8.f << "" << "";
@@ -530,6 +550,70 @@ void TestEditorCore::validation()
     QFETCH(QString, problem);
     const CParam p = makeParam(uint8_t(kind), 0, maximum, 1);
     QCOMPARE(CParamEditing::validate(p, text), problem);
+}
+
+// The command line's set checks with this function too: what a dialog refuses, set refuses.
+void TestEditorCore::validateLikeTheDialogs_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    QTest::newRow("hour 25") << "system_config" << "contract_hour" << "25" << "";
+    QTest::newRow("hour -1") << "system_config" << "contract_hour" << "-1" << "";
+    QTest::newRow("hour abc") << "system_config" << "contract_hour" << "abc" << "";
+    QTest::newRow("hour 0x10") << "system_config" << "contract_hour" << "0x10" << "";
+    QTest::newRow("hour 1e20") << "system_config" << "contract_hour" << "1e20" << "";
+    QTest::newRow("hour 12ab") << "system_config" << "contract_hour" << "12ab" << "";
+    QTest::newRow("hour 23") << "system_config" << "contract_hour" << "23" << "23";
+    QTest::newRow("arms 99") << "load_arm_layout" << "num_physical_arms" << "99" << "";
+    QTest::newRow("arms two") << "load_arm_layout" << "num_physical_arms" << "two" << "";
+    QTest::newRow("arms 3") << "load_arm_layout" << "num_physical_arms" << "3" << "3";
+    QTest::newRow("address 999") << "comm_config" << "ip_addr" << "999.1.1.1" << "";
+    QTest::newRow("address of three") << "comm_config" << "ip_addr" << "10.1.1" << "";
+    QTest::newRow("address signed") << "comm_config" << "ip_addr" << "+10.1.1.1" << "";
+    QTest::newRow("address") << "comm_config" << "ip_addr" << "10.0.0.7" << "10.0.0.7";
+    QTest::newRow("temperature 1e400") << "system_config" << "ref_temperature" << "1e400" << "";
+    QTest::newRow("temperature nan") << "system_config" << "ref_temperature" << "nan" << "";
+    QTest::newRow("temperature inf") << "system_config" << "ref_temperature" << "inf" << "";
+    QTest::newRow("temperature decimal comma") << "system_config" << "ref_temperature" << "15,5" << "15.5";
+    QTest::newRow("name of 25") << "system_config" << "terminal_name" << QString(25, 'N') << "";
+    QTest::newRow("name of 24") << "system_config" << "terminal_name" << QString(24, 'N') << QString(24, 'N');
+    QTest::newRow("name with a line break") << "system_config" << "terminal_name" << "TERMINAL\rDV" << "";
+    QTest::newRow("name with an escape") << "system_config" << "terminal_name" << "A\x1b[2J" << "";
+    QTest::newRow("key column") << "user_alarm_config" << "user_alarm_config_id" << "5" << "";
+    QTest::newRow("reported by the controller") << "system_config" << "mac_address" << "00:11:22:33:44:55" << "";
+    QTest::newRow("additive bits") << "product_config" << "prd_add_mask" << "5" << "5";
+    QTest::newRow("additive bit 25") << "product_config" << "prd_add_mask" << QString::number(1 << 24) << "";
+}
+
+void TestEditorCore::validateLikeTheDialogs()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QString, stored);
+    const CParam* p = table == "comm_config" ? m_doc->commDirectory()->subdir(0)->findParamByColumn(column) : param(*m_doc, table, column);
+    QVERIFY2(p, qPrintable(column));
+    const QString problem = CParamEditing::validate(*p, text);
+    if (stored.isEmpty()) {
+        QVERIFY2(!problem.isEmpty(), qPrintable(text));
+    } else {
+        QCOMPARE(problem, QString());
+        QCOMPARE(CParamEditing::storedValue(*p, text), stored);
+    }
+}
+
+void TestEditorCore::rangeTexts()
+{
+    CParam real = makeParam(CParam::KindReal, 0, 100, 4);
+    QCOMPARE(CParamEditing::rangeText(real), QString("(0 - 100)"));
+    real.minimum = -20;
+    real.maximum = 999.9f;
+    QCOMPARE(CParamEditing::rangeText(real), QString("(-20 - 999.9)"));
+    const CParam text = makeParam(CParam::KindText, 0, 24);
+    QCOMPARE(CParamEditing::rangeText(text), QString("Enter up to 24 characters of text"));
 }
 
 void TestEditorCore::dialogChoice_data()
@@ -554,6 +638,148 @@ void TestEditorCore::dialogChoice()
     QFETCH(QString, column);
     QFETCH(int, dialog);
     QCOMPARE(int(CParamEditing::dialogFor(table, column)), dialog);
+}
+
+void TestEditorCore::bitMaskDialogByKind()
+{
+    // Named nowhere among the bit dialogs, but a mask of 24 additives all the same.
+    const CParam* mask = param(*m_doc, "product_config", "prd_add_mask");
+    QVERIFY(mask && CParamEditing::isBitMask(*mask));
+    QCOMPARE(int(CParamEditing::dialogFor("product_config", *mask)), int(CParamEditing::Dialog::ChoiceBits));
+    const CParam* named = param(*m_doc, "arm_config", "add_stop_disable");
+    QCOMPARE(int(CParamEditing::dialogFor("arm_config", *named)), int(CParamEditing::Dialog::AdditiveBits));
+    const CParam* choice = param(*m_doc, "load_arm_layout", "num_physical_arms");
+    QCOMPARE(int(CParamEditing::dialogFor("load_arm_layout", *choice)), int(CParamEditing::Dialog::General));
+}
+
+void TestEditorCore::fixedItemCopyKeepsEmptyValuesAndKeys()
+{
+    CParam* message = param(*m_doc, "user_alarm_config", "user_alarm_x_message");
+    CParam* key = param(*m_doc, "user_alarm_config", "user_alarm_config_id");
+    QVERIFY(message && key);
+    message->setValue(QString(), 1);
+    // A source whose key differs shows whether the paste renumbers the destination's rows.
+    key->setValue("99", 0);
+
+    CBrivaneDoc other;
+    QVERIFY(other.OnNewDocument());
+    param(other, "user_alarm_config", "user_alarm_x_message")->setValue("KEEP ME NOT", 1);
+    const QString otherKey = get(other, "user_alarm_config", "user_alarm_config_id", 0);
+
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    CDirectoryTree otherTree;
+    otherTree.build(other, CLoadArmTopology::compute(other));
+    CDirectory* alarms = m_doc->specialDirectory("alarm_config");
+    const auto records = CConfigClipboard::copy(*m_doc, *tree.find(alarms));
+    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.specialDirectory("alarm_config")), records), CConfigClipboard::PasteResult::Pasted);
+    QCOMPARE(get(other, "user_alarm_config", "user_alarm_x_message", 1), QString());
+    QCOMPARE(get(other, "user_alarm_config", "user_alarm_config_id", 0), otherKey);
+}
+
+void TestEditorCore::labelsCarryOneNumber()
+{
+    makeThreeArms(*m_doc);
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    const CTreeNode* arm2 = child(tree.root(), "Arm 2");
+    QVERIFY(arm2);
+    // The meter's number on its arm, and the product's, never the instance across arms.
+    QVERIFY2(child(*arm2, "Meter 1"), qPrintable(childTexts(*arm2).join(", ")));
+    QVERIFY(child(*child(*arm2, "Meter 1"), "Product 1"));
+    for (const QString& text : childTexts(*arm2))
+        QVERIFY2(!QRegularExpression("\\d+ \\d+$").match(text).hasMatch(), qPrintable(text));
+    QVERIFY(tree.findText("Injector Flow Control"));
+
+    CModelPrinter printer(m_doc.get(), {});
+    printer.printDirectory(*m_doc->root());
+    printer.printDirectory(*m_doc->systemDirectory());
+    printer.printDirectory(*directory(*m_doc, "meter_config", 6));
+    const QStringList headings = printer.lines().filter(QRegularExpression("^\\*\\*\\*\\*\\* "));
+    QCOMPARE(headings, (QStringList{"***** Config Directory *****", "***** System Directory *****", "***** Meter 1 Directory *****"}));
+}
+
+void TestEditorCore::printShowsWhatTheTreeShows()
+{
+    // The default layout has two arms.
+    QCOMPARE(CLoadArmTopology::compute(*m_doc).armCount, 2);
+    CModelPrinter printer(m_doc.get(), {});
+    printer.printDocument();
+    const QStringList headings = printer.lines().filter(QRegularExpression("^\\*\\*\\*\\*\\* (Arm|Meter|Product) "));
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    int shown = 0;
+    for (const auto& d : m_doc->directories()) {
+        const QString& t = d->tableName();
+        if ((t == "arm_config" || t == "meter_config" || t == "product_config") && tree.find(d.get()))
+            ++shown;
+    }
+    QCOMPARE(int(headings.size()), shown);
+    QCOMPARE(int(headings.filter("***** Arm ").size()), 2);
+    // Directories reached through fixed items still print.
+    QVERIFY(printer.lines().contains(m_doc->specialDirectory("serial_port_config")->subdir(3)->name()));
+}
+
+void TestEditorCore::printedCodesAreTheListCodes()
+{
+    // Expected codes straight from the default database, as the list reads them.
+    QHash<QString, QString> expected;
+    {
+        auto st = m_session->defaultDb()->NewStatement(
+            "SELECT column_name, code FROM var_param_codes WHERE table_name IN ('system_config', 'feature_config') AND index_value = 1");
+        while (st->NextRow())
+            expected.insert(st->ColumnText(0), QString::asprintf("%03d", st->ColumnInt(1)));
+    }
+    CDirectory* system = m_doc->systemDirectory();
+    int compared = 0;
+    for (const auto& sub : system->subdirs()) {
+        if (sub->name() == QLatin1String("Security Directory") || sub->params().empty())
+            continue;
+        CModelPrinter printer(m_doc.get(), {});
+        printer.printSubdirectory(*sub);
+        for (const auto& p : sub->params()) {
+            if (!expected.contains(p->columnName))
+                continue;
+            QCOMPARE(CParamEditing::codeOf(*system, sub.get(), *p), expected.value(p->columnName));
+            const QString code = expected.value(p->columnName).rightJustified(4);
+            QVERIFY2(printer.lines().filter(QRegularExpression("^" + QRegularExpression::escape(code + " " + p->description.left(40)))).size() == 1,
+                     qPrintable(p->columnName));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 50);
+
+    // Every parameter the whole printout shows has its code.
+    QStringList missing;
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    for (const auto& d : m_doc->directories()) {
+        for (const auto& sub : d->subdirs()) {
+            if (sub->paramCount() == 0 || (d->tableName() == "bay_config" && sub->index() != d->instance()))
+                continue;
+            for (const auto& p : sub->params()) {
+                if (!CParamEditing::isKey(*p) && CParamEditing::codeOf(*d, sub.get(), *p).isEmpty())
+                    missing << QStringLiteral("%1.%2/%3").arg(d->tableName(), p->columnName).arg(sub->index());
+            }
+        }
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(QString::number(missing.size()) + ": " + missing.mid(0, 60).join(", ")));
+    // Keys are not printed: the row's heading names the row.
+    CModelPrinter alarms(m_doc.get(), {});
+    alarms.printDirectory(*m_doc->specialDirectory("user_alarm_config"));
+    const QString keyName = param(*m_doc, "user_alarm_config", "user_alarm_config_id")->description;
+    QVERIFY(alarms.lines().filter(QRegularExpression("^ {5}" + QRegularExpression::escape(keyName) + " ")).isEmpty());
+
+    // Every pulse input prints its code, the second as well as the first.
+    CDirectory* pulses = m_doc->specialDirectory("pulse_in_config");
+    QVERIFY(pulses && pulses->subdirCount() > 1);
+    CModelPrinter printer(m_doc.get(), {});
+    printer.printSubdirectory(*pulses->subdir(1));
+    const QStringList lines = printer.lines().mid(1);
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines)
+        QVERIFY2(QRegularExpression("^ ?\\d{3,4} ").match(line).hasMatch(), qPrintable(line));
 }
 
 void TestEditorCore::offlineEdit()

@@ -445,6 +445,8 @@ void TestLinkPorts::cliSend()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     cli.setProcessEnvironment(env);
+    // usage errors go to standard error, answers to standard output
+    cli.setProcessChannelMode(QProcess::MergedChannels);
     QStringList all { QStringLiteral("send") };
     if (!args.contains(QStringLiteral("--com")))
         all << QStringLiteral("--ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--port")

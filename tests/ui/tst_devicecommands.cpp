@@ -7,12 +7,19 @@
 #include "app/CCommandIds.h"
 #include "app/CDocManager.h"
 #include "app/CMainFrame.h"
+#include "app/CMdiChild.h"
+#include "editing/CParamEditing.h"
+#include "link/CConnection.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CErrorLogView.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
 #include "config/CDbSQLite.h"
 #include "transfer/CParam.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +31,9 @@ class TestDeviceCommands : public QObject
 private slots:
     void initTestCase();
     void pullAllThenGoOffline();
+    void cancelledPullMarksThePartlyPulledDocument();
+    void refusedOnlineEditShowsTheLog();
+    void failedRetrySaysWhatFailed();
 
 private:
     QTemporaryDir m_dir;
@@ -82,6 +92,114 @@ void TestDeviceCommands::pullAllThenGoOffline()
     QCOMPARE(frame->statusText(CMainFrame::PaneState), QString("Offline"));
     QVERIFY(!frame->action(ID_READALL)->isEnabled());
     QVERIFY(!frame->action(ID_OFFLINE)->isEnabled());
+    app.exitInstance();
+}
+
+void TestDeviceCommands::cancelledPullMarksThePartlyPulledDocument()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({}));
+    CBrivaneApp app({});
+    QVERIFY(app.initInstance());
+    CMainFrame* frame = app.mainFrame();
+    frame->settings().hostPort = sim.port();
+    auto* doc = qobject_cast<CConfigDocument*>(frame->docManager()->newDocument());
+    QVERIFY(doc);
+    doc->setIpAddress(0x7F000001);
+    doc->connectQuietly();
+    QVERIFY(doc->isConnected());
+    const QString save = m_dir.filePath("partly.tk4");
+
+    struct Step
+    {
+        const char* what;
+        int cancelAt;     // -1: the pull runs to its end
+        bool saveAfter;
+        bool partly;
+    };
+    const Step steps[] = {
+        {"cancelled", 3, false, true},
+        {"complete pull clears the mark", -1, false, false},
+        {"cancelled again", 3, false, true},
+        {"a save clears it", 3, true, false},
+    };
+    for (const Step& step : steps) {
+        m_ui.clear();
+        m_ui.cancelProgressAt(step.cancelAt);
+        QVERIFY2(frame->executeCommand(ID_READALL), step.what);
+        if (step.saveAfter) {
+            m_ui.queueFileName(save);
+            QVERIFY(frame->executeCommand(ID_FILE_SAVE));
+        }
+        frame->updateCommandUI();
+        QCOMPARE(doc->isPartlyPulled(), step.partly);
+        QCOMPARE(frame->windowTitle().contains("(partly pulled)"), step.partly);
+        QCOMPARE(CMdiChild::framesOf(doc).first()->windowTitle().contains("(partly pulled)"), step.partly);
+        QCOMPARE(frame->statusNote(), step.partly ? QString("Partly pulled") : QString());
+        const bool told = std::any_of(m_ui.texts().begin(), m_ui.texts().end(),
+                                      [](const QString& t) { return t.startsWith("Pull All was cancelled"); });
+        QVERIFY2(told == (step.cancelAt >= 0), step.what);
+        if (step.cancelAt >= 0)
+            QVERIFY(doc->isModified() || step.saveAfter);
+    }
+    m_ui.cancelProgressAt(-1);
+    app.exitInstance();
+}
+
+void TestDeviceCommands::refusedOnlineEditShowsTheLog()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--reject-param", "site_phone=3"}));
+    CBrivaneApp app({});
+    QVERIFY(app.initInstance());
+    CMainFrame* frame = app.mainFrame();
+    frame->settings().hostPort = sim.port();
+    auto* doc = qobject_cast<CConfigDocument*>(frame->docManager()->newDocument());
+    QVERIFY(doc);
+    doc->setIpAddress(0x7F000001);
+    doc->connectQuietly();
+    QVERIFY(doc->isConnected());
+    CDownloadLog::instance().clear();
+    QVERIFY(!CErrorLogView::currentFrame());
+
+    CDirectory* system = doc->core()->systemDirectory();
+    CParam* phone = doc->core()->findParam("system_config", "site_phone");
+    QVERIFY(system && phone);
+    CParamEditing::apply(*doc->core(), *system, *phone, 0, "555 0100", -1);
+    // The log comes up on its own, in front, and speaks of this document.
+    QTRY_VERIFY(CErrorLogView::currentFrame());
+    QCOMPARE(frame->mdiArea()->activeSubWindow(), CErrorLogView::currentFrame());
+    QCOMPARE(CErrorLogView::currentFrame()->document(), doc);
+    QVERIFY(CErrorLogView::current()->topLevelItem(0)->text(0).startsWith("Unable to set System Directory Terminal Telephone"));
+    QVERIFY(frame->windowTitle().startsWith(doc->title()));
+    app.exitInstance();
+}
+
+void TestDeviceCommands::failedRetrySaysWhatFailed()
+{
+    // A loopback port on which nobody listens any more: the connection is refused.
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    CBrivaneApp app({});
+    QVERIFY(app.initInstance());
+    CMainFrame* frame = app.mainFrame();
+    frame->settings().hostPort = closedPort;
+    auto* doc = qobject_cast<CConfigDocument*>(frame->docManager()->newDocument());
+    QVERIFY(doc);
+    doc->setIpAddress(0x7F000001);
+    doc->core()->link().setWaiter([](int) {});
+    m_ui.clear();
+    frame->updateCommandUI();
+    QVERIFY(frame->executeCommand(ID_RETRY_COMM));
+    const QString expected = QString("Could not connect to the Tarnvik at 127.0.0.1 port %1: ").arg(closedPort);
+    QCOMPARE(m_ui.texts().size(), 1);
+    QVERIFY2(m_ui.texts().first().startsWith(expected), qPrintable(m_ui.texts().first()));
+    QVERIFY(frame->statusText(CMainFrame::PaneMain).startsWith(expected));
+    QCOMPARE(frame->statusText(CMainFrame::PaneState), QString("Offline"));
     app.exitInstance();
 }
 

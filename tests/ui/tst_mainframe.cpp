@@ -218,7 +218,9 @@ void TestMainFrame::frameLayout()
     QVERIFY(docs()->newDocument());
     frame()->updateCommandUI();
     QCOMPARE(frame()->statusText(CMainFrame::PaneState), QString("Offline"));
-    QCOMPARE(frame()->windowTitle(), QString("TK4ConfigFile1 - Brivane for Tarnvik"));
+    // "[*]" is shown as an asterisk while the document has unsaved changes.
+    QCOMPARE(frame()->windowTitle(), QString("TK4ConfigFile1[*] - Brivane for Tarnvik"));
+    QVERIFY(frame()->isWindowModified());
 }
 
 void TestMainFrame::documentKinds()
@@ -257,7 +259,8 @@ void TestMainFrame::enableRules_data()
     QTest::newRow("Exit") << int(ID_APP_EXIT) << true << true;
     QTest::newRow("About") << int(ID_APP_ABOUT) << false << true;
     QTest::newRow("style") << int(ID_VIEW_APPLOOK_WINDOWS_7) << false << true;
-    QTest::newRow("Print Preview never") << int(ID_FILE_PRINT_PREVIEW) << true << false;
+    QTest::newRow("Print Preview of a configuration") << int(ID_FILE_PRINT_PREVIEW) << true << true;
+    QTest::newRow("Print Preview without a document") << int(ID_FILE_PRINT_PREVIEW) << false << false;
     QTest::newRow("report editor not built in") << int(ID_NEW_REPORT) << false << false;
     QTest::newRow("Pull All needs a connection") << int(ID_READALL) << true << false;
     QTest::newRow("Firmware needs a connection") << int(ID_UPGRADEFIRMWARE) << true << false;
@@ -335,7 +338,8 @@ void TestMainFrame::newSaveOpenClose()
     QVERIFY(QFile::exists(saved));
     QVERIFY(!doc->isModified());
     QCOMPARE(doc->title(), QString("saved.tk4"));
-    QCOMPARE(frame()->windowTitle(), QString("saved.tk4 - Brivane for Tarnvik"));
+    QCOMPARE(frame()->windowTitle(), QString("saved.tk4[*] - Brivane for Tarnvik"));
+    QVERIFY(!frame()->isWindowModified());
     QCOMPARE(docs()->recentFiles().first(), saved);
 
     m_ui.clear();

@@ -7,7 +7,9 @@
 #include "app/CCoreSession.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
+#include "app/CParameterHelp.h"
 #include "editing/CBitmapParamEditDlg.h"
+#include "editing/CMetadata.h"
 #include "editing/CConfigPrint.h"
 #include "editing/CDirectoryView.h"
 #include "editing/CFindDialog.h"
@@ -16,11 +18,15 @@
 #include "editing/CStringArrayDialog.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -123,6 +129,13 @@ private slots:
     void choiceDialog();
     void bitDialogs_data();
     void bitDialogs();
+    void additiveMaskOpensItsBoxes();
+    void keysAndReportedValuesStayPut();
+    void dialogHelpIsTheListHelp();
+    void helpWithoutBrowser();
+    void listContextMenu();
+    void columnsFitTheirTexts();
+    void pasteOnlineSaysOnlyTheFileChanged();
     void addressDialog();
     void copyPasteThroughTheTree();
     void pasteAfterSourceClosed();
@@ -164,9 +177,6 @@ void TestConfigEditor::openingShowsLayout()
     QCOMPARE(e.tree->currentItem()->text(0), QString("000 - Load Arm Layout"));
     QCOMPARE(e.frame->currentDirectory(), e.core().directories()[1].get());
     QCOMPARE(e.list->columnCount(), 4);
-    const QList<int> widths{40, 280, 220, 140};
-    for (int c = 0; c < 4; ++c)
-        QCOMPARE(e.list->columnWidth(c), widths[c]);
     QCOMPARE(e.list->headerItem()->text(3), QString("Comments"));
     const int arms = e.rowOf("num_physical_arms");
     QVERIFY(arms >= 0);
@@ -239,7 +249,7 @@ void TestConfigEditor::topologyRebuildsOnlyWhenItChanges()
     });
     QVERIFY(e.list->editRow(e.rowOf("num_physical_arms")));
     QCOMPARE(e.tree->buildCount(), 2);
-    QVERIFY(e.tree->model().findText("Arm 3 3"));
+    QVERIFY(e.tree->model().findText("Arm 3"));
 }
 
 void TestConfigEditor::blocksEditTheirOwnRow()
@@ -273,7 +283,7 @@ void TestConfigEditor::securityLevelColumn()
     e.select(e.core().systemDirectory()->subdir(1));
     QCOMPARE(e.list->columnCount(), 5);
     QCOMPARE(e.list->headerItem()->text(4), QString("Security Level"));
-    QCOMPARE(e.list->columnWidth(4), 140);
+    QVERIFY(e.list->columnWidth(4) >= e.list->fontMetrics().horizontalAdvance("Security Level"));
     const int tz = e.rowOf("terminal_name");
     QCOMPARE(e.cell(tz, 4), QStringLiteral("Level %1").arg(e.list->paramAt(tz)->securityLevelIndex + 1));
     // The clock shows no level.
@@ -342,13 +352,19 @@ void TestConfigEditor::generalDialogChecks_data()
     QTest::addColumn<float>("maximum");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<QString>("stored");
 
-    QTest::newRow("above the maximum") << int(CParam::KindReal) << 999.9f << "1000" << "Enter a number between 0 and 999.9.";
-    QTest::newRow("beyond any float") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range";
-    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid";
-    QTest::newRow("at the maximum") << int(CParam::KindReal) << 999.9f << "999.9" << "";
-    QTest::newRow("eight characters") << int(CParam::KindText) << 8.f << "12345678" << "";
-    QTest::newRow("nine characters") << int(CParam::KindText) << 8.f << "123456789" << "Enter no more than 8 characters.";
+    QTest::newRow("above the maximum") << int(CParam::KindReal) << 999.9f << "1000" << "Enter a number between 0 and 999.9." << "";
+    QTest::newRow("beyond any float") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range" << "";
+    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid" << "";
+    QTest::newRow("at the maximum") << int(CParam::KindReal) << 999.9f << "999.9" << "" << "999.9";
+    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5" << "" << "5.5";
+    QTest::newRow("trailing junk") << int(CParam::KindReal) << 999.9f << "12ab" << "Enter a number, such as 12.5." << "";
+    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 99.f << "5,5" << "Enter a whole number, such as 12." << "";
+    QTest::newRow("fraction in a whole number") << int(CParam::KindInteger) << 99.f << "2.7" << "Enter a whole number, such as 12." << "";
+    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 99.f << "0x10" << "Enter a whole number, such as 12." << "";
+    QTest::newRow("eight characters") << int(CParam::KindText) << 8.f << "12345678" << "" << "12345678";
+    QTest::newRow("nine characters") << int(CParam::KindText) << 8.f << "123456789" << "Enter no more than 8 characters." << "";
 }
 
 void TestConfigEditor::generalDialogChecks()
@@ -357,6 +373,7 @@ void TestConfigEditor::generalDialogChecks()
     QFETCH(float, maximum);
     QFETCH(QString, typed);
     QFETCH(QString, message);
+    QFETCH(QString, stored);
     const CParam p = numberParam(uint8_t(kind), maximum);
     CParamEditDlg dlg;
     dlg.m_param = &p;
@@ -367,7 +384,7 @@ void TestConfigEditor::generalDialogChecks()
     dlg.accept();
     if (message.isEmpty()) {
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-        QCOMPARE(dlg.m_newValue, typed);
+        QCOMPARE(dlg.m_newValue, stored);
         QCOMPARE(dlg.m_securityLevel, 2);
         QVERIFY(m_ui->texts().isEmpty());
     } else {
@@ -385,6 +402,8 @@ void TestConfigEditor::choiceDialog()
     dlg.m_newValue = "1";
     dlg.prepare();
     QVERIFY(!dlg.newEdit());
+    // The choice list takes the focus, not the read-only current value.
+    QCOMPARE(dlg.focusWidget(), static_cast<QWidget*>(dlg.choiceBox()));
     QCOMPARE(dlg.choiceBox()->count(), 3);
     QCOMPARE(dlg.findChild<QLineEdit*>("currentValue")->text(), QString("On"));
     QCOMPARE(dlg.levelBox()->count(), 5);
@@ -432,6 +451,180 @@ void TestConfigEditor::bitDialogs()
     QCOMPARE(dlg->m_newValue, result);
 }
 
+void TestConfigEditor::additiveMaskOpensItsBoxes()
+{
+    Editor e;
+    CDirectory* product = directory(e.core(), "product_config", 0);
+    const CSubdirectory* screen = nullptr;
+    for (const auto& sub : product->subdirs()) {
+        if (sub->findParamByColumn("prd_add_mask"))
+            screen = sub.get();
+    }
+    QVERIFY(screen);
+    // Additive 1, and a bit no additive stands for: the dialog stores exactly the boxes.
+    QVERIFY(set(e.core(), "product_config", "prd_add_mask", 0, QString::number((1 << 30) + 1)));
+    QVERIFY(e.select(screen));
+    bool bitsShown = false;
+    CParamListView::setDialogRunner([&](CParamEditDlg& dlg) {
+        auto* bits = qobject_cast<CBitmapParamEditDlg*>(&dlg);
+        if (!bits)
+            return int(QDialog::Rejected);
+        // A stored 1 is additive 1 alone.
+        bitsShown = bits->box(0)->isChecked() && !bits->box(1)->isChecked() && bits->box(23) && !bits->box(24);
+        bits->box(2)->setChecked(true);
+        dlg.accept();
+        return dlg.result();
+    });
+    QVERIFY(e.list->editRow(e.rowOf("prd_add_mask")));
+    QVERIFY(bitsShown);
+    QCOMPARE(get(e.core(), "product_config", "prd_add_mask", 0), QString("5"));
+    QCOMPARE(e.cell(e.rowOf("prd_add_mask"), CParamListView::ColValue), QString("Additive 1, Additive 3"));
+}
+
+void TestConfigEditor::keysAndReportedValuesStayPut()
+{
+    Editor e;
+    bool opened = false;
+    CParamListView::setDialogRunner([&](CParamEditDlg&) {
+        opened = true;
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
+    QVERIFY(e.rowOf("mac_address") >= 0);
+    QVERIFY(e.cell(e.rowOf("mac_address"), CParamListView::ColComments).startsWith("Read Only"));
+    QVERIFY(!e.list->editRow(e.rowOf("mac_address")));
+    QVERIFY(e.tree->select(e.tree->model().findText("User Alarms")->data));
+    QVERIFY(!e.list->editRow(e.rowOf("user_alarm_config_id")));
+    QVERIFY(!opened);
+    QCOMPARE(m_ui->texts().size(), 2);
+    QVERIFY2(m_ui->texts().at(0).contains("reported by the controller"), qPrintable(m_ui->texts().at(0)));
+    QVERIFY2(m_ui->texts().at(1).contains("cannot be changed"), qPrintable(m_ui->texts().at(1)));
+}
+
+void TestConfigEditor::dialogHelpIsTheListHelp()
+{
+    CParameterHelp help; // the program's help while it lives
+    QCOMPARE(&CParameterHelp::shared(), &help);
+    QList<QUrl> opened;
+    help.setOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    Editor e;
+    QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
+    const CParam* p = e.list->paramAt(e.rowOf("terminal_name"));
+    const QString page = CParameterHelp::topicName(CMetadata::instance().helpTopic(p->key())) + ".htm";
+    QVERIFY(page.startsWith("system_config-"));
+
+    CParamEditDlg dlg;
+    dlg.m_param = p;
+    dlg.prepare();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(QFileInfo(opened.last().toLocalFile()).fileName(), page);
+    // F1 inside the dialog, twice: the page each time.
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QCOMPARE(opened.size(), 3);
+    QVERIFY(m_ui->texts().isEmpty());
+}
+
+void TestConfigEditor::helpWithoutBrowser()
+{
+    CParameterHelp help;
+    // No way to show the page: the user learns where it is.
+    help.setOpener([](const QUrl&) { return false; });
+    QCOMPARE(help.showTopic("system_config-terminal_name"), CParameterHelp::Unavailable);
+    QCOMPARE(m_ui->texts().size(), 1);
+    QVERIFY2(m_ui->texts().first().contains(QDir::toNativeSeparators(CParameterHelp::pageOf("system_config-terminal_name"))), qPrintable(m_ui->texts().first()));
+
+    // The program's own window shows the page; its index groups by screen, not by table.
+    CParameterHelp window;
+    QVERIFY(window.showContents());
+    QPointer<QTextBrowser> browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "helpWindow")
+                return w;
+        }
+        return static_cast<QWidget*>(nullptr);
+    }());
+    QVERIFY(browser && browser->isVisible());
+    QVERIFY(browser->source().toLocalFile().endsWith("/index.htm"));
+    const QString index = browser->toPlainText();
+    QVERIFY2(index.contains("General Settings"), qPrintable(index.left(400)));
+    QVERIFY(!index.contains("system_config\n"));
+    // An open page does not keep the program running.
+    QVERIFY(!browser->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(window.showTopic("no_such-page"), CParameterHelp::Unavailable);
+
+    // Asked from a modal edit dialog, the page belongs to the dialog, which would block it otherwise.
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&dialog));
+    QVERIFY(CParameterHelp::showInWindow(QUrl::fromLocalFile(CParameterHelp::pageOf("system_config-terminal_name"))));
+    QTextBrowser* above = dialog.findChild<QTextBrowser*>("helpWindow");
+    QVERIFY(above && above->isWindow() && above->isVisible());
+    QVERIFY(browser.isNull());
+}
+
+void TestConfigEditor::listContextMenu()
+{
+    Editor e;
+    QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
+    const int row = e.rowOf("terminal_name");
+    const QList<QAction*> actions = e.list->contextActions(row);
+    QStringList names;
+    for (QAction* a : actions)
+        names << a->objectName();
+    QCOMPARE(names, (QStringList{"editParameter", "copyValue", "parameterHelp"}));
+    QVERIFY(actions.at(0)->isEnabled());
+    actions.at(1)->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), e.cell(row, CParamListView::ColValue));
+    qDeleteAll(actions);
+    // A value the controller reports offers no edit.
+    const QList<QAction*> mac = e.list->contextActions(e.rowOf("mac_address"));
+    QVERIFY(!mac.at(0)->isEnabled());
+    qDeleteAll(mac);
+}
+
+void TestConfigEditor::columnsFitTheirTexts()
+{
+    Editor e;
+    const QString longValue = QString(24, QLatin1Char('W'));
+    QVERIFY(set(e.core(), "system_config", "terminal_name", 0, longValue));
+    QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
+    const QFontMetrics fm(e.list->font());
+    for (int c = CParamListView::ColId; c <= CParamListView::ColValue; ++c) {
+        int widest = 0;
+        for (int r = 0; r < e.list->rowCountShown(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(e.cell(r, c)));
+        QVERIFY2(e.list->columnWidth(c) >= widest, qPrintable(QString::number(c)));
+    }
+    // The comments column reaches the window's edge.
+    const int used = e.list->columnWidth(0) + e.list->columnWidth(1) + e.list->columnWidth(2) + e.list->columnWidth(3);
+    QVERIFY(used >= e.list->viewport()->width() - 1);
+}
+
+void TestConfigEditor::pasteOnlineSaysOnlyTheFileChanged()
+{
+    Editor e;
+    CDirectory* recipes = e.core().specialDirectory("recipe_config");
+    QVERIFY(e.select(recipes->subdir(5)));
+    QVERIFY(e.tree->copySelection());
+    QVERIFY(e.select(recipes->subdir(7)));
+    QVERIFY(e.tree->pasteSelection());
+    QVERIFY(m_ui->texts().isEmpty()); // offline: a paste is an ordinary edit
+    e.core().setConnectionState(CBrivaneDoc::StateOnline);
+    m_ui->queueAnswer(IDNO);
+    QVERIFY(e.tree->pasteSelection());
+    QCOMPARE(m_ui->texts(), QStringList{CDirectoryView::pastedOnlineText()});
+    QVERIFY(e.doc->isModified());
+}
+
 void TestConfigEditor::addressDialog()
 {
     CParam p = numberParam(CParam::KindIPv4, 15);
@@ -461,7 +654,7 @@ void TestConfigEditor::copyPasteThroughTheTree()
     for (int i = 0; i < 5; ++i)
         set(e.core(), "product_config", "product_name", i, QStringLiteral("SOURCE %1").arg(i), i);
     e.doc->updateAllViews();
-    QVERIFY(e.tree->model().findText("Arm 3 3"));
+    QVERIFY(e.tree->model().findText("Arm 3"));
 
     // The ribbon's commands follow the selection; print preview is never offered.
     auto enabled = [&](int id) {
@@ -524,7 +717,8 @@ void TestConfigEditor::printToPdf()
     QVERIFY(sel.contains("LOADING TERMINAL"));
     QVERIFY(!sel.contains("Arm Permissives"));
     const QString all = pdfText(allPdf);
-    QVERIFY(all.contains("***** System Directory Directory *****") || all.contains("System Directory"));
+    QVERIFY(all.contains("***** System Directory *****"));
+    QVERIFY(!all.contains("Directory Directory"));
     QVERIFY(all.contains("Arm Permissives"));
     QVERIFY(all.count(QChar('\f')) > sel.count(QChar('\f')));
 }
@@ -586,17 +780,17 @@ void TestConfigEditor::screenshots()
             CAppSettings::active().showSecLvl = true;
         }
         for (int i = 0; i < e.tree->topLevelItemCount(); ++i)
-            e.tree->topLevelItem(i)->setExpanded(QStringList{"System Directory", "Arm 1 1", "Arm 3 3"}.contains(e.tree->topLevelItem(i)->text(0)));
+            e.tree->topLevelItem(i)->setExpanded(QStringList{"System Directory", "Arm 1", "Arm 3"}.contains(e.tree->topLevelItem(i)->text(0)));
         e.tree->topLevelItem(0)->setExpanded(false);
         if (threeArms) {
-            QTreeWidgetItem* arm3 = e.tree->itemOf(e.tree->model().findText("Arm 3 3"));
+            QTreeWidgetItem* arm3 = e.tree->itemOf(e.tree->model().findText("Arm 3"));
             for (int i = 0; i < arm3->childCount(); ++i)
                 arm3->child(i)->setExpanded(arm3->child(i)->childCount() > 0 && arm3->child(i)->text(0).startsWith("Meter"));
             e.select(e.core().specialDirectory("recipe_config")->subdir(4));
             e.tree->currentItem()->setExpanded(true);
             e.tree->setCurrentItem(e.tree->currentItem()->child(0));
         } else {
-            QTreeWidgetItem* arm1 = e.tree->itemOf(e.tree->model().findText("Arm 1 1"));
+            QTreeWidgetItem* arm1 = e.tree->itemOf(e.tree->model().findText("Arm 1"));
             for (int i = 0; i < arm1->childCount(); ++i)
                 arm1->child(i)->setExpanded(arm1->child(i)->text(0).startsWith("Meter"));
             e.select(e.core().systemDirectory()->subdir(1));

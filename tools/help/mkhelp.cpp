@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +35,9 @@ struct Column
     double maximum = 0;
     int security = 0;
     int code = 0;
+    QString screen;     // the screen that shows it, as the program names it
+    int screenId = 0;
+    int screenNumber = 0;
     QList<std::pair<QString, QString>> choices; // text, stored value
 };
 
@@ -194,12 +198,21 @@ int main(int argc, char** argv)
 
     Query detail(db, "SELECT d.english, h.english, v.enumeration_group_id, v.significant_digits, v.radix_location, v.min_value, "
                      "v.max_value, v.var_security, v.code, v.comment, "
-                     "(SELECT l.english FROM table_lits t JOIN core_literals l ON l.core_literals_id = t.literal_id WHERE t.table_id = v.table_id) "
+                     "(SELECT l.english FROM table_lits t JOIN core_literals l ON l.core_literals_id = t.literal_id WHERE t.table_id = v.table_id), "
+                     "v.screen_id, (SELECT s.var_num FROM var_screens s WHERE s.var_screens_id = v.screen_id), "
+                     "(SELECT l.english FROM var_screens s JOIN core_literals l ON l.core_literals_id = s.screen_lit_id WHERE s.var_screens_id = v.screen_id) "
                      "FROM var_columns v LEFT JOIN core_literals d ON d.core_literals_id = v.description_literal_id "
                      "LEFT JOIN core_literals h ON h.core_literals_id = v.help_literal_id WHERE v.column_id = ?1");
     Query choices(db, "SELECT l.english, e.enum_value FROM var_enumerations e JOIN core_literals l ON l.core_literals_id = e.enum_literal_id "
                       "WHERE e.enum_group = ?1 ORDER BY e.rowid");
-    std::map<QString, QString> index; // page name -> title, sorted
+    // The index groups the pages by the screens that show them, in screen order; a
+    // parameter on no screen goes under its table's title.
+    struct Group
+    {
+        QString heading;
+        QList<std::pair<QString, QString>> pages; // page name, title
+    };
+    std::map<std::tuple<int, int, QString>, Group> index;
     int written = 0;
     for (int i = 0; i < columns.size(); ++i) {
         Column& c = columns[i];
@@ -217,6 +230,9 @@ int main(int argc, char** argv)
                 c.code = sqlite3_column_int(detail.st(), 8);
                 c.comment = text(detail.st(), 9);
                 c.tableTitle = text(detail.st(), 10);
+                c.screenId = sqlite3_column_int(detail.st(), 11);
+                c.screenNumber = sqlite3_column_int(detail.st(), 12);
+                c.screen = text(detail.st(), 13);
             }
         }
         if (c.name.isEmpty() || c.name == QLatin1String("-"))
@@ -232,7 +248,12 @@ int main(int argc, char** argv)
             sqlite3_close_v2(db);
             return 1;
         }
-        index[topic] = c.name;
+        const bool onScreen = c.screenId > 0 && !c.screen.isEmpty();
+        const QString heading = onScreen ? (c.screenNumber > 0 ? QStringLiteral("%1 - %2").arg(c.screenNumber).arg(c.screen) : c.screen)
+                                         : (c.tableTitle.isEmpty() ? c.table : c.tableTitle);
+        Group& g = index[std::make_tuple(onScreen ? 0 : 1, onScreen ? c.screenNumber : 0, onScreen ? QString::number(c.screenId) : heading)];
+        g.heading = heading;
+        g.pages << std::make_pair(topic, c.name);
         ++written;
     }
     sqlite3_close_v2(db);
@@ -242,19 +263,12 @@ int main(int argc, char** argv)
                        .arg(QLatin1String(kStyle));
     if (index.empty())
         html += QStringLiteral("<p>No parameter descriptions are available.</p>\n");
-    QString lastTable;
-    for (const auto& [topic, title] : index) {
-        const QString table = topic.section(QLatin1Char('-'), 0, 0);
-        if (table != lastTable) {
-            if (!lastTable.isEmpty())
-                html += QStringLiteral("</ul>\n");
-            html += QStringLiteral("<h2>%1</h2>\n<ul>\n").arg(esc(table));
-            lastTable = table;
-        }
-        html += QStringLiteral("<li><a href=\"%1.htm\">%2</a></li>\n").arg(esc(topic), esc(title));
-    }
-    if (!lastTable.isEmpty())
+    for (const auto& [key, group] : index) {
+        html += QStringLiteral("<h2>%1</h2>\n<ul>\n").arg(esc(group.heading));
+        for (const auto& [topic, title] : group.pages)
+            html += QStringLiteral("<li><a href=\"%1.htm\">%2</a></li>\n").arg(esc(topic), esc(title));
         html += QStringLiteral("</ul>\n");
+    }
     html += QStringLiteral("</body></html>\n");
     if (!writeFile(out + QStringLiteral("/index.htm"), html))
         return 1;

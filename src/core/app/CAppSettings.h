@@ -17,8 +17,10 @@ struct CAppSettings
     bool printSecLvl = false;
     int suppressBelowLvl = 0; // 0 "Print All" .. 4 "Level 5"
 
-    int hostPort = 7734;
-    int ftpPort = 21;
+    static constexpr int kDefaultHostPort = 7734;
+    static constexpr int kDefaultFtpPort = 21;
+    int hostPort = kDefaultHostPort;
+    int ftpPort = kDefaultFtpPort;
     int applicationLook = 210;
 
     // Reads the General section; a flag is on only when its stored value is exactly 1.
@@ -26,6 +28,8 @@ struct CAppSettings
     // Writes the six General values at once.
     void saveGeneral() const;
     void saveApplicationLook() const;
+    // Writes the controller's TCP host port and FTP port.
+    void savePorts() const;
 
     static QString defaultComSettings() { return QStringLiteral("38400,N,8,1"); }
     // The mode string of COM port n ("38400,N,8,1" when none is stored).

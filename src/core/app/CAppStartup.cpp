@@ -15,6 +15,9 @@ CAppStartup::CAppStartup(const QStringList& arguments)
 bool CAppStartup::run()
 {
     m_settings = CAppSettings::load();
+    // -port holds for this run only; the stored setting stays as it is.
+    if (m_requests.hostPort > 0)
+        m_settings.hostPort = m_requests.hostPort;
     CAppSettings::active() = m_settings;
     const CDataFolder::Result found = CDataFolder::locateForThisMachine();
     if (!found.ok) {

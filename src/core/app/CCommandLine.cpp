@@ -99,10 +99,49 @@ CCommandLineRequests CCommandLine::parse(const QString& line)
             r.silent = true;
         } else if (token == QLatin1String("-close")) {
             r.close = true;
+        } else if (token == QLatin1String("-port")) {
+            bool ok = false;
+            const int port = nextToken(line, pos).toInt(&ok);
+            r.hostPort = ok && port > 0 && port <= 65535 ? port : 0;
+        } else if (token == QLatin1String("--help") || token == QLatin1String("-h") || token == QLatin1String("/?")) {
+            r.help = true;
         }
         // "help" and anything else: no action.
     }
     return r;
+}
+
+QString CCommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: brivane [file] [options]\n"
+        "\n"
+        "Configures and services Tarnvik IV controllers. A file name opens that file.\n"
+        "\n"
+        "Options:\n"
+        "  -load <file>    open a configuration file (a name with blanks in double quotes,\n"
+        "                  when -load is the first option)\n"
+        "  -ip <address>   the controller's IP address, dotted (10.0.0.1) or hexadecimal\n"
+        "                  (0A000001); creates a new configuration without -load, and connects\n"
+        "  -port <number>  the controller's TCP host port for this run (General Options\n"
+        "                  keeps the lasting setting)\n"
+        "  -connect        connect to the controller\n"
+        "  -play <macro>   play a terminal macro once connected\n"
+        "  -save <file>    save the configuration to this file\n"
+        "  -close          close the program when done\n"
+        "  -silent         print messages on standard output instead of showing them;\n"
+        "                  every question is answered with OK\n"
+        "  --version       print the version and exit\n"
+        "  --help          print this text and exit\n");
+}
+
+bool CCommandLine::asksForHelp(const QStringList& arguments)
+{
+    for (const QString& a : arguments) {
+        if (a == QLatin1String("--help") || a == QLatin1String("-h") || a == QLatin1String("/?"))
+            return true;
+    }
+    return false;
 }
 
 QString CCommandLine::join(const QStringList& arguments)

@@ -49,6 +49,11 @@ void CUserInterface::install(CUserInterface* ui)
     g_current = ui;
 }
 
+CUserInterface* CUserInterface::installed()
+{
+    return g_current;
+}
+
 int CSilentUserInterface::message(const QString& text, const QString&, MsgButtons, MsgIcon)
 {
     writeLine(text);

@@ -58,6 +58,8 @@ public:
     static CUserInterface& current();
     // Installs an implementation (not owned); nullptr restores the silent one.
     static void install(CUserInterface* ui);
+    // The implementation installed, or nullptr for the silent one.
+    static CUserInterface* installed();
 };
 
 // Silent mode: every message goes to standard output followed by CR LF and is

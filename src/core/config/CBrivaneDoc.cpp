@@ -13,10 +13,16 @@
 #include "link/CConnection.h"
 #include "BrivaneVersion.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,29 +241,69 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         return false;
     }
 
+    // Read access is tested first: SQLite would only say the file is no database.
+    {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            const int err = errno;
+            reportMessage(QStringLiteral("Cannot open %1: %2.")
+                              .arg(path, err == EACCES || err == EPERM ? QStringLiteral("permission denied")
+                                                                       : QString::fromLocal8Bit(std::strerror(err))));
+            return false;
+        }
+        ::close(fd);
+    }
+    // Taken before the file is read: a change made while it is read shows as a change.
+    const FileIdentity identity = FileIdentity::of(path);
+
     CDbSQLite db;
     // The document only reads the file: it is opened read-only so that it stays as it was.
     if (!db.OpenExisting(path, true)) {
         reportMessage(path + QStringLiteral(" does not appear to be a valid Tarnvik data file... aborting."));
         return false;
     }
+    // Any error while reading fails the open: a model read in part must never be saved.
+    db.setStrict(true);
+    const auto unreadable = [&](const CSqlError& e) {
+        reportMessage(QStringLiteral("%1 could not be read: %2").arg(path, e.message()));
+        clearModel();
+        return false;
+    };
 
     const QString tooOld = QStringLiteral("This configuration was saved with a version of Brivane older than %1.%2.%3 and cannot be opened.")
                                .arg(0).arg(3).arg(0);
     int revision = 0;
     try {
+        // Only a real table is asked: a view could be made to run for ever.
+        auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
+        if (type->NextRow() && type->ColumnText(0) != QLatin1String("table")) {
+            reportMessage(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(path, type->ColumnText(0)));
+            return false;
+        }
+        type.reset();
         auto stmt = db.NewStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
         if (stmt->NextRow())
             revision = stmt->ColumnInt(0);
     } catch (const CSqlPrepareError&) {
         reportMessage(tooOld);
         return false;
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     const int masked = revision & 0xFFFF00;
     const int current = BRIVANE_REVISION & 0xFFFF00;
     if (masked < 0x000300) {
         reportMessage(tooOld);
         return false;
+    }
+    try {
+        const QString problem = CParamLoader::checkMetadata(db);
+        if (!problem.isEmpty()) {
+            reportMessage(QStringLiteral("%1 cannot be opened: %2").arg(path, problem));
+            return false;
+        }
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     if (masked > 0x000300 && masked < current) {
         CMigration migration;
@@ -276,21 +322,22 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     CUserInterface::current().setStatusText(QStringLiteral("Reading data from file..."));
     clearModel();
     try {
-        if (!buildModel(db))
+        if (!buildModel(db)) {
+            clearModel();
             return false;
-    } catch (const CSqlPrepareError& e) {
-        reportMessage(e.message());
-        clearModel();
-        return false;
-    }
-    m_settings = Settings{};
-    try {
+        }
+        m_settings = Settings{};
         readSettings(db);
     } catch (const CSqlPrepareError& e) {
-        reportMessage(e.message());
+        reportMessage(QStringLiteral("%1 could not be read: %2 (%3)").arg(path, e.message(), e.detail()));
+        clearModel();
+        return false;
+    } catch (const CSqlError& e) {
+        return unreadable(e);
     }
     applyDefaultSettings();
     db.Close();
+    remember(path, identity);
 
     // A serial document counts as a user of its port; then it connects or stays offline.
     link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
@@ -546,19 +593,62 @@ void CBrivaneDoc::applyDefaultSettings()
         m_settings.portSettings = CAppSettings::defaultComSettings();
 }
 
+bool CBrivaneDoc::hasConfigExtension(const QString& path)
+{
+    // The name itself must end in it: "adir.tk4/x.txt" is no configuration file.
+    return QFileInfo(path).fileName().toLower().endsWith(QLatin1String(".tk4"));
+}
+
+CBrivaneDoc::FileIdentity CBrivaneDoc::FileIdentity::of(const QString& path)
+{
+    FileIdentity id;
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists() || !file.open(QIODevice::ReadOnly))
+        return id;
+    id.known = true;
+    id.size = info.size();
+    id.modified = info.lastModified().toMSecsSinceEpoch();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    id.hash = hash.result();
+    return id;
+}
+
+void CBrivaneDoc::remember(const QString& path, const FileIdentity& identity)
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    if (!key.isEmpty() && identity.known)
+        m_known.insert(key, identity);
+}
+
+bool CBrivaneDoc::changedSince(const QString& path) const
+{
+    const QString key = QFileInfo(path).canonicalFilePath();
+    const auto it = m_known.constFind(key);
+    return !key.isEmpty() && it != m_known.constEnd() && !(FileIdentity::of(path) == *it);
+}
+
+bool CBrivaneDoc::fileChangedOnDisk() const
+{
+    return !m_path.isEmpty() && changedSince(m_path);
+}
+
 bool CBrivaneDoc::OnSaveDocument(const QString& path)
 {
+    m_lastSave = SaveFailed;
     if (CBusyFlag::isSet())
         return false;
-    if (!path.toLower().contains(QLatin1String(".tk4"))) {
+    if (!hasConfigExtension(path)) {
         reportMessage(QStringLiteral(" File should be saved with .tk4 extension."));
         return false;
     }
+    const QString noSpace = QStringLiteral("Not enough disk space to save %1.").arg(path);
     // The new file is built beside the target and renamed over it only when it is
     // complete, so a failure at any point leaves the old file as it was.
     CSafeSave save(path);
     if (!save.begin(CDataFolder::pathOf(CDataFolder::defaultConfigName()))) {
-        reportMessage(QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
+        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
         return false;
     }
     {
@@ -567,18 +657,20 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
             reportMessage(QStringLiteral("Could not open ") + path);
             return false;
         }
+        // Every statement must succeed: the first that fails ends the save, and the
+        // unfinished copy is dropped with its transaction.
+        db.setStrict(true);
         CUserInterface::current().setStatusText(QStringLiteral("Saving document..."));
         QStringList unsaved;
         try {
             db.BeginTransaction();
             writeValues(db, unsaved);
             writeSettings(db);
-            if (!db.CommitTransaction()) {
-                reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + db.lastErrorMessage());
-                return false;
-            }
-        } catch (const CSqlPrepareError& e) {
-            reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
+            db.CommitTransaction();
+        } catch (const CSqlError& e) {
+            const auto* step = dynamic_cast<const CSqlStepError*>(&e);
+            const bool full = step && step->noSpace();
+            reportMessage(full ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
             return false;
         }
         db.Close();
@@ -587,10 +679,23 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
                           + unsaved.join(QStringLiteral("\n")));
         }
     }
+    // Someone else changed a file this document read or wrote since then: overwriting
+    // it would lose their work without a word.
+    if (changedSince(path)) {
+        const int answer = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
+                                                        "Save anyway and overwrite those changes?").arg(path),
+                                         QString(), MsgButtons::YesNo, MsgIcon::Warning);
+        if (answer != IDYES) {
+            m_lastSave = SaveFileChanged;
+            return false;
+        }
+    }
     if (!save.commit()) {
-        reportMessage(QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
+        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
         return false;
     }
+    remember(path, FileIdentity::of(path));
+    m_lastSave = SaveDone;
     SetModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     return true;
@@ -641,7 +746,7 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         }
         stmt->Bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
         stmt->Bind(2, row + 1);
-        stmt->Execute();
+        stmt->Execute(); // throws on failure: the connection is strict
     };
     QMap<int, int> levels;
 
@@ -650,7 +755,9 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         if (byRows) {
             const bool prompt = promptFirst >= 0 && promptLast >= 0 && p.id >= promptFirst && p.id <= promptLast;
             for (int row = 0; row < p.rowCount(); ++row) {
-                if (p.values.at(row).isEmpty())
+                // An empty text is a value like any other; only a row the file
+                // never had keeps the default's value.
+                if (!p.rowInFile(row))
                     continue;
                 if (dir.tableName() == QLatin1String("bay_config") && row != dir.instance())
                     continue;
@@ -659,7 +766,7 @@ bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
         } else {
             const int row = dir.instance();
             const QString value = p.value(row);
-            if (!value.isEmpty()) {
+            if (p.rowInFile(row)) {
                 if (securityColumns.contains(p.columnName)) {
                     update(QStringLiteral("security_config"), p.columnName, value, row);
                 } else if (meta.hasHelpTopic(p.key())) {

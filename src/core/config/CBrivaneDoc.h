@@ -37,13 +37,34 @@ public:
         QString portSettings;
     };
 
+    // What a file was when the document read it, to notice a change made by someone else.
+    struct FileIdentity
+    {
+        bool known = false;
+        qint64 size = -1;
+        qint64 modified = 0; // milliseconds since the epoch
+        QByteArray hash;
+        static FileIdentity of(const QString& path);
+        bool operator==(const FileIdentity& o) const { return known == o.known && size == o.size && modified == o.modified && hash == o.hash; }
+    };
+
+    enum SaveOutcome { SaveDone, SaveFailed, SaveFileChanged };
+
     explicit CBrivaneDoc(QObject* parent = nullptr);
     ~CBrivaneDoc() override;
 
     // New: the default configuration, modified and untitled.
     bool OnNewDocument();
     bool OnOpenDocument(const QString& path);
+    // Saving over a file this document read or wrote, when another program has
+    // changed it since, asks first (Yes overwrites); any other answer leaves the
+    // file and the save ends with SaveFileChanged.
     bool OnSaveDocument(const QString& path);
+    // A configuration file's name ends in ".tk4" (in any case).
+    static bool hasConfigExtension(const QString& path);
+    SaveOutcome lastSaveOutcome() const { return m_lastSave; }
+    // True when the document's file is no longer what the document read or saved.
+    bool fileChangedOnDisk() const;
     // Asks whether to save a modified document; false keeps it open.
     bool SaveModified();
 
@@ -121,6 +142,11 @@ private:
     int m_state = StateUnknown;
     int m_paramTotal = 0;
     QString m_migratedPath;
+    // What each file this document read or wrote was then, by canonical path.
+    QHash<QString, FileIdentity> m_known;
+    void remember(const QString& path, const FileIdentity& identity);
+    bool changedSince(const QString& path) const;
+    SaveOutcome m_lastSave = SaveDone;
 
     std::vector<std::unique_ptr<CDirectory>> m_dirs;
     CDirectory* m_root = nullptr;

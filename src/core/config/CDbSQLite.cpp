@@ -2,13 +2,39 @@
 
 #include "CSqlStatement.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <sqlite3.h>
 
-CSqlPrepareError::CSqlPrepareError(int code, QString detail)
+#include <cerrno>
+
+CSqlError::CSqlError(int code, QString message, QString detail)
     : m_code(code)
-    , m_message(QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code))
+    , m_message(std::move(message))
     , m_detail(std::move(detail))
 {
+}
+
+CSqlPrepareError::CSqlPrepareError(int code, QString detail)
+    : CSqlError(code, QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code), std::move(detail))
+{
+}
+
+CSqlStepError::CSqlStepError(int code, QString detail, int systemError)
+    : CSqlError(code, detail, detail)
+    , m_systemError(systemError)
+{
+}
+
+bool CSqlStepError::noSpace() const
+{
+    return code() == SQLITE_FULL || m_systemError == ENOSPC || m_systemError == EDQUOT || m_systemError == EFBIG;
 }
 
 CDbSQLite::~CDbSQLite()
@@ -30,12 +56,33 @@ bool CDbSQLite::Open(const QString& path)
     return true;
 }
 
+namespace {
+
+// True when the file's header marks it as written with a write-ahead log.
+bool isWalFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header.startsWith("SQLite format 3") && header.at(18) == 2 && header.at(19) == 2;
+}
+
+} // namespace
+
 bool CDbSQLite::OpenExisting(const QString& path, bool readOnly)
 {
     Close();
     m_path = path;
-    const QByteArray name = path.toUtf8();
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    QByteArray name = path.toUtf8();
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A reader of a log-mode file would leave its -wal and -shm files behind. With no
+    // log beside it the whole content is in the file itself, which is then read as
+    // it stands, without any file of SQLite's own.
+    if (readOnly && isWalFile(path) && !QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        name = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
     if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -65,7 +112,7 @@ std::unique_ptr<CSqlStatement> CDbSQLite::NewStatement(const QString& sql)
     }
     if (!stmt) // empty text or only a comment
         throw CSqlPrepareError(SQLITE_MISUSE, QStringLiteral("empty statement"));
-    return std::make_unique<CSqlStatement>(stmt);
+    return std::make_unique<CSqlStatement>(stmt, m_strict);
 }
 
 bool CDbSQLite::DirectStatement(const QString& sql, const QVariantList& values)

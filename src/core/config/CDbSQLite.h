@@ -8,11 +8,13 @@
 struct sqlite3;
 class CSqlStatement;
 
-// Thrown when a statement cannot be prepared; the text names SQLite's result code.
-class CSqlPrepareError
+// A failed database operation: SQLite's result code, the text for the user and
+// SQLite's own explanation.
+class CSqlError
 {
 public:
-    CSqlPrepareError(int code, QString detail);
+    CSqlError(int code, QString message, QString detail);
+    virtual ~CSqlError() = default;
     const QString& message() const { return m_message; }
     int code() const { return m_code; }
     // SQLite's own explanation, for logs and diagnostics.
@@ -22,6 +24,27 @@ private:
     int m_code;
     QString m_message;
     QString m_detail;
+};
+
+// Thrown when a statement cannot be prepared; the text names SQLite's result code.
+class CSqlPrepareError : public CSqlError
+{
+public:
+    CSqlPrepareError(int code, QString detail);
+};
+
+// Thrown by a strict connection when stepping a statement fails; the text is SQLite's.
+class CSqlStepError : public CSqlError
+{
+public:
+    CSqlStepError(int code, QString detail, int systemError = 0);
+    // The operating system's error number behind it, when there was one.
+    int systemError() const { return m_systemError; }
+    // The disk (or the quota, or the file-size limit) had no room.
+    bool noSpace() const;
+
+private:
+    int m_systemError;
 };
 
 // One open SQLite connection. All text crosses the boundary as UTF-16.
@@ -46,6 +69,12 @@ public:
     // Prepares, binds the values in order (?1, ?2 ...) and runs once.
     bool DirectStatement(const QString& sql, const QVariantList& values = {});
 
+    // A strict connection throws CSqlStepError for any failed step instead of
+    // reporting it and answering false, so that no caller mistakes an error for
+    // the end of the rows.
+    void setStrict(bool strict) { m_strict = strict; }
+    bool isStrict() const { return m_strict; }
+
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
@@ -66,4 +95,5 @@ private:
     sqlite3* m_db = nullptr;
     QString m_path;
     QString m_lastCommand;
+    bool m_strict = false;
 };

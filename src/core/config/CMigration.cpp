@@ -3,6 +3,7 @@
 #include "app/CCommLog.h"
 #include "app/CDataFolder.h"
 #include "app/CUserInterface.h"
+#include "transfer/CDownloadLog.h"
 #include "config/CDbSQLite.h"
 #include "config/CSafeSave.h"
 #include "config/CSqlStatement.h"
@@ -12,14 +13,6 @@
 #include <QHash>
 
 namespace {
-
-struct Column
-{
-    QString name;
-    QString type;
-    QString security;
-    QString id;
-};
 
 QString progressPrefix(const QString& table)
 {
@@ -61,6 +54,26 @@ private:
 
 } // namespace
 
+void CMigration::logValue(const QString& table, int row, const QString& column, const QString& value, const QString& why)
+{
+    CDownloadLog::instance().add(QStringLiteral("Table %1 - Row %2 - Parameter %3 - Value (%4) %5").arg(table).arg(row).arg(column, value, why));
+}
+
+void CMigration::logLost(CDbSQLite& oldDb, const QString& table, const QString& key, const QList<Column>& lost, int rowCount,
+                         const QString& why)
+{
+    QStringList names;
+    for (const Column& c : lost)
+        names << CDbSQLite::quoteIdentifier(c.name);
+    auto read = oldDb.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN 1 AND ?1 ORDER BY %1")
+                                       .arg(CDbSQLite::quoteIdentifier(key), names.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
+    read->Bind(1, rowCount);
+    while (read->NextRow()) {
+        for (int c = 0; c < lost.size(); ++c)
+            logValue(table, read->ColumnInt(0), lost.at(c).name, read->ColumnText(c + 1), why);
+    }
+}
+
 QString CMigration::newPathFor(const QString& oldPath)
 {
     const qsizetype at = oldPath.toLower().lastIndexOf(QLatin1String(".tk4"));
@@ -95,7 +108,7 @@ CMigration::Outcome CMigration::migrate(const QString& oldPath, CDbSQLite& oldDb
         } else {
             try {
                 outcome = run(oldDb, newDb);
-            } catch (const CSqlPrepareError& e) {
+            } catch (const CSqlError& e) {
                 error = e.message();
                 outcome = Failed;
             }
@@ -149,7 +162,8 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
             "var_columns, core_tables, core_columns, core_literals JOIN var_screens ON var_screens.var_screens_id = "
             "var_columns.screen_id WHERE var_columns.column_id = core_columns.core_columns_id AND var_columns.table_id = "
             "core_tables.core_tables_id AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
-            "core_tables.database_name = 'pDB' AND column_name NOT LIKE '%_no' AND screen_id != 0 ORDER BY screen_id, "
+            "core_tables.database_name = 'pDB' AND column_name NOT IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no') "
+            "AND screen_id != 0 ORDER BY screen_id, "
             "table_name;"));
         while (stmt->NextRow()) {
             rows.append(Row{stmt->ColumnText(0),
@@ -176,16 +190,22 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
         if (!oldSchema.has(table, key))
             throw CSqlPrepareError(1, QStringLiteral("no table %1").arg(table));
         QList<Column> columns;
+        QList<Column> lost;
         for (qsizetype i = start; i < end; ++i) {
             const Column& c = rows.at(i).column;
             if (!oldSchema.has(table, c.name))
                 throw CSqlPrepareError(1, QStringLiteral("no column %1.%2").arg(table, c.name));
             if (!newSchema.has(table, c.name) || !newSchema.has(table, key)) {
                 m_skipped << table + QLatin1Char('.') + c.name;
+                lost << c;
                 continue;
             }
             columns << c;
         }
+        const int rowCount = rows.at(start).maxRows;
+        // Each value the new configuration has no place for is named in the log.
+        if (!lost.isEmpty())
+            logLost(oldDb, table, key, lost, rowCount, QStringLiteral("option no longer available"));
         if (!columns.isEmpty()) {
             QStringList names;
             QStringList sets;
@@ -200,7 +220,6 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
                                                 .arg(CDbSQLite::quoteIdentifier(table), sets.join(QStringLiteral(", ")),
                                                      CDbSQLite::quoteIdentifier(key))
                                                 .arg(columns.size() + 1));
-            const int rowCount = rows.at(start).maxRows;
             for (int i = 1; i <= rowCount; ++i) {
                 if (!progress->pump() || progress->cancelled()) {
                     cancelled = true;
@@ -221,9 +240,14 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
                     }
                     write->Bind(c + 1, value);
                 }
-                read->Reset();
                 write->Bind(columns.size() + 1, i);
-                write->Execute();
+                if (!write->Execute()) {
+                    // The row could not be written: its values stay behind, each one logged.
+                    for (int c = 0; c < columns.size(); ++c)
+                        logValue(table, i, columns.at(c).name, read->ColumnText(c), QStringLiteral("could not be written"));
+                    write->Reset();
+                }
+                read->Reset();
             }
             for (const Column& c : std::as_const(columns)) {
                 security->Bind(1, c.security);

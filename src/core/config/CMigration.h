@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 class CDbSQLite;
@@ -20,8 +21,19 @@ public:
 
     static QString newPathFor(const QString& oldPath);
 
+    struct Column
+    {
+        QString name;
+        QString type;
+        QString security;
+        QString id;
+    };
+
 private:
     Outcome run(CDbSQLite& oldDb, CDbSQLite& newDb);
+    static void logValue(const QString& table, int row, const QString& column, const QString& value, const QString& why);
+    static void logLost(CDbSQLite& oldDb, const QString& table, const QString& key, const QList<Column>& lost, int rowCount,
+                        const QString& why);
 
     QString m_newPath;
     QStringList m_skipped;

@@ -4,12 +4,24 @@
 #include "editing/CMetadata.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
 const QStringList kRenamedInstanceTables = {
     QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
     QStringLiteral("inj_fc_config"), QStringLiteral("recipe_inj_config")};
+
+constexpr qint64 kBig = 1 << 20;
+
+// A limit as the single-precision number the record keeps, never beyond its range.
+float toFloat(double v)
+{
+    if (std::isnan(v))
+        return 0.0f;
+    return float(std::clamp(v, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
+}
 
 } // namespace
 
@@ -126,20 +138,21 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             p->comment.clear();
         p->descriptionLiteralId = descLiteral;
         p->code = stmt->ColumnInt(17);
-        p->minimum = float(stmt->ColumnReal(10));
-        p->maximum = float(stmt->ColumnReal(9));
+        p->minimum = toFloat(stmt->ColumnReal(10));
+        p->maximum = toFloat(stmt->ColumnReal(9));
 
         const QString type = stmt->ColumnText(11);
-        const int digits = stmt->ColumnInt(7);
-        const int radix = stmt->ColumnInt(8);
-        int width;
+        // Wide arithmetic: the metadata of a damaged file may hold any number.
+        const qint64 digits = stmt->ColumnInt64(7);
+        const qint64 radix = stmt->ColumnInt64(8);
+        qint64 width;
         if (type == QLatin1String("FLOAT")) {
             p->kind = CParam::KindReal;
-            int decimals = digits - radix - 1;
-            width = digits + 2;
+            const qint64 decimals = std::clamp<qint64>(digits, -kBig, kBig) - std::clamp<qint64>(radix, -kBig, kBig) - 1;
+            width = std::clamp<qint64>(digits, -kBig, kBig) + 2;
             if (radix < 0)
                 width += decimals;
-            p->decimals = uint8_t(std::clamp(decimals, 0, 255));
+            p->decimals = uint8_t(std::clamp<qint64>(decimals, 0, 255));
             p->printFormat = QStringLiteral("%f");
         } else if (type == QLatin1String("INTEGER")) {
             p->kind = CParam::KindInteger;
@@ -147,11 +160,11 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             p->printFormat = QStringLiteral("%01d");
         } else {
             p->kind = type == QLatin1String("IPv4") ? CParam::KindIPv4 : CParam::KindText;
-            width = int(p->maximum);
+            width = std::isfinite(p->maximum) ? qint64(std::clamp(p->maximum, 0.0f, 255.0f)) : 255;
             p->printFormat = QStringLiteral("%s");
         }
-        p->width = uint8_t(std::clamp(width, 0, 255));
-        p->securityLevelIndex = int8_t(stmt->ColumnInt(16) - 1);
+        p->width = uint8_t(std::clamp<qint64>(width, 0, 255));
+        p->securityLevelIndex = int8_t(std::clamp<qint64>(stmt->ColumnInt64(16) - 1, -128, 127));
 
         const int group = stmt->ColumnInt(3);
         if (group >= 1) {
@@ -160,7 +173,10 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
                 p->maximum = float(p->choices.size());
         }
         p->helpText = helpOf(stmt->ColumnInt(5));
-        p->values = valuesOf(table, column);
+        const TableValues& values = valuesOf(table);
+        p->values = values.columns.value(column);
+        if (!p->values.isEmpty())
+            p->missingRows = values.missingRows;
         if (column == QLatin1String("date_entry") || column == QLatin1String("clock_entry"))
             p->flags |= CParam::FlagReadOnly;
         params.push_back(std::move(p));
@@ -213,41 +229,122 @@ QString CParamLoader::helpOf(int literalId)
     return text;
 }
 
-QStringList CParamLoader::valuesOf(const QString& table, const QString& column)
+const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
 {
     // A table is read whole, once per pass: every column's values by name. Names come
     // from the file's metadata, so only a table that really exists is read, quoted.
     auto it = m_tables.find(table);
-    if (it == m_tables.end()) {
-        QHash<QString, QStringList> columns;
-        if (!m_tableStmt)
-            m_tableStmt = m_db.NewStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-        m_tableStmt->Bind(1, table);
-        const bool exists = m_tableStmt->NextRow() && m_tableStmt->ColumnInt(0) > 0;
-        m_tableStmt->Reset();
-        QStringList wanted;
-        if (exists) {
-            // Only the columns that the metadata describes for the table.
-            if (!m_wantedStmt)
-                m_wantedStmt = m_db.NewStatement(QStringLiteral(
-                    "SELECT name FROM pragma_table_info(?1) WHERE name IN (SELECT column_name FROM core_columns, core_tables "
-                    "WHERE core_columns.table_id = core_tables.core_tables_id AND core_tables.table_name = ?1)"));
-            m_wantedStmt->Bind(1, table);
-            while (m_wantedStmt->NextRow())
-                wanted << CDbSQLite::quoteIdentifier(m_wantedStmt->ColumnText(0));
+    if (it != m_tables.end())
+        return *it;
+    TableValues result;
+    if (!m_tableStmt)
+        m_tableStmt = m_db.NewStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    m_tableStmt->Bind(1, table);
+    const bool exists = m_tableStmt->NextRow() && m_tableStmt->ColumnInt(0) > 0;
+    m_tableStmt->Reset();
+    QStringList wanted;
+    const QString key = table + QStringLiteral("_id");
+    bool hasKey = false;
+    if (exists) {
+        // Only the columns that the metadata describes for the table.
+        if (!m_wantedStmt)
+            m_wantedStmt = m_db.NewStatement(QStringLiteral(
+                "SELECT name FROM pragma_table_info(?1) WHERE name IN (SELECT column_name FROM core_columns, core_tables "
+                "WHERE core_columns.table_id = core_tables.core_tables_id AND core_tables.table_name = ?1) OR name = ?1 || '_id'"));
+        m_wantedStmt->Bind(1, table);
+        while (m_wantedStmt->NextRow()) {
+            const QString name = m_wantedStmt->ColumnText(0);
+            hasKey = hasKey || name == key;
+            wanted << CDbSQLite::quoteIdentifier(name);
         }
-        if (!wanted.isEmpty()) {
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2").arg(wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
-            const int count = stmt->ColumnCount();
-            std::vector<QStringList> lists(static_cast<size_t>(count));
-            while (stmt->NextRow()) {
-                for (int c = 0; c < count; ++c)
-                    lists[size_t(c)].append(stmt->ColumnText(c));
+    }
+    if (!wanted.isEmpty()) {
+        const bool strict = m_db.isStrict();
+        if (!hasKey && strict)
+            throw CSqlError(1, QStringLiteral("The table %1 has no key column %2.").arg(table, key), QString());
+        // Rows are placed by their key, not by where they happen to lie in the file:
+        // row n of the model is the row whose key is n.
+        const QString keyExpr = hasKey ? CDbSQLite::quoteIdentifier(key) : QStringLiteral("rowid");
+        auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1")
+                                          .arg(keyExpr, wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
+        const int count = stmt->ColumnCount() - 1;
+        std::vector<QStringList> lists(static_cast<size_t>(count));
+        int next = 1; // the key the next row should have
+        while (stmt->NextRow()) {
+            const bool integer = stmt->ColumnType(0) == CSqlStatement::TypeInteger;
+            const qint64 id = stmt->ColumnInt64(0);
+            if (!integer || id < next || id > kMaxRows) {
+                if (!strict)
+                    continue;
+                const QString what = stmt->ColumnText(0);
+                if (integer && id < next && id >= 1)
+                    throw CSqlError(1, QStringLiteral("The table %1 has two rows with %2 %3.").arg(table, key, what), QString());
+                throw CSqlError(1, QStringLiteral("The table %1 has a row with %2 %3, which is not a row number from 1 to %4.")
+                                       .arg(table, key, what).arg(kMaxRows), QString());
+            }
+            for (; next < id; ++next) {
+                result.missingRows << next - 1;
+                for (auto& list : lists)
+                    list.append(QString());
             }
             for (int c = 0; c < count; ++c)
-                columns.insert(stmt->ColumnName(c), lists[size_t(c)]);
+                lists[size_t(c)].append(stmt->ColumnText(c + 1));
+            next = int(id) + 1;
         }
-        it = m_tables.insert(table, columns);
+        for (int c = 0; c < count; ++c)
+            result.columns.insert(stmt->ColumnName(c + 1), lists[size_t(c)]);
     }
-    return it->value(column);
+    return *m_tables.insert(table, result);
+}
+
+QString CParamLoader::checkMetadata(CDbSQLite& db)
+{
+    // Each must be a real table: a view could be made to run for ever.
+    static const char* const required[] = {"core_tables", "core_columns", "var_columns", "core_literals",
+                                           "var_enumerations", "var_screens", "core_table_row_desc_lits"};
+    auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"));
+    for (const char* name : required) {
+        type->Bind(1, QString::fromLatin1(name));
+        const bool found = type->NextRow();
+        const QString kind = found ? type->ColumnText(0) : QString();
+        type->Reset();
+        if (!found)
+            return QStringLiteral("The table %1 is missing.").arg(QLatin1String(name));
+        if (kind != QLatin1String("table"))
+            return QStringLiteral("%1 is a %2, not a table.").arg(QLatin1String(name), kind);
+    }
+
+    struct Bound
+    {
+        const char* table;
+        const char* key;
+        const char* column;
+        qint64 low;
+        qint64 high;
+        const char* where;
+    };
+    static const Bound bounds[] = {
+        {"var_columns", "var_columns_id", "var_security", 0, 9, ""},
+        {"var_columns", "var_columns_id", "significant_digits", 0, 64, ""},
+        {"var_columns", "var_columns_id", "radix_location", -64, 64, ""},
+        {"core_tables", "core_tables_id", "max_rows", 0, kMaxRows, " AND table_type = 'parameters'"},
+        // Limits (and the length of texts) are used as 32-bit numbers.
+        {"var_columns", "var_columns_id", "max_value", -2147483647, 2147483647, ""},
+        {"var_columns", "var_columns_id", "min_value", -2147483647, 2147483647, ""},
+    };
+    for (const Bound& b : bounds) {
+        // Text that is no number reads 0, as the loader reads it; only a number out of bounds is refused.
+        auto stmt = db.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) IN ('integer', 'real') "
+                                                   "AND (%2 < ?1 OR %2 > ?2)%4 LIMIT 1")
+                                        .arg(QLatin1String(b.key), QLatin1String(b.column), QLatin1String(b.table), QLatin1String(b.where)));
+        stmt->Bind(1, b.low);
+        stmt->Bind(2, b.high);
+        if (stmt->NextRow()) {
+            return QStringLiteral("%1.%2 holds %3 (where %4 is %5); it must lie between %6 and %7.")
+                .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->ColumnText(1), QLatin1String(b.key), stmt->ColumnText(0))
+                .arg(b.low)
+                .arg(b.high);
+        }
+    }
+    return QString();
 }

@@ -26,6 +26,13 @@ public:
     static QString screenQuery(int screenId, bool withFormatClause, bool withPasscodeClause, int tableNumber = -1);
     static QString commQuery();
 
+    // The most rows a parameter table may have; a file that claims more is refused.
+    static constexpr int kMaxRows = 10000;
+    // Checks that the metadata the loader relies on is there, is made of real
+    // tables and holds values within sane bounds. Empty when it does; otherwise
+    // the reason, naming the table, column and value.
+    static QString checkMetadata(CDbSQLite& db);
+
     CParamLoader(CDbSQLite& db, const CMetadata& metadata);
     ~CParamLoader();
 
@@ -38,13 +45,18 @@ public:
 private:
     QStringList choicesOf(int group);
     QString helpOf(int literalId);
-    QStringList valuesOf(const QString& table, const QString& column);
+    struct TableValues
+    {
+        QHash<QString, QStringList> columns;
+        QList<int> missingRows;
+    };
+    const TableValues& valuesOf(const QString& table);
 
     CDbSQLite& m_db;
     const CMetadata& m_metadata;
     QHash<int, QStringList> m_choices;
     QHash<int, QString> m_help;
-    QHash<QString, QHash<QString, QStringList>> m_tables; // table -> column -> values
+    QHash<QString, TableValues> m_tables;
     QHash<QString, QList<CParam>> m_records; // query -> the records it made
     std::unique_ptr<CSqlStatement> m_helpStmt;
     std::unique_ptr<CSqlStatement> m_choiceStmt;

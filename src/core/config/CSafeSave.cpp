@@ -9,11 +9,39 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-CSafeSave::CSafeSave(const QString& target)
-    : m_target(QFileInfo(target).absoluteFilePath())
+namespace {
+
+// Follows symbolic links to the file they name, even when it does not exist yet.
+QString resolveLinks(const QString& path)
 {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = QFileInfo(next).absoluteFilePath();
+    }
+    return current;
+}
+
+} // namespace
+
+CSafeSave::CSafeSave(const QString& target)
+    : m_target(resolveLinks(target))
+{
+}
+
+void CSafeSave::fail(const QString& error, int err)
+{
+    m_error = error;
+    // A file-size limit leaves no room either.
+    m_diskFull = err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
 CSafeSave::~CSafeSave()
@@ -23,6 +51,7 @@ CSafeSave::~CSafeSave()
 
 bool CSafeSave::begin(const QString& templateFile)
 {
+    m_diskFull = false;
     const QFileInfo info(m_target);
     if (!info.absoluteDir().exists()) {
         m_error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
@@ -30,8 +59,9 @@ bool CSafeSave::begin(const QString& templateFile)
     }
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.tmp"));
     temp.setAutoRemove(false);
+    errno = 0;
     if (!temp.open()) {
-        m_error = temp.errorString();
+        fail(temp.errorString(), errno);
         return false;
     }
     m_temp = temp.fileName();
@@ -51,19 +81,35 @@ bool CSafeSave::begin(const QString& templateFile)
                 abandon();
                 return false;
             }
-            if (temp.write(chunk) != chunk.size()) {
-                m_error = temp.errorString();
-                temp.close();
-                abandon();
-                return false;
+            // Written straight to the descriptor, so that the reason of a failure is known.
+            qsizetype done = 0;
+            while (done < chunk.size()) {
+                const ssize_t n = ::write(temp.handle(), chunk.constData() + done, size_t(chunk.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    const int err = n < 0 ? errno : ENOSPC;
+                    fail(QString::fromLocal8Bit(std::strerror(err)), err);
+                    temp.close();
+                    abandon();
+                    return false;
+                }
+                done += n;
             }
         }
     }
     temp.close();
-    // The saved file keeps the target's permissions (made writable), or ordinary ones.
-    const QFile::Permissions perms = info.exists() ? (QFile::permissions(m_target) | QFile::WriteOwner | QFile::ReadOwner)
-                                                   : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(m_temp, perms);
+    const QByteArray tempName = QFile::encodeName(m_temp);
+    struct stat st;
+    if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) {
+        // The saved file keeps the target's owner where the user may give it, and
+        // its mode, made writable for the owner.
+        if (::chown(tempName.constData(), st.st_uid, st.st_gid) != 0)
+            (void)::chown(tempName.constData(), uid_t(-1), st.st_gid);
+        ::chmod(tempName.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+    } else {
+        QFile::setPermissions(m_temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
     return true;
 }
 
@@ -76,7 +122,8 @@ bool CSafeSave::commit()
     const QByteArray tempName = QFile::encodeName(m_temp);
     const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
         if (fd >= 0)
             ::close(fd);
         abandon();
@@ -84,7 +131,8 @@ bool CSafeSave::commit()
     }
     ::close(fd);
     if (std::rename(tempName.constData(), QFile::encodeName(m_target).constData()) != 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+        const int err = errno;
+        fail(QString::fromLocal8Bit(std::strerror(err)), err);
         abandon();
         return false;
     }
@@ -99,6 +147,8 @@ void CSafeSave::abandon()
         QFile::remove(m_temp);
         // SQLite may have left a journal beside the temporary file.
         QFile::remove(m_temp + QStringLiteral("-journal"));
+        QFile::remove(m_temp + QStringLiteral("-wal"));
+        QFile::remove(m_temp + QStringLiteral("-shm"));
     }
     m_temp.clear();
 }

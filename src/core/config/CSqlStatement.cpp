@@ -1,12 +1,26 @@
 #include "CSqlStatement.h"
 
 #include "app/CUserInterface.h"
+#include "config/CDbSQLite.h"
 
 #include <sqlite3.h>
 
-CSqlStatement::CSqlStatement(sqlite3_stmt* stmt)
+CSqlStatement::CSqlStatement(sqlite3_stmt* stmt, bool strict)
     : m_stmt(stmt)
+    , m_strict(strict)
 {
+}
+
+void CSqlStatement::throwStepError() const
+{
+    sqlite3* db = sqlite3_db_handle(m_stmt);
+    // Statements of the legacy interface tell the real error only once reset.
+    const int reset = sqlite3_reset(m_stmt);
+    const int code = reset != SQLITE_OK ? reset : m_lastResult;
+    QString text = db ? QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db))) : QString();
+    if (text.isEmpty())
+        text = QString::fromUtf8(sqlite3_errstr(m_lastResult));
+    throw CSqlStepError(code & 0xFF, text, db ? sqlite3_system_errno(db) : 0);
 }
 
 CSqlStatement::~CSqlStatement()
@@ -18,6 +32,13 @@ CSqlStatement::~CSqlStatement()
 bool CSqlStatement::Execute()
 {
     m_lastResult = sqlite3_step(m_stmt);
+    if (m_strict && m_lastResult != SQLITE_DONE) {
+        if (m_lastResult == SQLITE_ROW) {
+            sqlite3_reset(m_stmt);
+            return false;
+        }
+        throwStepError();
+    }
     switch (m_lastResult) {
     case SQLITE_DONE:
         sqlite3_reset(m_stmt);
@@ -39,6 +60,8 @@ bool CSqlStatement::Execute()
 bool CSqlStatement::NextRow()
 {
     m_lastResult = sqlite3_step(m_stmt);
+    if (m_strict && m_lastResult != SQLITE_ROW && m_lastResult != SQLITE_DONE)
+        throwStepError();
     switch (m_lastResult) {
     case SQLITE_ROW:
         return true;
@@ -96,6 +119,11 @@ bool CSqlStatement::ColumnIsNull(int index) const
     return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
 }
 
+CSqlStatement::Type CSqlStatement::ColumnType(int index) const
+{
+    return Type(sqlite3_column_type(m_stmt, index));
+}
+
 int CSqlStatement::ColumnCount() const
 {
     return sqlite3_column_count(m_stmt);
@@ -132,7 +160,10 @@ void CSqlStatement::Bind(int index, const QVariant& value)
     }
     default: {
         const QString text = value.toString();
-        sqlite3_bind_text16(m_stmt, index, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
+        // An empty text is stored as empty text, never as NULL.
+        static const char16_t empty[] = u"";
+        const void* data = text.isEmpty() ? static_cast<const void*>(empty) : static_cast<const void*>(text.utf16());
+        sqlite3_bind_text16(m_stmt, index, data, int(text.size() * 2), SQLITE_TRANSIENT);
         break;
     }
     }

@@ -10,7 +10,9 @@ struct sqlite3_stmt;
 class CSqlStatement
 {
 public:
-    explicit CSqlStatement(sqlite3_stmt* stmt);
+    enum Type { TypeInteger = 1, TypeFloat = 2, TypeText = 3, TypeBlob = 4, TypeNull = 5 };
+
+    explicit CSqlStatement(sqlite3_stmt* stmt, bool strict = false);
     virtual ~CSqlStatement();
     CSqlStatement(const CSqlStatement&) = delete;
     CSqlStatement& operator=(const CSqlStatement&) = delete;
@@ -28,6 +30,7 @@ public:
     // The text with single quotes doubled, for a quoted SQL literal.
     QString ColumnTextForSql(int index) const;
     bool ColumnIsNull(int index) const;
+    Type ColumnType(int index) const;
     int ColumnCount() const;
     QString ColumnName(int index) const;
 
@@ -39,6 +42,9 @@ public:
     int lastResult() const { return m_lastResult; }
 
 private:
+    [[noreturn]] void throwStepError() const;
+
     sqlite3_stmt* m_stmt;
     int m_lastResult = 0;
+    bool m_strict = false;
 };

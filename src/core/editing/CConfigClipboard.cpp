@@ -5,6 +5,7 @@
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "editing/CMetadata.h"
+#include "editing/CParamEditing.h"
 
 #include <QtEndian>
 
@@ -57,7 +58,7 @@ class Copier
 public:
     Copier(const CTreeNode& selected) : m_selected(selected) {}
 
-    void visit(const CSubdirectory& s, bool nonEmptyOnly = false)
+    void visit(const CSubdirectory& s)
     {
         const CDirectory* owner = s.owner();
         const QString& table = owner->tableName();
@@ -73,9 +74,8 @@ public:
         for (const auto& p : s.params()) {
             if (row >= p->rowCount())
                 continue;
+            // Empty values are copied too, so that a paste clears what the source left empty.
             const QString value = p->value(row);
-            if (nonEmptyOnly && value.isEmpty())
-                continue;
             CParamCopyRecord r;
             r.table = uint16_t(tableNumber);
             r.row = uint16_t(row);
@@ -98,7 +98,7 @@ public:
     {
         const CDirectory* owner = first.owner();
         for (int i = first.index(); i < owner->subdirCount(); ++i)
-            visit(*owner->subdir(i), true);
+            visit(*owner->subdir(i));
     }
 
     void visitChild(const CTreeNode& k, const CDirectory& d, int depth)
@@ -361,7 +361,9 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
         CSubdirectory* sub = target->subdir(int(r.subdirIndex));
         if (!sub)
             continue;
-        if (CParam* p = sub->findParam(uint16_t(r.paramId))) {
+        CParam* p = sub->findParam(uint16_t(r.paramId));
+        // A row keeps its own number: pasting alarm 1 onto alarm 3 must not renumber it.
+        if (p && !CParamEditing::isKey(*p)) {
             p->setValue(r.value, row); // a row beyond the table is ignored
             p->setSecurityLevel(r.securityLevel);
         }

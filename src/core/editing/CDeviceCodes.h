@@ -37,9 +37,10 @@ public:
     // The directory that numbers a column on the device (the table whose codes a PV or PC
     // command uses); TableCount for a table the device does not number.
     static Table directoryOf(const QString& tableName, const QString& columnName);
-    // The table whose code the print layout shows for a column: prompt_mode, sec_input_1
-    // and max_arms are numbered in prompt_config, security_config and feature_config
-    // whatever directory shows them.
+    // The table that numbers a column on the old device: prompt_mode, sec_input_1 and
+    // max_arms are numbered in prompt_config, security_config and feature_config
+    // whatever directory shows them. (The list and the printout show the database's
+    // own codes instead, through CParamEditing::codeOf.)
     static QString printTableOf(const QString& tableName, const QString& columnName);
 
     // The instance that numbers a row of a table: the injector within its recipe for
@@ -57,8 +58,8 @@ public:
     // The same in the column's own directory (directoryOf), then in the other tables.
     const s_tarn_static_data_rec* find(const QString& tableName, const QString& columnName, int instance = 0) const;
 
-    // The code printed for a column of a table, three digits at least as the device shows
-    // it ("001"), or an empty text when none is known.
+    // The old device's code of a column of a table, three digits at least as the device
+    // shows it ("001"), or an empty text when none is known.
     QString codeText(const QString& tableName, const QString& columnName) const;
     QString codeText(const QString& tableName, const QString& columnName, int instance) const;
     static QString formatCode(int code);

@@ -196,7 +196,7 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
                 comm->addChild(QStringLiteral("Serial Port"), ImageSystem, firstSub("serial_port_config"));
             }
         } else if (d == injSysDir) {
-            item->addChild(QStringLiteral("InjectorFlowControl"), ImageSystem, firstSub("inj_fc_config"));
+            item->addChild(QStringLiteral("Injector Flow Control"), ImageSystem, firstSub("inj_fc_config"));
             item->addChild(QStringLiteral("Injectors"), ImageSystem, firstSub("injector_config"));
             if (systemItem)
                 systemItem->addChild(QStringLiteral("1600 - Split Architecture"), ImageSystem, doc.specialDirectory(QStringLiteral("split_arch")));

@@ -14,10 +14,17 @@ void CParamCodeCache::clear()
 {
     m_sets.clear();
     m_current.clear();
+    m_currentValid = false;
 }
 
 void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
 {
+    // The list and the printout ask for the same set row after row.
+    if (m_currentValid && instanceNumber == m_currentInstance && tables == m_currentTables)
+        return;
+    m_currentValid = true;
+    m_currentTables = tables;
+    m_currentInstance = instanceNumber;
     const QString key = tables.join(QLatin1Char('\n')) + QLatin1Char('#') + QString::number(instanceNumber);
     auto it = m_sets.constFind(key);
     if (it != m_sets.constEnd()) {

@@ -21,4 +21,7 @@ public:
 private:
     QHash<QString, QHash<QString, QString>> m_sets;
     QHash<QString, QString> m_current; // shared with its entry in m_sets
+    bool m_currentValid = false;
+    QStringList m_currentTables;
+    int m_currentInstance = 0;
 };

@@ -3,8 +3,11 @@
 #include "app/CAppSettings.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
+#include "editing/CParamCodeCache.h"
 
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace {
 
@@ -19,23 +22,24 @@ bool isOneOf(const QString& s, std::initializer_list<const char*> names)
     return false;
 }
 
-// The leading number of a typed text, a point being the only decimal mark.
-bool leadingNumber(const QString& text, double* value)
+// A whole typed number: optional sign, digits, one decimal mark (a point, or a
+// comma read as a point) and an exponent. Nothing may follow it.
+const QRegularExpression& realPattern()
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?"));
-    const QRegularExpressionMatch m = number.match(text);
-    if (!m.hasMatch())
-        return false;
-    bool ok = false;
-    double v = m.captured(0).trimmed().toDouble(&ok);
-    if (!ok) {
-        // Beyond double range: the sign and exponent say which way.
-        const bool negative = m.captured(0).trimmed().startsWith(QLatin1Char('-'));
-        const bool tiny = m.captured(2).contains(QLatin1Char('-'));
-        v = tiny ? 0.0 : (negative ? -1e308 : 1e308);
-    }
-    *value = v;
-    return true;
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
+    return re;
+}
+
+const QRegularExpression& integerPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
+    return re;
+}
+
+// Limits are printed as short as they are: 0 and 999.9, not 0.0000 and 999.9000.
+QString limitText(float v)
+{
+    return QString::number(double(v), 'g', 7);
 }
 
 } // namespace
@@ -58,6 +62,19 @@ Dialog dialogFor(const QString& directoryTable, const QString& column)
     return Dialog::General;
 }
 
+Dialog dialogFor(const QString& directoryTable, const CParam& p)
+{
+    const Dialog byName = dialogFor(directoryTable, p.columnName);
+    if (byName != Dialog::General)
+        return byName;
+    // Whatever its name, a column of bits gets boxes and an address gets the address edit.
+    if (isBitMask(p))
+        return Dialog::ChoiceBits;
+    if (p.kind == CParam::KindIPv4)
+        return Dialog::Address;
+    return Dialog::General;
+}
+
 bool isKeyColumn(const QString& column)
 {
     return isOneOf(column, {"user_alarm_config_id", "serial_port_config_id", "injector_config_id", "inj_fc_config_id", "inj_no"});
@@ -65,6 +82,10 @@ bool isKeyColumn(const QString& column)
 
 QString readOnlyMessage(const CParam& p)
 {
+    if (isKey(p))
+        return QStringLiteral("%1 numbers the rows of its table and cannot be changed.").arg(p.description.isEmpty() ? p.columnName : p.description);
+    if (isReportedByController(p))
+        return QStringLiteral("%1 is reported by the controller and cannot be changed.").arg(p.description.isEmpty() ? p.columnName : p.description);
     if (!p.isReadOnly())
         return QString();
     if (p.columnName == QLatin1String("date_entry") || p.columnName == QLatin1String("time_entry"))
@@ -98,9 +119,28 @@ QStringList codeTables(const CDirectory& dir, const CSubdirectory& sub)
 int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
 {
     const QString& t = dir.tableName();
+    // Rows listed in blocks are numbered by their place in the block: recipe injectors
+    // 1 to 24 within each recipe, user alarms, ports and injectors by their row.
+    if (blockCount(dir) > 0)
+        return t == QLatin1String("recipe_inj_config") ? sub.index() % 24 + 1 : sub.index() + 1;
     const bool perRow = (t.contains(QLatin1String("pulse_")) || t.contains(QLatin1String("dig_")) || t.contains(QLatin1String("analog_")))
         && t.contains(QLatin1String("_config"));
     return perRow ? sub.index() + 1 : 1;
+}
+
+const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub)
+{
+    CParamCodeCache& codes = CParamCodeCache::instance();
+    if (sub)
+        codes.load(codeTables(dir, *sub), codeInstance(dir, *sub));
+    else
+        codes.load({dir.tableName()}, 1);
+    return codes;
+}
+
+QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
+{
+    return codesOf(dir, sub).code(p.columnName);
 }
 
 QString listDescription(const CParam& p, int row, const QString& table)
@@ -118,6 +158,20 @@ QString valueText(const CParam& p, int row)
         return p.choiceText(CParam::leadingInt(p.value(row)));
     const QString text = p.displayFormat(row);
     return text == QLatin1String("(null)") ? QString() : text;
+}
+
+QString commentText(const CParam& p)
+{
+    if (!p.isReadOnly() && isReportedByController(p))
+        return p.comment.isEmpty() ? QStringLiteral("Read Only") : QStringLiteral("Read Only, ") + p.comment;
+    return p.commentText();
+}
+
+QString rangeText(const CParam& p)
+{
+    if (p.hasChoices() || p.kind == CParam::KindText || p.kind == CParam::KindIPv4)
+        return p.rangeText();
+    return QStringLiteral("(%1 - %2)").arg(limitText(p.minimum), limitText(p.maximum));
 }
 
 QString levelText(const CParam& p)
@@ -153,37 +207,124 @@ QString caption(const CDirectory& dir, const CSubdirectory* sub, int row, const 
     return QStringLiteral("%1 : %2").arg(dir.displayName(), d);
 }
 
+bool isKey(const CParam& p)
+{
+    if (isOneOf(p.columnName, {"arm_no", "prd_no", "recipe_no", "inj_no", "mtr_no"}))
+        return true;
+    return !p.tableName.isEmpty() && p.columnName == p.tableName + QStringLiteral("_id");
+}
+
+bool isReportedByController(const CParam& p)
+{
+    return p.comment.contains(QLatin1String("Reported by the controller"), Qt::CaseInsensitive);
+}
+
+bool isBitMask(const CParam& p)
+{
+    return p.hasChoices() && p.maximum > float(p.choices.size());
+}
+
 QString validate(const CParam& p, const QString& text)
 {
+    const QString refusal = readOnlyMessage(p);
+    if (!refusal.isEmpty())
+        return refusal;
+
     if (p.kind == CParam::KindText) {
         const int maxChars = int(p.maximum);
         if (text.size() > maxChars)
             return QStringLiteral("Enter no more than %1 characters.").arg(maxChars);
+        // A line break or an escape would end or garble the command that carries the text.
+        for (const QChar c : text) {
+            if (c.category() == QChar::Other_Control)
+                return QStringLiteral("Enter text without control characters.");
+        }
         return QString();
     }
-    if (text.isEmpty())
+
+    const QString t = text.trimmed();
+    if (t.isEmpty())
         return QStringLiteral("Value not valid");
+
+    if (p.kind == CParam::KindIPv4) {
+        bool ok = false;
+        parseAddress(t, &ok);
+        return ok ? QString() : addressMessage();
+    }
+
     double v = 0;
-    if (!leadingNumber(text, &v))
-        return QStringLiteral("Enter a number.");
+    if (p.isReal() && !p.hasChoices()) {
+        if (!realPattern().match(t).hasMatch())
+            return QStringLiteral("Enter a number, such as 12.5.");
+        QString n = t;
+        n.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        v = n.toDouble(&ok);
+        // Only an exponent beyond a double's reach fails here.
+        if (!ok || !std::isfinite(v))
+            return QStringLiteral("Value out of range");
+    } else {
+        if (!integerPattern().match(t).hasMatch())
+            return QStringLiteral("Enter a whole number, such as 12.");
+        bool ok = false;
+        const qlonglong whole = t.toLongLong(&ok);
+        if (!ok)
+            return QStringLiteral("Value out of range");
+        v = double(whole);
+    }
     if (v >= 1e39 || v <= -1e38)
         return QStringLiteral("Value out of range");
+
+    if (p.hasChoices()) {
+        const qlonglong n = qlonglong(v);
+        const qlonglong count = p.choices.size();
+        if (isBitMask(p)) {
+            const qlonglong all = count >= 32 ? qlonglong(0xffffffffLL) : (qlonglong(1) << count) - 1;
+            if (n < 0 || (n & ~all) != 0)
+                return QStringLiteral("Enter a sum of choice bits from 0 to %1.").arg(all);
+        } else if (n < 0 || n >= count) {
+            return QStringLiteral("Enter a choice number from 0 to %1.").arg(count - 1);
+        }
+        return QString();
+    }
+
     // The limits are single-precision numbers; compare as such.
     const float f = float(v);
     if (f < p.minimum || f > p.maximum)
-        return QStringLiteral("Enter a number between %1 and %2.").arg(double(p.minimum), 0, 'g', 7).arg(double(p.maximum), 0, 'g', 7);
+        return QStringLiteral("Enter a number between %1 and %2.").arg(limitText(p.minimum), limitText(p.maximum));
     return QString();
+}
+
+QString storedValue(const CParam& p, const QString& text)
+{
+    if (p.kind == CParam::KindText)
+        return text;
+    const QString t = text.trimmed();
+    if (p.kind == CParam::KindIPv4) {
+        bool ok = false;
+        const quint32 a = parseAddress(t, &ok);
+        return ok ? addressText(a) : t;
+    }
+    if (p.hasChoices())
+        return t.isEmpty() ? t : QString::number(CParam::leadingInt(t));
+    return p.formatValue(t);
+}
+
+QString addressMessage()
+{
+    return QStringLiteral("Enter an address of four numbers from 0 to 255 separated by points, such as 192.168.0.10.");
 }
 
 quint32 parseAddress(const QString& text, bool* ok)
 {
+    static const QRegularExpression octetPattern(QStringLiteral("^\\d{1,3}$"));
     const QStringList parts = text.trimmed().split(QLatin1Char('.'));
     quint32 address = 0;
     bool good = parts.size() == 4;
     for (int i = 0; good && i < 4; ++i) {
         bool n = false;
         const uint octet = parts.at(i).toUInt(&n);
-        good = n && octet <= 255;
+        good = n && octet <= 255 && octetPattern.match(parts.at(i)).hasMatch();
         address = (address << 8) | octet;
     }
     if (ok)

@@ -22,6 +22,9 @@ QString CDirectory::displayName(int row) const
 {
     if (m_rowCount < 2 || m_rowsAsSubdirs)
         return m_name;
+    // A name that already carries its number (the meter's number on its arm) keeps it alone.
+    if (!m_name.isEmpty() && m_name.back().isDigit())
+        return m_name;
     // "%s %0.0d": the number without padding.
     return QStringLiteral("%1 %2").arg(m_name).arg((row < 0 ? m_instance : row) + 1);
 }

@@ -2,7 +2,10 @@
 
 #include "app/CAppSettings.h"
 #include "config/CBrivaneDoc.h"
-#include "editing/CDeviceCodes.h"
+#include "editing/CParamCodeCache.h"
+#include "editing/CParamEditing.h"
+#include "editing/CDirectoryTree.h"
+#include "editing/CLoadArmTopology.h"
 #include "transfer/CDirectory.h"
 
 #include <QRegularExpression>
@@ -33,17 +36,31 @@ void CModelPrinter::printDocument()
 {
     if (!m_doc)
         return;
-    for (const auto& dir : m_doc->directories())
+    // Arms, meters, products and bays print only when the tree shows them: a layout of
+    // two arms prints two arms, not all six with their 36 meters and products.
+    CDirectoryTree tree;
+    tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
+    for (const auto& dir : m_doc->directories()) {
+        const QString& table = dir->tableName();
+        const bool byLayout = table == QLatin1String("arm_config") || table == QLatin1String("meter_config")
+            || table == QLatin1String("product_config") || table == QLatin1String("bay_config");
+        if (byLayout && !tree.find(dir.get()))
+            continue;
         printDirectory(*dir);
+    }
 }
 
 void CModelPrinter::printDirectory(const CDirectory& dir)
 {
-    m_lines << QStringLiteral("***** %1 Directory *****").arg(dir.displayName(-1)) << QString();
+    // "System Directory" is not printed as "System Directory Directory".
+    QString name = dir.displayName(-1);
+    if (!name.endsWith(QLatin1String("Directory")))
+        name += QStringLiteral(" Directory");
+    m_lines << QStringLiteral("***** %1 *****").arg(name) << QString();
     const bool bay = dir.tableName() == QLatin1String("bay_config");
     for (const auto& p : dir.ownParams()) {
         if (printable(*p))
-            m_lines << paramLine(*p, dir.instance());
+            m_lines << paramLine(*p, dir.instance(), CParamEditing::codesOf(dir, nullptr).code(p->columnName));
     }
     for (const auto& sub : dir.subdirs()) {
         if (bay && sub->index() != dir.instance())
@@ -75,9 +92,11 @@ void CModelPrinter::printSubdirectory(const CSubdirectory& sub)
         return;
     m_lines << sub.name();
     const int row = sub.valueRow();
+    const CParamCodeCache* codes = sub.owner() ? &CParamEditing::codesOf(*sub.owner(), &sub) : nullptr;
     for (const auto& p : sub.params()) {
-        if (printable(*p))
-            m_lines << paramLine(*p, row);
+        // A row's key is its heading already ("User Alarm 03"); it has no code of its own.
+        if (printable(*p) && !CParamEditing::isKey(*p))
+            m_lines << paramLine(*p, row, codes ? codes->code(p->columnName) : QString());
     }
 }
 
@@ -89,17 +108,8 @@ bool CModelPrinter::printable(const CParam& p) const
     return true;
 }
 
-QString CModelPrinter::paramLine(const CParam& p, int row) const
+QString CModelPrinter::paramLine(const CParam& p, int row, const QString& code) const
 {
-    QString table = p.tableName;
-    if (p.columnName == QLatin1String("prompt_mode"))
-        table = QStringLiteral("prompt_config");
-    else if (p.columnName == QLatin1String("sec_input_1"))
-        table = QStringLiteral("security_config");
-    else if (p.columnName == QLatin1String("max_arms"))
-        table = QStringLiteral("feature_config");
-    const QString code = CDeviceCodes::instance().codeText(table, p.columnName, CDeviceCodes::instanceOfRow(table, row));
-
     QString line = fit(code, 4, false) + QLatin1Char(' ') + fit(p.description, 40) + QLatin1Char(' ');
     if (p.hasChoices()) {
         const QString raw = p.value(row);

@@ -39,7 +39,8 @@ public:
     // The pages as one text, pages separated by form feeds.
     QString text(const QString& heading = QString()) const;
 
-    QString paramLine(const CParam& p, int row) const;
+    // code: the parameter's ID as the list shows it (CParamEditing::codeOf).
+    QString paramLine(const CParam& p, int row, const QString& code) const;
     bool isUnusedRecipe(const CSubdirectory& sub) const;
 
 private:

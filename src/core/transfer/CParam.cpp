@@ -22,6 +22,7 @@ bool CParam::setValue(const QString& text, int row)
     if (row < 0 || row >= values.size())
         return false;
     values[row] = text;
+    missingRows.removeOne(row);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     QString tableName;          // the table the parameter was loaded from
     QString printFormat;
     QStringList values;         // "(null)" stands for a missing value
+    // Rows below rowCount() that the file did not hold (a deleted row between two
+    // others): they read empty and a save leaves them as the default has them.
+    QList<int> missingRows;
     int8_t securityLevelIndex = -1; // -1 none, 0..4 for levels 1..5, 5 for no level
     int descriptionLiteralId = 0;
     int code = 0;
@@ -38,6 +41,9 @@ public:
     int rowCount() const { return int(values.size()); }
     bool isReadOnly() const { return flags & FlagReadOnly; }
     bool hasChoices() const { return !choices.isEmpty(); }
+    // The table's own key column: it numbers the rows and is never edited.
+    bool isKeyColumn() const { return columnName == tableName + QLatin1String("_id"); }
+    bool rowInFile(int row) const { return row >= 0 && row < values.size() && !missingRows.contains(row); }
     bool isNumeric() const { return kind != KindText && kind != KindIPv4; }
     bool isReal() const { return kind == KindReal4 || kind == KindReal; }
 

@@ -3,6 +3,9 @@
 #include "CIcons.h"
 #include "CView.h"
 
+#include "config/CConfigDocument.h"
+#include "editing/CConfigPrint.h"
+
 #include <QApplication>
 #include <QSplitter>
 
@@ -39,4 +42,17 @@ void CChildFrame::focusOtherPane()
 std::optional<quint32> CChildFrame::selectedParameterKey() const
 {
     return m_list ? m_list->selectedParameterKey() : std::nullopt;
+}
+
+bool CChildFrame::canPrint() const
+{
+    return qobject_cast<CConfigDocument*>(document()) != nullptr;
+}
+
+bool CChildFrame::printTo(QPrinter& printer)
+{
+    auto* config = qobject_cast<CConfigDocument*>(document());
+    if (!config || !config->core())
+        return false;
+    return CConfigPrint::print(printer, *config->core(), config->title(), m_directory, m_subdirectory, false);
 }

@@ -33,6 +33,10 @@ public:
 
     // Moves the focus from one pane to the other.
     void focusOtherPane();
+    // The whole configuration, as Print prints it when no selection is asked for.
+    bool canPrint() const override;
+    bool printTo(QPrinter& printer) override;
+
     // The key of the parameter selected in the list, for the help command.
     std::optional<quint32> selectedParameterKey() const;
 

@@ -70,4 +70,6 @@ enum CommandId : int {
     ID_OFFLINE,
     ID_EMULATOR,
     ID_RETRIEVE_TOTS,
+    // The program's own additions.
+    ID_VIEW_ERRORLOG,
 };

@@ -140,6 +140,21 @@ void CDocument::closeDocument()
     emit aboutToClose(this);
     if (m_template)
         m_template->removeDocument(this);
+    if (m_frames <= 0)
+        queueDelete();
+}
+
+void CDocument::detachFrame()
+{
+    if (--m_frames <= 0 && m_closing)
+        queueDelete();
+}
+
+void CDocument::queueDelete()
+{
+    if (m_deleteQueued)
+        return;
+    m_deleteQueued = true;
     deleteLater();
 }
 

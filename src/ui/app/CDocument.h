@@ -28,6 +28,10 @@ public:
     const QString& title() const { return m_title; }
     void setTitle(const QString& title);
 
+    // A word on the document's state shown beside its title and in the status bar
+    // ("partly pulled"); empty when there is nothing to say. Changes emit titleChanged.
+    virtual QString stateNote() const { return QString(); }
+
     virtual bool isModified() const { return m_modified; }
     virtual void setModifiedFlag(bool modified = true);
 
@@ -49,9 +53,15 @@ public:
     // Every view but sender runs its update with the hint.
     void updateAllViews(CView* sender = nullptr, int hint = 0);
 
-    // Closes every frame of the document and then the document itself.
+    // Closes every frame of the document and then the document itself. The document
+    // is deleted only after its last frame, so no view outlives the model it shows.
     void closeDocument();
     bool isClosing() const { return m_closing; }
+
+    // Called by the frames showing this document as they are made and destroyed.
+    void attachFrame() { ++m_frames; }
+    void detachFrame();
+    int frameCount() const { return m_frames; }
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
@@ -67,10 +77,14 @@ protected:
     QString saveQuestionName() const;
 
 private:
+    void queueDelete();
+
     CDocTemplate* m_template = nullptr;
     QString m_pathName;
     QString m_title;
     bool m_modified = false;
     bool m_closing = false;
+    bool m_deleteQueued = false;
+    int m_frames = 0;
     QList<CView*> m_views;
 };

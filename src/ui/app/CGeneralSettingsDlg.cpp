@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* parent)
@@ -53,6 +55,20 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
     limitRow->addStretch(1);
     printLayout->addLayout(limitRow);
 
+    auto port = [this](const char* name, int value) {
+        auto* box = new QSpinBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(1, 65535);
+        box->setValue(value);
+        return box;
+    };
+    m_hostPort = port("HostPort", settings.hostPort);
+    m_ftpPort = port("FtpPort", settings.ftpPort);
+    auto* ports = new QGroupBox(QStringLiteral("Controller Network Ports"), this);
+    auto* portsLayout = new QFormLayout(ports);
+    portsLayout->addRow(QStringLiteral("TCP/IP &host port:"), m_hostPort);
+    portsLayout->addRow(QStringLiteral("&FTP port:"), m_ftpPort);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -61,6 +77,7 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
     layout->addWidget(defaults);
     layout->addWidget(listOptions);
     layout->addWidget(printing);
+    layout->addWidget(ports);
     layout->addWidget(buttons);
 }
 
@@ -73,6 +90,8 @@ CAppSettings CGeneralSettingsDlg::result() const
     s.suppressUnused = m_suppressUnused->isChecked();
     s.printSecLvl = m_printSecLvl->isChecked();
     s.suppressBelowLvl = m_suppressBelow->currentIndex();
+    s.hostPort = m_hostPort->value();
+    s.ftpPort = m_ftpPort->value();
     return s;
 }
 
@@ -88,5 +107,6 @@ bool CGeneralSettingsDlg::edit(CAppSettings& settings, QWidget* parent, bool* sh
         *showSecLvlChanged = chosen.showSecLvl != settings.showSecLvl;
     settings = chosen;
     settings.saveGeneral();
+    settings.savePorts();
     return true;
 }

@@ -6,8 +6,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
-// "Brivane General Options": the six user settings.
+// "Brivane General Options": the six user settings and the controller's ports.
 class CGeneralSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
     CAppSettings result() const;
 
     // Shows the dialog on the settings; on OK stores the choices in them, writes
-    // all six values and returns true. showSecLvlChanged tells whether the parameter
+    // all six values and the two ports, and returns true. showSecLvlChanged tells whether the parameter
     // lists must be redrawn.
     static bool edit(CAppSettings& settings, QWidget* parent, bool* showSecLvlChanged);
 
@@ -31,4 +32,6 @@ private:
     QCheckBox* m_suppressUnused;
     QCheckBox* m_printSecLvl;
     QComboBox* m_suppressBelow;
+    QSpinBox* m_hostPort;
+    QSpinBox* m_ftpPort;
 };

@@ -651,6 +651,12 @@ QHash<QString, Draw> buildDrawings()
             p.drawRect(QRectF(r.left(), r.top(), r.width(), 4));
         }
     };
+    d[QStringLiteral("errorlog")] = [](QPainter& p) {
+        page(p, QRectF(4, 3, 19, 26));
+        textLines(p, QRectF(7, 8, 12, 18), 5);
+        disc(p, QPointF(23, 22), 7, kRed);
+        glyph(p, QRectF(16, 15, 14, 14), QStringLiteral("!"), Qt::white, 11);
+    };
     d[QStringLiteral("tree-config")] = [](QPainter& p) {
         database(p, QRectF(5, 3, 22, 26), kLightBlue);
     };

@@ -19,6 +19,8 @@
 
 #include "app/CCoreSession.h"
 #include "app/CUserInterface.h"
+#include "transfer/CDownloadLog.h"
+#include "transfer/CErrorLogView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +30,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -89,6 +94,7 @@ const CommandDef kCommands[] = {
     {ID_OFFLINE, "Go Offline", "offline"},
     {ID_EMULATOR, "Terminal Emulator", "emulator"},
     {ID_RETRIEVE_TOTS, "Retrieve Totalizers", "totals"},
+    {ID_VIEW_ERRORLOG, "Download Error &Log", "errorlog"},
 };
 
 QString blanks()
@@ -149,6 +155,14 @@ CMainFrame::CMainFrame()
     setAcceptDrops(true);
     connect(&CBusyState::instance(), &CBusyState::busyChanged, this, &CMainFrame::onBusyChanged);
 
+    // The application button is the File menu, and opens with its usual key.
+    auto* fileMenuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F), this);
+    fileMenuKey->setObjectName(QStringLiteral("fileMenuShortcut"));
+    connect(fileMenuKey, &QShortcut::activated, m_ribbon, &CRibbonBar::popupApplicationMenu);
+
+    // A refused online edit writes its line outside any transfer; nobody would see it.
+    connect(&CDownloadLog::instance(), &CDownloadLog::lineAdded, this, &CMainFrame::onLogLineAdded);
+
     // Commands refresh when the program is idle, as their state depends on the focus,
     // the selection and the connection.
     m_idleTimer = new QTimer(this);
@@ -167,7 +181,12 @@ CMainFrame::~CMainFrame()
     disconnect(m_mdiArea, nullptr, this, nullptr);
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(&CBusyState::instance(), nullptr, this, nullptr);
-    // The documents and their frames go before the frame's own state.
+    disconnect(&CDownloadLog::instance(), nullptr, this, nullptr);
+    // The frames (and so the views) go before their documents, the documents before
+    // the frame's own state.
+    for (QMdiSubWindow* w : m_mdiArea->subWindowList())
+        delete w;
+    qDeleteAll(m_mdiArea->findChildren<CMdiChild*>());
     delete m_docManager;
     m_docManager = nullptr;
     if (g_instance == this)
@@ -232,6 +251,7 @@ void CMainFrame::buildApplicationMenu()
     for (const auto& look : CAppLook::otherEntries())
         styles->addAction(action(look.id));
     menu->addAction(action(ID_WINDOW_MANAGER));
+    menu->addAction(action(ID_VIEW_ERRORLOG));
     menu->addAction(action(ID_HELP_FINDER));
     menu->addAction(action(ID_APP_ABOUT));
     m_recentSeparator = menu->addSection(QStringLiteral("Recent Documents"));
@@ -325,7 +345,12 @@ void CMainFrame::buildStatusBar()
     const int margin = 2 * fm.averageCharWidth();
     m_panes[PaneState]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("** Read Only **")) + margin);
     m_panes[PaneLink]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("TCP/IP: 888.888.888.888/8888")) + margin);
+    // What the active document's state note says ("Partly pulled"), only while it says anything.
+    m_notePane = pane(QStringLiteral("paneNote"), QString());
+    m_notePane->setStyleSheet(QStringLiteral("color: #b02a20; font-weight: bold; padding: 0 6px;"));
+    m_notePane->hide();
     bar->addWidget(m_panes[PaneMain], 1);
+    bar->addPermanentWidget(m_notePane);
     bar->addPermanentWidget(m_panes[PaneState]);
     bar->addPermanentWidget(m_panes[PaneLink]);
 }
@@ -358,7 +383,12 @@ CMdiChild* CMainFrame::activeChild() const
         // Between two activations (e.g. while a dialog has the focus) keep the current tab.
         w = m_mdiArea->currentSubWindow();
     }
-    return qobject_cast<CMdiChild*>(w);
+    auto* child = qobject_cast<CMdiChild*>(w);
+    // A frame on its way out, or one whose document is closing, takes no more
+    // commands: its views may show a model that is about to go.
+    if (child && (child->isClosing() || (child->document() && child->document()->isClosing())))
+        return nullptr;
+    return child;
 }
 
 CDocument* CMainFrame::activeDocument() const
@@ -391,6 +421,12 @@ CCmdUI CMainFrame::queryCommand(int id)
 {
     CCmdUI ui;
     ui.id = id;
+    // Preview works for whatever the active frame prints, whichever view has the focus.
+    if (id == ID_FILE_PRINT_PREVIEW) {
+        CMdiChild* child = activeChild();
+        ui.enable(!CBusyState::isBusy() && child && child->canPrint());
+        return ui;
+    }
     const QList<CCommandTarget*> route = routeFor(id);
     for (CCommandTarget* target : route) {
         if (target->updateCommand(ui))
@@ -406,6 +442,10 @@ bool CMainFrame::executeCommand(int id)
 {
     if (!queryCommand(id).enabled)
         return false;
+    if (id == ID_FILE_PRINT_PREVIEW) {
+        printPreview();
+        return true;
+    }
     const QList<CCommandTarget*> route = routeFor(id);
     for (CCommandTarget* target : route) {
         if (target->onCommand(id)) {
@@ -451,15 +491,13 @@ bool CMainFrame::updateCommand(CCmdUI& ui)
         ui.enable(t && t->canCreateDocuments());
         return true;
     }
-    case ID_FILE_PRINT_PREVIEW:
-        ui.enable(false);
-        return true;
     case ID_HELP_FINDER:
     case ID_HELP:
     case ID_CONTEXT_HELP:
     case ID_GENERAL_OPTS:
     case ID_APP_EXIT:
     case ID_WINDOW_MANAGER:
+    case ID_VIEW_ERRORLOG:
         ui.enable();
         return true;
     default:
@@ -498,9 +536,72 @@ bool CMainFrame::onCommand(int id)
     case ID_WINDOW_MANAGER:
         showWindowsDialog();
         return true;
+    case ID_VIEW_ERRORLOG:
+        showErrorLog();
+        return true;
     default:
         return false;
     }
+}
+
+CDocument* CMainFrame::logDocument() const
+{
+    // The log speaks of the document whose title it carries.
+    const QString& title = CDownloadLog::instance().documentTitle();
+    if (title.isEmpty())
+        return nullptr;
+    for (CDocument* doc : m_docManager->documents()) {
+        if (doc->title() == title && !doc->isClosing() && dynamic_cast<CConfigDocumentInfo*>(doc))
+            return doc;
+    }
+    return nullptr;
+}
+
+void CMainFrame::showErrorLog()
+{
+    CErrorLogView::show(m_mdiArea, logDocument());
+    updateTitle();
+    updateCommandUI();
+}
+
+void CMainFrame::onLogLineAdded()
+{
+    // Transfers show the log themselves when they end.
+    if (CBusyState::isBusy() || m_logShowQueued)
+        return;
+    CDocument* doc = activeDocument();
+    if (!doc || !dynamic_cast<CConfigDocumentInfo*>(doc))
+        return;
+    // Outside a transfer the line comes from an edit in the active configuration.
+    if (CDownloadLog::instance().documentTitle() != doc->title())
+        CDownloadLog::instance().setDocumentTitle(doc->title());
+    m_logShowQueued = true;
+    // After the edit has finished with its dialog and list.
+    QTimer::singleShot(0, this, [this] {
+        m_logShowQueued = false;
+        showErrorLog();
+    });
+}
+
+void CMainFrame::printPreview()
+{
+    CMdiChild* child = activeChild();
+    if (!child || !child->canPrint())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (CDocument* doc = child->document())
+        printer.setDocName(doc->title());
+    QPrintPreviewDialog dlg(&printer, this);
+    dlg.setObjectName(QStringLiteral("printPreview"));
+    dlg.setWindowTitle(QStringLiteral("Print Preview"));
+    const QPointer<CMdiChild> target(child);
+    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [target](QPrinter* p) {
+        if (target)
+            target->printTo(*p);
+    });
+    if (m_previewHook)
+        m_previewHook(&dlg);
+    dlg.exec();
 }
 
 void CMainFrame::newDocumentOfTemplate(int index)
@@ -530,10 +631,18 @@ QString CMainFrame::statusText(int pane) const
     return m_panes[pane]->text();
 }
 
+QString CMainFrame::statusNote() const
+{
+    return m_notePane->isHidden() ? QString() : m_notePane->text();
+}
+
 void CMainFrame::updateStatusPanes()
 {
     CMdiChild* child = activeChild();
     CDocument* doc = child ? child->document() : nullptr;
+    const QString note = doc ? doc->stateNote() : QString();
+    m_notePane->setText(note.isEmpty() ? QString() : note.left(1).toUpper() + note.mid(1));
+    m_notePane->setVisible(!note.isEmpty());
     if (!doc) {
         m_panes[PaneState]->setText(blanks());
         m_panes[PaneLink]->setText(blanks());
@@ -619,8 +728,12 @@ void CMainFrame::onBusyChanged(bool busy)
     updateCommandUI();
 }
 
-void CMainFrame::onSubWindowActivated(QMdiSubWindow*)
+void CMainFrame::onSubWindowActivated(QMdiSubWindow* window)
 {
+    // Tabs fill the area. The area restores a window to its normal size when the
+    // tab before it closed while the main window was inactive (a save question).
+    if (window && m_mdiArea->viewMode() == QMdiArea::TabbedView && !window->isMaximized())
+        window->showMaximized();
     updateTitle();
     updateTabCloseButtons();
     updateCommandUI();
@@ -629,10 +742,22 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow*)
 void CMainFrame::updateTitle()
 {
     CDocument* doc = activeDocument();
-    setWindowTitle(doc ? doc->title() + QStringLiteral(" - ") + kAppTitle : kAppTitle);
+    // "[*]" shows as an asterisk while the document has unsaved changes.
+    QString title = kAppTitle;
     if (doc) {
-        disconnect(doc, &CDocument::titleChanged, this, nullptr);
-        connect(doc, &CDocument::titleChanged, this, &CMainFrame::updateTitle);
+        const QString note = doc->stateNote().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(doc->stateNote());
+        title = doc->title() + note + QStringLiteral("[*] - ") + kAppTitle;
+    }
+    setWindowTitle(title);
+    setWindowModified(doc && doc->isModified());
+    if (m_titleDocument != doc) {
+        if (m_titleDocument)
+            disconnect(m_titleDocument, nullptr, this, nullptr);
+        m_titleDocument = doc;
+        if (doc) {
+            connect(doc, &CDocument::titleChanged, this, &CMainFrame::updateTitle);
+            connect(doc, &CDocument::modifiedChanged, this, &CMainFrame::updateTitle);
+        }
     }
 }
 

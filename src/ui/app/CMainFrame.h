@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CCoreSession;
@@ -17,6 +19,7 @@ class CDocument;
 class CMdiChild;
 class CRibbonBar;
 class QAction;
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -73,6 +76,8 @@ public:
 
     void setStatusText(const QString& text, int pane = PaneMain);
     QString statusText(int pane) const;
+    // The active document's state note as the status bar shows it; empty when hidden.
+    QString statusNote() const;
 
     // Every configuration document updates all its views.
     void refreshConfigViews();
@@ -90,6 +95,11 @@ public:
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
+
+    // Shows the download error log in its tab, belonging to the document it speaks of.
+    void showErrorLog();
+    // Tests look at the preview dialog before it runs.
+    void setPrintPreviewHook(std::function<void(QDialog*)> hook) { m_previewHook = std::move(hook); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -110,6 +120,9 @@ private:
     void updateTabCloseButtons();
     void showWindowsDialog();
     void newDocumentOfTemplate(int index);
+    void printPreview();
+    void onLogLineAdded();
+    CDocument* logDocument() const;
     QList<CCommandTarget*> routeFor(int id) const;
 
     std::unique_ptr<CCoreSession> m_session;
@@ -121,6 +134,10 @@ private:
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
     QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+    QLabel* m_notePane = nullptr;
     QTimer* m_idleTimer = nullptr;
+    QPointer<CDocument> m_titleDocument;
     bool m_updatingUI = false;
+    bool m_logShowQueued = false;
+    std::function<void(QDialog*)> m_previewHook;
 };

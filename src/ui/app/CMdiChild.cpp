@@ -23,7 +23,9 @@ CMdiChild::CMdiChild(CDocument* document, CDocTemplate* docTemplate, QWidget* pa
     setAttribute(Qt::WA_DeleteOnClose);
     allFrames().append(this);
     if (document) {
+        document->attachFrame();
         connect(document, &CDocument::titleChanged, this, &CMdiChild::updateTitle);
+        connect(document, &CDocument::modifiedChanged, this, &CMdiChild::updateTitle);
         connect(document, &CDocument::aboutToClose, this, [this] {
             m_closingWithDocument = true;
             close();
@@ -35,6 +37,9 @@ CMdiChild::CMdiChild(CDocument* document, CDocTemplate* docTemplate, QWidget* pa
 CMdiChild::~CMdiChild()
 {
     allFrames().removeAll(this);
+    // The views go with this frame; only then may a closing document follow.
+    if (m_document)
+        m_document->detachFrame();
 }
 
 void CMdiChild::setMainView(CView* view)
@@ -74,6 +79,18 @@ void CMdiChild::setTitleSuffix(const QString& suffix)
     updateTitle();
 }
 
+bool CMdiChild::canPrint() const
+{
+    const CView* view = activeView();
+    return view && view->canPrint();
+}
+
+bool CMdiChild::printTo(QPrinter& printer)
+{
+    CView* view = activeView();
+    return view && view->printTo(printer);
+}
+
 QList<CMdiChild*> CMdiChild::framesOf(const CDocument* document)
 {
     QList<CMdiChild*> out;
@@ -84,31 +101,70 @@ QList<CMdiChild*> CMdiChild::framesOf(const CDocument* document)
     return out;
 }
 
+void CMdiChild::setFixedTitle(const QString& title)
+{
+    m_fixedTitle = title;
+    updateTitle();
+}
+
+void CMdiChild::setShowsModified(bool on)
+{
+    m_showsModified = on;
+    updateTitle();
+}
+
+int CMdiChild::mainFramesOf(const CDocument* document)
+{
+    int count = 0;
+    for (CMdiChild* frame : framesOf(document)) {
+        if (!frame->isAuxiliary() && !frame->isClosing())
+            ++count;
+    }
+    return count;
+}
+
 void CMdiChild::updateTitle()
 {
-    setWindowTitle((m_document ? m_document->title() : QString()) + m_titleSuffix);
+    QString title = m_fixedTitle;
+    if (title.isEmpty() && m_document) {
+        title = m_document->title();
+        if (!m_document->stateNote().isEmpty())
+            title += QStringLiteral(" (%1)").arg(m_document->stateNote());
+        title += m_titleSuffix;
+    }
+    // "[*]" becomes the tab's mark of unsaved changes.
+    if (m_showsModified)
+        title += QStringLiteral("[*]");
+    setWindowModified(false);
+    setWindowTitle(title);
+    setWindowModified(m_showsModified && m_document && m_document->isModified());
 }
 
 void CMdiChild::closeEvent(QCloseEvent* event)
 {
-    if (m_closingWithDocument || !m_document) {
+    if (m_closing) {
         event->accept();
         return;
     }
-    // A running operation may be using this frame's document.
-    if (CBusyState::isBusy()) {
-        event->ignore();
-        return;
-    }
-    if (framesOf(m_document).size() == 1) {
-        if (!m_document->saveModified()) {
+    if (!m_closingWithDocument && m_document) {
+        // A running operation may be using this frame's document.
+        if (CBusyState::isBusy()) {
             event->ignore();
             return;
         }
-        m_closingWithDocument = true;
-        event->accept();
-        m_document->closeDocument();
-        return;
+        if (!m_auxiliary && mainFramesOf(m_document) == 1) {
+            if (!m_document->saveModified()) {
+                event->ignore();
+                return;
+            }
+            m_closingWithDocument = true;
+        }
     }
+    m_closing = true;
+    // The area drops the frame from its tabs and activates the next one now, not
+    // when the frame is finally deleted.
+    QMdiSubWindow::closeEvent(event);
+    if (m_closingWithDocument && m_document && !m_document->isClosing())
+        m_document->closeDocument();
     event->accept();
 }

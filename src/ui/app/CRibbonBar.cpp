@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -144,6 +145,11 @@ int CRibbonBar::activeCategory() const
     return m_tabs->currentIndex() + 1;
 }
 
+void CRibbonBar::popupApplicationMenu()
+{
+    m_appMenu->popup(m_appButton->mapToGlobal(QPoint(0, m_appButton->height())));
+}
+
 void CRibbonBar::addCornerAction(QAction* action)
 {
     auto* button = new QToolButton(this);
@@ -166,7 +172,67 @@ bool CRibbonBar::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void CRibbonBar::fitPanels()
+{
+    // The ribbon's own width: the pages may not have been laid out to it yet.
+    const int available = width();
+    for (int category = 1; category < m_panels.size(); ++category) {
+        const QList<CRibbonPanel*>& panels = m_panels.at(category);
+        QWidget* page = m_categoryPages.at(category - 1);
+        // Layouts settle when their posted requests run; the widths are needed now.
+        const auto needed = [page, &panels] {
+            for (CRibbonPanel* panel : panels)
+                panel->settleLayout();
+            page->layout()->activate();
+            return page->layout()->minimumSize().width();
+        };
+        for (CRibbonPanel* panel : panels)
+            panel->setMode(CRibbonPanel::Full);
+        bool fits = needed() <= available;
+        for (CRibbonPanel::Mode mode : {CRibbonPanel::Icons, CRibbonPanel::Collapsed}) {
+            for (qsizetype i = panels.size() - 1; i >= 0 && !fits; --i) {
+                panels.at(i)->setMode(mode);
+                fits = needed() <= available;
+            }
+        }
+    }
+}
+
+void CRibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitPanels();
+}
+
+void CRibbonBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    fitPanels();
+    // Style sheets are applied when the buttons are first shown.
+    scheduleFit();
+}
+
 void CRibbonBar::setLook(int look)
 {
     setStyleSheet(CAppLook::ribbonStyleSheet(look));
+    // Another look may draw the buttons larger or smaller.
+    scheduleFit();
+}
+
+void CRibbonBar::scheduleFit()
+{
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitQueued = false;
+        fitPanels();
+    });
+}
+
+void CRibbonBar::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        scheduleFit();
 }

@@ -35,15 +35,28 @@ public:
     void setActiveCategory(int category);
     int activeCategory() const;
 
+    // Opens the application menu below its button (Alt+F).
+    void popupApplicationMenu();
+
     // A button at the right end of the tab row (help).
     void addCornerAction(QAction* action);
     void setLook(int look);
 
+    // Fits each category's panels into the width: panels turn to pictures only,
+    // then collapse to one button each, the rightmost first; only then does the row scroll.
+    void fitPanels();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static constexpr int kPanelsHeight = 104;
+
+    void scheduleFit();
+    bool m_fitQueued = false;
 
     QToolButton* m_appButton;
     CRibbonAppMenu* m_appMenu;

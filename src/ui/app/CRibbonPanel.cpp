@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -35,15 +36,31 @@ CRibbonPanel::CRibbonPanel(const QString& title, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 0);
     outer->setSpacing(1);
-    m_grid = new QGridLayout;
+    m_body = new QWidget(this);
+    m_grid = new QGridLayout(m_body);
     m_grid->setContentsMargins(2, 0, 2, 0);
     m_grid->setHorizontalSpacing(2);
     m_grid->setVerticalSpacing(0);
-    outer->addLayout(m_grid, 1);
-    auto* caption = new QLabel(title, this);
-    caption->setObjectName(QStringLiteral("panelCaption"));
-    caption->setAlignment(Qt::AlignCenter);
-    outer->addWidget(caption);
+    outer->addWidget(m_body, 1);
+    // A collapsed panel is one large button with the panel's name and its commands as a menu.
+    m_collapsed = new QToolButton(this);
+    m_collapsed->setObjectName(QStringLiteral("collapsed:") + title);
+    m_collapsed->setText(twoLines(title.size() <= 20 ? title : title.section(QLatin1Char(' '), 0, 0)));
+    m_collapsed->setToolTip(title);
+    m_collapsed->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_collapsed->setIconSize(QSize(32, 32));
+    m_collapsed->setAutoRaise(true);
+    m_collapsed->setFocusPolicy(Qt::NoFocus);
+    m_collapsed->setPopupMode(QToolButton::InstantPopup);
+    m_collapsed->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_collapsed->setMenu(new QMenu(m_collapsed));
+    m_collapsed->hide();
+    outer->addWidget(m_collapsed, 1);
+    m_caption = new QLabel(title, this);
+    m_caption->setObjectName(QStringLiteral("panelCaption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setToolTip(title);
+    outer->addWidget(m_caption);
 }
 
 QToolButton* CRibbonPanel::makeButton(QAction* action, bool large)
@@ -65,21 +82,59 @@ QToolButton* CRibbonPanel::makeButton(QAction* action, bool large)
         int widest = 0;
         for (const QString& line : twoLines(action->text()).split(QLatin1Char('\n')))
             widest = qMax(widest, button->fontMetrics().horizontalAdvance(line));
-        button->setMinimumWidth(qMax(52, widest + 14));
+        button->setProperty("fullWidth", qMax(52, widest + 14));
     }
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    m_actions << action;
+    m_buttons << button;
+    m_large << large;
+    styleButton(button, large);
+    m_collapsed->menu()->addAction(action);
+    if (m_collapsed->icon().isNull())
+        m_collapsed->setIcon(action->icon());
+    return button;
+}
+
+void CRibbonPanel::styleButton(QToolButton* button, bool large) const
+{
+    const bool icons = m_mode != Full;
     if (large) {
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setToolButtonStyle(icons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(32, 32));
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     } else {
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(icons ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(16, 16));
         button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    m_actions << action;
-    m_buttons << button;
-    return button;
+    // The text's width no longer applies once only the picture shows.
+    if (large)
+        button->setMinimumWidth(icons ? 0 : button->property("fullWidth").toInt());
+}
+
+void CRibbonPanel::settleLayout()
+{
+    m_grid->activate();
+    layout()->activate();
+}
+
+void CRibbonPanel::setMode(Mode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    for (int i = 0; i < m_buttons.size(); ++i)
+        styleButton(m_buttons.at(i), m_large.at(i));
+    m_body->setVisible(mode != Collapsed);
+    m_collapsed->setVisible(mode == Collapsed);
+    // A long caption must not hold the panel wide once its buttons have shrunk.
+    if (mode == Full) {
+        m_caption->setText(m_title);
+    } else {
+        const int width = mode == Collapsed ? m_collapsed->sizeHint().width() : m_grid->sizeHint().width();
+        m_caption->setText(m_caption->fontMetrics().elidedText(m_title, Qt::ElideRight, qMax(width, 40)));
+    }
+    updateGeometry();
 }
 
 QToolButton* CRibbonPanel::addLargeButton(QAction* action)

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CDocument;
+class QPrinter;
 class QWidget;
 
 // What every view of a document is besides its widget: a view class derives from a
@@ -30,6 +31,14 @@ public:
         (void)sender;
         (void)hint;
     }
+    // Prints what this view prints on the given printer (Print Preview draws into
+    // one); false when the view prints nothing.
+    virtual bool printTo(QPrinter& printer)
+    {
+        (void)printer;
+        return false;
+    }
+    virtual bool canPrint() const { return false; }
     // The parameter whose help the user asks for, when this view shows parameters.
     virtual std::optional<quint32> selectedParameterKey() const { return std::nullopt; }
 

@@ -28,11 +28,22 @@ CWindowsDlg::CWindowsDlg(QMdiArea* area, QWidget* parent)
     fill();
 }
 
+namespace {
+
+// The title as the tab shows it: "[*]" is an asterisk while modified, else nothing.
+QString shownTitle(const QMdiSubWindow* w)
+{
+    QString title = w->windowTitle();
+    return title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+}
+
+} // namespace
+
 void CWindowsDlg::fill()
 {
     m_list->clear();
     for (QMdiSubWindow* w : m_area->subWindowList()) {
-        auto* item = new QListWidgetItem(w->windowTitle(), m_list);
+        auto* item = new QListWidgetItem(shownTitle(w), m_list);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<QObject*>(w)));
         if (w == m_area->activeSubWindow())
             m_list->setCurrentItem(item);

@@ -3,12 +3,14 @@
 #include "app/CAppSettings.h"
 #include "app/CBusyState.h"
 #include "app/CCommandIds.h"
+#include "app/CProgressWatch.h"
 #include "app/CDocTemplate.h"
 #include "app/CMainFrame.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "link/CConnection.h"
 #include "link/CTarnOptions.h"
+#include "link/ComStream.h"
 #include "link/TarnProtocol.h"
 #include "transfer/CDownloadLog.h"
 #include "transfer/CErrorLogView.h"
@@ -16,6 +18,22 @@
 #include "editing/CDirectoryTree.h"
 #include "app/CMainFrame.h"
 #include "transfer/CTransfer.h"
+
+#include <concepts>
+
+namespace {
+
+// The connection layer's own words for a failure (refused, timed out, no route),
+// once it offers them; until then nothing, and the port's status speaks.
+template <class Connection> QString linkFailureReason(const Connection& link)
+{
+    if constexpr (requires { { link.failureReason() } -> std::convertible_to<QString>; })
+        return link.failureReason();
+    else
+        return QString();
+}
+
+} // namespace
 
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
@@ -68,12 +86,76 @@ bool CConfigDocument::onNewDocument()
 
 bool CConfigDocument::onOpenDocument(const QString& path)
 {
-    return m_doc->OnOpenDocument(path);
+    if (!m_doc->OnOpenDocument(path))
+        return false;
+    // An automatic connection that failed says why, without a message in the way.
+    if (CAppSettings::active().autoConnect && m_doc->connectionState() == CBrivaneDoc::StateOffline)
+        explainConnectionFailure(false);
+    return true;
 }
 
 bool CConfigDocument::onSaveDocument(const QString& path)
 {
-    return m_doc->OnSaveDocument(path);
+    if (!m_doc->OnSaveDocument(path))
+        return false;
+    m_savedInQuestion = true;
+    // The file now holds what the user decided to keep.
+    setPartlyPulled(false);
+    return true;
+}
+
+QString CConfigDocument::stateNote() const
+{
+    return m_partlyPulled ? QStringLiteral("partly pulled") : QString();
+}
+
+void CConfigDocument::setPartlyPulled(bool partly)
+{
+    if (partly == m_partlyPulled)
+        return;
+    m_partlyPulled = partly;
+    emit titleChanged(title());
+}
+
+QString CConfigDocument::connectionFailureText() const
+{
+    const CLinkSettings s = m_doc->linkSettings();
+    QString where;
+    if (s.isNetwork())
+        where = QStringLiteral("%1 port %2").arg(s.hostText()).arg(CAppSettings::active().hostPort);
+    else if (s.isSerial())
+        where = QStringLiteral("Com%1").arg(s.port);
+    else
+        return QStringLiteral("No communication port is set for this document (Document Options).");
+    QString reason = linkFailureReason(m_doc->link());
+    if (reason.isEmpty()) {
+        TarnProtocol* p = m_doc->link().protocol();
+        const int status = p ? p->status() : int(ComStream::CannotOpen);
+        if (status == ComStream::CannotOpen && s.isNetwork())
+            reason = QStringLiteral("no connection could be made (refused, timed out or no route to the host)");
+        else if (status == ComStream::Timeout)
+            reason = QStringLiteral("the controller did not answer");
+        else
+            reason = ComStream::statusText(status);
+    }
+    return QStringLiteral("Could not connect to the Tarnvik at %1: %2.").arg(where, reason);
+}
+
+void CConfigDocument::explainConnectionFailure(bool withMessage)
+{
+    const QString text = connectionFailureText();
+    CUserInterface::current().setStatusText(text);
+    if (CMainFrame* frame = CMainFrame::instance())
+        frame->setStatusText(text, CMainFrame::PaneMain);
+    if (withMessage)
+        reportMessage(text, QString(), MsgButtons::Ok, MsgIcon::Warning);
+}
+
+void CConfigDocument::retryComm()
+{
+    m_doc->link().retryComm();
+    if (m_doc->connectionState() < CBrivaneDoc::StateReadOnly && m_doc->connectionState() != CBrivaneDoc::StateUnknown)
+        explainConnectionFailure(true);
 }
 
 bool CConfigDocument::saveModified()
@@ -86,7 +168,15 @@ bool CConfigDocument::saveModified()
                           MsgIcon::Question);
         return true;
     }
-    return m_doc->SaveModified();
+    const bool wasModified = isModified();
+    m_savedInQuestion = false;
+    if (!m_doc->SaveModified())
+        return false;
+    // "No" clears the core's mark, but the document closes only if nobody cancels
+    // later (an exit asks every document first): until then its changes stay marked.
+    if (wasModified && !m_savedInQuestion)
+        m_doc->SetModifiedFlag(true);
+    return true;
 }
 
 bool CConfigDocument::isConnected() const
@@ -142,6 +232,8 @@ void CConfigDocument::connectQuietly()
         return;
     link.goOffline();
     link.reconnect();
+    if (m_doc->connectionState() == CBrivaneDoc::StateOffline)
+        explainConnectionFailure(false);
 }
 
 bool CConfigDocument::updateCommand(CCmdUI& ui)
@@ -198,7 +290,7 @@ bool CConfigDocument::onCommand(int id)
         CTarnOptions::run(link, m_doc->linkSettings(), link.model(), CMainFrame::instance());
         return true;
     case ID_RETRY_COMM:
-        link.retryComm();
+        retryComm();
         return true;
     case ID_OFFLINE:
         link.goOffline();
@@ -285,7 +377,7 @@ void CConfigDocument::startLog()
 void CConfigDocument::showLogIfAny()
 {
     if (!CDownloadLog::instance().lines().isEmpty())
-        CErrorLogView::show(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr);
+        CErrorLogView::show(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
 }
 
 void CConfigDocument::pullAll()
@@ -293,8 +385,28 @@ void CConfigDocument::pullAll()
     if (!m_doc->link().ensureOnline(false))
         return;
     startLog();
-    if (CTransfer::pullAllCommand(*m_doc, CDownloadLog::instance()))
+    bool pulled = false;
+    bool cancelled = false;
+    {
+        const CProgressWatch watch;
+        pulled = CTransfer::pullAllCommand(*m_doc, CDownloadLog::instance());
+        cancelled = watch.cancelled();
+    }
+    if (pulled || cancelled)
         updateAllViews();
+    if (cancelled) {
+        // What was read before Cancel is in the document, beside the file's own values.
+        setModifiedFlag(true);
+        setPartlyPulled(true);
+        const QString text = QStringLiteral("Pull All was cancelled: %1 now holds the values read before Cancel "
+                                            "and the file's values for the rest. Pull All again for a complete copy.")
+                                 .arg(title());
+        if (CMainFrame* frame = CMainFrame::instance())
+            frame->setStatusText(QStringLiteral("Pull All cancelled: the configuration is only partly pulled."));
+        reportMessage(text, QString(), MsgButtons::Ok, MsgIcon::Warning);
+    } else if (pulled) {
+        setPartlyPulled(false);
+    }
     showLogIfAny();
 }
 

@@ -29,6 +29,14 @@ public:
     bool onOpenDocument(const QString& path) override;
     bool onSaveDocument(const QString& path) override;
     bool saveModified() override;
+    QString stateNote() const override;
+
+    // A Pull All that the user cancelled leaves values of the file beside values of
+    // the controller; the document says so until a complete pull or a save.
+    bool isPartlyPulled() const { return m_partlyPulled; }
+    void setPartlyPulled(bool partly);
+    // Why the last connection attempt failed, in the user's words.
+    QString connectionFailureText() const;
 
     bool isConnected() const override;
     int serialPort() const override;
@@ -53,6 +61,11 @@ private:
     void showLogIfAny();
     void pullAll();
     void pushAll();
+    void retryComm();
+    // Says in the status bar (and, when asked, in a message) why connecting failed.
+    void explainConnectionFailure(bool withMessage);
 
     std::unique_ptr<CBrivaneDoc> m_doc;
+    bool m_partlyPulled = false;
+    bool m_savedInQuestion = false;
 };

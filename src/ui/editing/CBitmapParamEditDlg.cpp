@@ -1,6 +1,7 @@
 #include "CBitmapParamEditDlg.h"
 
 #include "editing/CParamEditing.h"
+#include "transfer/CParam.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +79,31 @@ bool CBitmapParamEditDlg::exchangeOut()
             value |= 1u << i;
     }
     m_newValue = CParamEditing::valueOfBits(value);
+    return true;
+}
+
+CChoiceBitmapDlg::CChoiceBitmapDlg(QWidget* parent)
+    : CBitmapParamEditDlg({}, QString(), parent)
+{
+}
+
+void CChoiceBitmapDlg::buildValueArea(QFormLayout* form)
+{
+    QList<Box> boxes;
+    if (m_param) {
+        for (int i = 0; i < m_param->choices.size() && i < 32; ++i)
+            boxes << Box(i, m_param->choices.at(i));
+    }
+    setBoxes(boxes);
+    CBitmapParamEditDlg::buildValueArea(form);
+}
+
+bool CChoiceBitmapDlg::exchangeOut()
+{
+    CBitmapParamEditDlg::exchangeOut();
+    const int count = m_param ? int(std::min<qsizetype>(m_param->choices.size(), 32)) : 32;
+    const quint32 mask = count >= 32 ? 0xffffffffu : (1u << count) - 1;
+    m_newValue = CParamEditing::valueOfBits(CParamEditing::bitsOf(m_newValue) & mask);
     return true;
 }
 

@@ -21,6 +21,7 @@ public:
     QCheckBox* box(int bit) const;
 
 protected:
+    void setBoxes(const QList<Box>& boxes) { m_boxes = boxes; }
     void buildValueArea(QFormLayout* form) override;
     void exchangeIn() override;
     bool exchangeOut() override;
@@ -29,6 +30,20 @@ private:
     QList<Box> m_boxes;
     QString m_instruction;
     QList<QCheckBox*> m_checks;
+};
+
+// The boxes of a bit-mask column without a dialog of its own: one per choice, bit i
+// for choice i, named as the choices are.
+class CChoiceBitmapDlg : public CBitmapParamEditDlg
+{
+    Q_OBJECT
+public:
+    explicit CChoiceBitmapDlg(QWidget* parent = nullptr);
+
+protected:
+    void buildValueArea(QFormLayout* form) override;
+    // Stores the ticked boxes and nothing else.
+    bool exchangeOut() override;
 };
 
 class CAlarmBitmapDlg : public CBitmapParamEditDlg

@@ -8,6 +8,7 @@
 #include "app/CCommandIds.h"
 #include "app/CIcons.h"
 #include "app/CMainFrame.h"
+#include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
 
@@ -211,7 +212,20 @@ bool CDirectoryView::pasteSelection()
     if (!doc || !canPaste())
         return false;
     const QByteArray bytes = QGuiApplication::clipboard()->mimeData()->data(CConfigClipboard::mimeType());
-    return CConfigClipboard::paste(*doc, *node, CConfigClipboard::decode(bytes)) == CConfigClipboard::PasteResult::Pasted;
+    if (CConfigClipboard::paste(*doc, *node, CConfigClipboard::decode(bytes)) != CConfigClipboard::PasteResult::Pasted)
+        return false;
+    // A paste is an offline edit: a connected controller still has its old values
+    // until the pasted item is pushed, which one answer here does.
+    if (doc->connectionState() >= CBrivaneDoc::StateReadOnly
+        && reportMessage(pastedOnlineText(), QString(), MsgButtons::YesNo, MsgIcon::Question) == IDYES && m_config)
+        m_config->onCommand(ID_DUMPSELECTED);
+    return true;
+}
+
+QString CDirectoryView::pastedOnlineText()
+{
+    return QStringLiteral("The pasted values changed only the file; the connected Tarnvik still has its old values.\n\n"
+                          "Send the pasted values to the Tarnvik now (Push Selected to Tarnvik)?");
 }
 
 void CDirectoryView::print(bool direct)

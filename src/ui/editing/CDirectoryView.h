@@ -40,7 +40,10 @@ public:
     bool canCopy() const;
     bool canPaste() const;
     bool copySelection();
+    // On a connected document the paste says that only the file changed and offers
+    // to push the pasted item.
     bool pasteSelection();
+    static QString pastedOnlineText();
     void print(bool direct);
 
     // What the last copy was taken from, for every configuration of the program.

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 CParamEditDlg::CParamEditDlg(QWidget* parent)
@@ -59,6 +60,9 @@ void CParamEditDlg::prepare()
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CParamEditDlg::showHelp);
     top->addWidget(buttons);
+    // F1 inside the dialog asks for the same page as its Help button.
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &CParamEditDlg::showHelp);
 
     exchangeIn();
 }
@@ -68,6 +72,8 @@ void CParamEditDlg::buildValueArea(QFormLayout* form)
     m_currentEdit = new QLineEdit(this);
     m_currentEdit->setObjectName(QStringLiteral("currentValue"));
     m_currentEdit->setReadOnly(true);
+    // Read-only: the focus starts on what the user changes.
+    m_currentEdit->setFocusPolicy(Qt::ClickFocus);
     form->addRow(QStringLiteral("Current:"), m_currentEdit);
     if (m_param && m_param->hasChoices()) {
         // A list of the entries takes the place of the edit.
@@ -94,6 +100,7 @@ void CParamEditDlg::exchangeIn()
         const int n = CParam::leadingInt(m_newValue);
         m_currentEdit->setText(m_param->choiceText(n));
         m_choice->setCurrentIndex(n >= 0 && n < m_choice->count() ? n : -1);
+        m_choice->setFocus();
     } else if (m_newEdit) {
         m_currentEdit->setText(m_current);
         m_newEdit->setText(m_newValue);
@@ -121,7 +128,7 @@ bool CParamEditDlg::exchangeOut()
             return false;
         }
     }
-    m_newValue = text;
+    m_newValue = m_param ? CParamEditing::storedValue(*m_param, text) : text;
     return true;
 }
 
@@ -140,6 +147,5 @@ int CParamEditDlg::exec()
 
 void CParamEditDlg::showHelp()
 {
-    static CParameterHelp help;
-    help.showParameter(m_param ? std::optional<quint32>(quint32(m_param->key())) : std::nullopt);
+    CParameterHelp::shared().showParameter(m_param ? std::optional<quint32>(quint32(m_param->key())) : std::nullopt, true);
 }

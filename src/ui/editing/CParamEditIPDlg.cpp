@@ -43,7 +43,7 @@ bool CParamEditIPDlg::exchangeOut()
     const quint32 address = CParamEditing::parseAddress(m_newAddressEdit->text(), &ok);
     if (!ok) {
         // An address with missing fields cannot be sent; the controller needs four octets.
-        reportMessage(QStringLiteral("Enter an address of four numbers from 0 to 255."), QString(), MsgButtons::Ok, MsgIcon::Warning);
+        reportMessage(CParamEditing::addressMessage(), QString(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     m_securityLevel = levelBox()->currentIndex();

@@ -8,14 +8,21 @@
 #include "app/CBusyFlag.h"
 #include "app/CChildFrame.h"
 #include "app/CCommandIds.h"
+#include "app/CParameterHelp.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
 #include "config/CConfigDocument.h"
 #include "editing/CParamCodeCache.h"
 #include "editing/CParamEditing.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QSet>
+#include <QStyle>
 
 #include <memory>
 
@@ -50,7 +57,8 @@ CParamListView::CParamListView(CConfigDocument* document, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSortingEnabled(false);
     header()->setSectionsClickable(false);
-    header()->setStretchLastSection(false);
+    // The last column takes what the window has left; the others fit their texts.
+    header()->setStretchLastSection(true);
     setColumnCount(4);
     for (int c = 0; c < 4; ++c) {
         headerItem()->setText(c, QLatin1String(kHeaders[c]));
@@ -103,12 +111,12 @@ void CParamListView::onUpdate(CView*, int)
     fill(m_subdirectory);
 }
 
-QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table)
+QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code)
 {
     // One list of cells, so the item sizes its columns once.
     QStringList cells;
     cells.reserve(showLevel ? 5 : 4);
-    cells << CParamCodeCache::instance().code(p.columnName) << CParamEditing::listDescription(p, valueRow, table);
+    cells << code << CParamEditing::listDescription(p, valueRow, table);
     if (!CParamEditing::isKeyColumn(p.columnName)) {
         const QString value = CParamEditing::valueText(p, valueRow);
         QString level;
@@ -118,11 +126,12 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
             if (level.isEmpty())
                 p.flags |= CParam::FlagReadOnly;
         }
-        cells << value << p.commentText();
+        cells << value << CParamEditing::commentText(p);
         if (showLevel)
             cells << level;
     }
     m_rows.push_back(Row{&p, valueRow});
+    noteLongest(cells);
     return new QTreeWidgetItem(cells);
 }
 
@@ -141,25 +150,27 @@ void CParamListView::fill(CSubdirectory* sub)
     setUpdatesEnabled(false);
     clear();
     m_rows.clear();
+    for (QString& longest : m_longest)
+        longest.clear();
 
     QList<QTreeWidgetItem*> items;
-    CParamCodeCache& codes = CParamCodeCache::instance();
     CDirectory* dir = sub ? sub->owner() : m_directory;
     if (sub && CParamEditing::blockCount(*dir) > 0) {
         const int blocks = CParamEditing::blockCount(*dir);
         for (int i = 0; i < blocks && sub->index() + i < dir->subdirCount(); ++i) {
-            codes.load({dir->tableName()}, i + 1);
-            for (const auto& p : dir->subdir(sub->index() + i)->params())
-                items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName());
+            const CSubdirectory* block = dir->subdir(sub->index() + i);
+            const CParamCodeCache& codes = CParamEditing::codesOf(*dir, block);
+            for (const auto& p : block->params())
+                items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName(), codes.code(p->columnName));
         }
     } else if (sub) {
-        codes.load(CParamEditing::codeTables(*dir, *sub), CParamEditing::codeInstance(*dir, *sub));
+        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, sub);
         for (const auto& p : sub->params())
-            items << makeRow(*p, showLevel, m_baseRow, dir->tableName());
+            items << makeRow(*p, showLevel, m_baseRow, dir->tableName(), codes.code(p->columnName));
     } else if (dir && !dir->ownParams().empty()) {
-        codes.load({dir->tableName()}, 1);
+        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, nullptr);
         for (const auto& p : dir->ownParams())
-            items << makeRow(*p, showLevel, 0, dir->tableName());
+            items << makeRow(*p, showLevel, 0, dir->tableName(), codes.code(p->columnName));
     }
     addTopLevelItems(items);
 
@@ -170,8 +181,50 @@ void CParamListView::fill(CSubdirectory* sub)
     g_last = now;
     if (QTreeWidgetItem* item = topLevelItem(select))
         setCurrentItem(item);
+    fitColumns();
     setUpdatesEnabled(true);
     setEnabled(true);
+}
+
+void CParamListView::noteLongest(const QStringList& cells)
+{
+    // The longest text of a column stands for its widest: measuring every cell of a
+    // long block costs more than the fill itself. The padding covers wide letters.
+    for (qsizetype c = 0; c < cells.size() && c < qsizetype(m_longest.size()); ++c) {
+        if (cells.at(c).size() > m_longest[size_t(c)].size())
+            m_longest[size_t(c)] = cells.at(c);
+    }
+}
+
+int CParamListView::textWidth(const QFontMetrics& fm, const QString& text)
+{
+    // Shaping a text costs more than filling a row; the same texts come back at every fill.
+    if (m_widthFont != font() || m_widths.size() > 4096) {
+        m_widths.clear();
+        m_widthFont = font();
+    }
+    auto it = m_widths.constFind(text);
+    if (it != m_widths.constEnd())
+        return *it;
+    const int w = fm.horizontalAdvance(text);
+    m_widths.insert(text, w);
+    return w;
+}
+
+void CParamListView::fitColumns()
+{
+    const QFontMetrics fm(font());
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2 * fm.horizontalAdvance(QLatin1Char('M'));
+    // A long text must not push the later columns out of the window.
+    const int widest = std::max(kWidths[ColValue], viewport()->width() / 2);
+    for (int c = 0; c + 1 < columnCount(); ++c) {
+        int w = textWidth(fm, headerItem()->text(c));
+        if (size_t(c) < m_longest.size())
+            w = std::max(w, textWidth(fm, m_longest[size_t(c)]));
+        const int width = std::clamp(w + padding, kWidths[ColId], std::max(widest, kWidths[ColId]));
+        if (columnWidth(c) != width)
+            setColumnWidth(c, width);
+    }
 }
 
 CParam* CParamListView::paramAt(int row) const
@@ -193,7 +246,7 @@ std::optional<quint32> CParamListView::selectedParameterKey() const
 bool CParamListView::editRow(int row)
 {
     CParam* p = paramAt(row);
-    if (!p || CParamEditing::isKeyColumn(p->columnName))
+    if (!p)
         return false;
     // Each row knows the table row of its block, so blocks of any size edit the right one.
     p->editRow = valueRowAt(row);
@@ -230,7 +283,7 @@ bool CParamListView::edit(CParam& p)
     }
 
     std::unique_ptr<CParamEditDlg> dlg;
-    switch (CParamEditing::dialogFor(m_directory->tableName(), p.columnName)) {
+    switch (CParamEditing::dialogFor(m_directory->tableName(), p)) {
     case CParamEditing::Dialog::AlarmBits:
         dlg = std::make_unique<CAlarmBitmapDlg>(this);
         break;
@@ -242,6 +295,9 @@ bool CParamListView::edit(CParam& p)
         break;
     case CParamEditing::Dialog::AdditiveBits:
         dlg = std::make_unique<CAdditiveBitmapDlg>(this);
+        break;
+    case CParamEditing::Dialog::ChoiceBits:
+        dlg = std::make_unique<CChoiceBitmapDlg>(this);
         break;
     case CParamEditing::Dialog::Address:
         dlg = std::make_unique<CParamEditIPDlg>(this);
@@ -258,7 +314,7 @@ bool CParamListView::edit(CParam& p)
     dlg->m_current = missing ? QString() : raw;
     dlg->m_newValue = missing ? QString() : p.formatValue(raw);
     dlg->m_help = p.helpText;
-    dlg->m_range = p.rangeText();
+    dlg->m_range = CParamEditing::rangeText(p);
     dlg->m_securityLevel = p.securityLevelIndex >= 0 && p.securityLevelIndex <= 4 ? p.securityLevelIndex : -1;
     dlg->m_param = &p;
     dlg->m_helpId = p.id + 10000;
@@ -315,6 +371,45 @@ bool CParamListView::event(QEvent* e)
         }
     }
     return QTreeWidget::event(e);
+}
+
+QList<QAction*> CParamListView::contextActions(int row)
+{
+    QList<QAction*> actions;
+    CParam* p = paramAt(row);
+    if (!p)
+        return actions;
+    auto* edit = new QAction(QStringLiteral("&Edit..."), this);
+    edit->setObjectName(QStringLiteral("editParameter"));
+    edit->setEnabled(!CBusyFlag::isSet() && CParamEditing::readOnlyMessage(*p).isEmpty());
+    connect(edit, &QAction::triggered, this, [this, row] { editRow(row); });
+    auto* copy = new QAction(QStringLiteral("&Copy Value"), this);
+    copy->setObjectName(QStringLiteral("copyValue"));
+    connect(copy, &QAction::triggered, this, [this, row] {
+        if (QTreeWidgetItem* item = topLevelItem(row))
+            QApplication::clipboard()->setText(item->text(ColValue));
+    });
+    auto* help = new QAction(QStringLiteral("&Help"), this);
+    help->setObjectName(QStringLiteral("parameterHelp"));
+    const quint32 key = quint32(p->key());
+    connect(help, &QAction::triggered, this, [key] { CParameterHelp::shared().showParameter(key, true); });
+    actions << edit << copy << help;
+    return actions;
+}
+
+void CParamListView::contextMenuEvent(QContextMenuEvent* e)
+{
+    QTreeWidgetItem* item = itemAt(viewport()->mapFromGlobal(e->globalPos()));
+    if (!item)
+        return;
+    setCurrentItem(item);
+    const QList<QAction*> actions = contextActions(indexOfTopLevelItem(item));
+    if (actions.isEmpty())
+        return;
+    QMenu menu(this);
+    menu.addActions(actions);
+    menu.exec(e->globalPos());
+    qDeleteAll(actions);
 }
 
 void CParamListView::keyPressEvent(QKeyEvent* e)

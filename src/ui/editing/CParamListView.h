@@ -2,8 +2,11 @@
 
 #include "app/CView.h"
 
+#include <QFont>
+#include <QHash>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -47,6 +50,9 @@ public:
     bool edit(CParam& p);
     void print(bool direct);
 
+    // The right-click commands of a row (edit, copy its value, help), owned by the caller.
+    QList<QAction*> contextActions(int row);
+
     // Runs an edit dialog; tests replace it to answer without a modal loop.
     using DialogRunner = std::function<int(CParamEditDlg&)>;
     static void setDialogRunner(DialogRunner runner);
@@ -54,6 +60,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     struct Row
@@ -61,8 +68,11 @@ private:
         CParam* param;
         int valueRow;
     };
-    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const QString& table);
+    QTreeWidgetItem* makeRow(CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code);
     void refreshRow(int row);
+    void noteLongest(const QStringList& cells);
+    void fitColumns();
+    int textWidth(const QFontMetrics& fm, const QString& text);
     CChildFrame* frame() const;
 
     CConfigDocument* m_config;
@@ -70,4 +80,7 @@ private:
     CSubdirectory* m_subdirectory = nullptr;
     int m_baseRow = 0;
     std::vector<Row> m_rows;
+    std::array<QString, 5> m_longest; // per column, the longest text of the fill
+    QHash<QString, int> m_widths;         // measured texts in m_widthFont
+    QFont m_widthFont;
 };

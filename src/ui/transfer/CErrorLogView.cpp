@@ -1,5 +1,7 @@
 #include "CErrorLogView.h"
 
+#include "app/CDocument.h"
+#include "app/CMdiChild.h"
 #include "transfer/CDownloadLog.h"
 
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 namespace {
 QPointer<CErrorLogView> g_view;
+QPointer<CMdiChild> g_frame;
 }
 
 CErrorLogView::CErrorLogView(QWidget* parent)
@@ -99,21 +102,36 @@ CErrorLogView* CErrorLogView::current()
     return g_view;
 }
 
-CErrorLogView* CErrorLogView::show(QMdiArea* area)
+CMdiChild* CErrorLogView::currentFrame()
 {
+    return g_view ? g_frame.data() : nullptr;
+}
+
+CErrorLogView* CErrorLogView::show(QMdiArea* area, CDocument* document)
+{
+    if (g_view && g_frame && document && g_frame->document() != document) {
+        // The log now speaks of another document: its tab moves there.
+        delete g_frame.data();
+    }
     if (!g_view) {
         g_view = new CErrorLogView;
-        QMdiSubWindow* frame = area ? area->addSubWindow(g_view) : nullptr;
-        if (frame) {
-            frame->setAttribute(Qt::WA_DeleteOnClose);
-            frame->setWindowTitle(g_view->frameTitle());
-            connect(g_view, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
-            frame->resize(640, 240);
-            frame->show();
+        if (area) {
+            auto* frame = new CMdiChild(document, nullptr);
+            frame->setAuxiliary(true);
+            frame->setShowsModified(false);
+            frame->setWidget(g_view);
+            frame->setFixedTitle(g_view->frameTitle());
+            connect(g_view, &QWidget::windowTitleChanged, frame, &CMdiChild::setFixedTitle);
+            area->addSubWindow(frame);
+            g_frame = frame;
         } else {
             g_view->setAttribute(Qt::WA_DeleteOnClose);
             g_view->QWidget::show();
         }
+    }
+    if (g_frame && area) {
+        g_frame->showMaximized();
+        area->setActiveSubWindow(g_frame);
     }
     return g_view;
 }

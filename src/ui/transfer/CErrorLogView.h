@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+class CDocument;
+class CMdiChild;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -20,9 +22,14 @@ public:
     void selectAllLines();
     QString frameTitle() const;
 
-    // Shows the program's log in the MDI area, creating its frame the first time.
-    static CErrorLogView* show(QMdiArea* area);
+    // Shows the program's log in the MDI area and activates its tab, creating its
+    // frame the first time. The frame belongs to the document whose transfer wrote
+    // the log, so the ribbon's commands keep acting on that document; a log frame of
+    // another document is replaced.
+    static CErrorLogView* show(QMdiArea* area, CDocument* document = nullptr);
     static CErrorLogView* current();
+    // The tab showing the log, or nullptr.
+    static CMdiChild* currentFrame();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
