@@ -658,7 +658,7 @@ bool CTransfer::dependents(const CTreeNode& node)
     return ok;
 }
 
-bool CTransfer::pushSelected(const CTreeNode& node)
+bool CTransfer::pushSelected(const CTreeNode& node, CConnection* logOutThrough)
 {
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Transmitting Selection ..."));
     m_progress = progress.get();
@@ -683,6 +683,8 @@ bool CTransfer::pushSelected(const CTreeNode& node)
         m_progress->setRange(0, 100, 1);
         m_progress->setPos(100);
         m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
+        if (logOutThrough)
+            logOutThrough->logOut();
     }
     m_progress = nullptr;
     m_selection = false;

@@ -102,7 +102,8 @@ public:
     // The tree's selection (and what the tree shows below it), behind a progress
     // window of its own. A push also sends the directories that depend on it.
     bool pullSelected(const CTreeNode& node);
-    bool pushSelected(const CTreeNode& node);
+    // With a link, it leaves program mode while the window still shows the check.
+    bool pushSelected(const CTreeNode& node, CConnection* logOutThrough = nullptr);
 
     int exchanges() const { return m_exchanges; }
 
