@@ -1,6 +1,7 @@
 // Pull All of the default configuration from brivane-sim on loopback, in exchanges
 // per second, against a minimal client doing the same exchanges with the same
-// simulator in the same run; and the bytes one Pull All puts on the wire.
+// simulator in the same run; and the bytes one Pull All puts on the wire when each
+// column's level is read once, against reading it for every row.
 #include "BenchSupport.h"
 
 #include "app/CAppSettings.h"
@@ -8,6 +9,7 @@
 #include "config/CBrivaneDoc.h"
 #include "link/CConnection.h"
 #include "link/HostFraming.h"
+#include "link/ComStream.h"
 #include "link/TarnProtocol.h"
 #include "transfer/CDirectory.h"
 #include "transfer/CDownloadLog.h"
@@ -109,22 +111,41 @@ int main(int argc, char** argv)
     }
     const QList<Exchange> exchanges = pullExchanges(doc);
 
-    double ours = 1e30;
-    int ourCount = 0;
+    TarnProtocol& protocol = *doc.link().protocol();
+    ComStream& wire = *protocol.port();
+    // One pull in the given mode: its time, its exchanges and the bytes it moved.
+    struct Run
+    {
+        double seconds = 1e30;
+        int exchanges = 0;
+        qint64 bytes = 0;
+    };
+    auto pull = [&](bool perRow) {
+        Run r;
+        const qint64 before = wire.bytesWritten() + wire.bytesRead();
+        QElapsedTimer t;
+        t.start();
+        CTransfer transfer(doc, protocol, CDownloadLog::instance());
+        transfer.setLevelPerRow(perRow);
+        transfer.pullAll();
+        r.seconds = double(t.nsecsElapsed()) / 1e9;
+        r.exchanges = transfer.exchanges();
+        r.bytes = wire.bytesWritten() + wire.bytesRead() - before;
+        return r;
+    };
+
+    Run perRow;
+    Run perColumn;
     double base = 1e30;
-    qint64 bytesOut = 0;
-    qint64 bytesIn = 0;
-    // Alternate the two and keep the best of each, so that neither gets the quieter moment.
-    for (int round = 0; round < 3; ++round) {
-        {
-            QElapsedTimer t;
-            t.start();
-            CTransfer transfer(doc, *doc.link().protocol(), CDownloadLog::instance());
-            transfer.pullAll();
-            ours = std::min(ours, double(t.nsecsElapsed()) / 1e9);
-            ourCount = transfer.exchanges();
-        }
-        bytesOut = bytesIn = 0;
+    double linkOnly = 1e30;
+    qint64 baseBytes = 0;
+    // Alternate ours and the minimal client and keep the best of each, so that
+    // neither gets the quieter moment.
+    for (int round = 0; round < 5; ++round) {
+        const Run r = pull(true);
+        if (r.seconds < perRow.seconds)
+            perRow = r;
+        baseBytes = 0;
         QTcpSocket socket;
         socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
         socket.waitForConnected(5000);
@@ -133,29 +154,45 @@ int main(int argc, char** argv)
         for (const Exchange& e : exchanges) {
             const QByteArray frame = HostFraming::terminalCommand(e.address, e.command);
             socket.write(frame);
-            bytesOut += frame.size();
+            baseBytes += frame.size();
             QByteArray answer;
             while (!answer.endsWith('\n')) {
                 if (!socket.bytesAvailable() && !socket.waitForReadyRead(3000))
                     break;
                 answer += socket.read(1 << 16);
             }
-            bytesIn += answer.size();
+            baseBytes += answer.size();
         }
         base = std::min(base, double(t.nsecsElapsed()) / 1e9);
+        // The same exchanges through the program's link alone, answers checked as a
+        // pull checks them: what the link costs apart from the pull around it.
+        t.start();
+        QByteArray answer;
+        for (const Exchange& e : exchanges) {
+            protocol.setAddress(e.address);
+            protocol.exchange(e.command, answer, int(e.command.count(' ')));
+        }
+        linkOnly = std::min(linkOnly, double(t.nsecsElapsed()) / 1e9);
     }
+    perColumn = pull(false);
     sim.terminate();
     sim.waitForFinished(5000);
 
-    const double ourRate = ourCount / ours;
+    const double ourRate = perRow.exchanges / perRow.seconds;
     const double baseRate = exchanges.size() / base;
     const double ratio = ourRate / baseRate;
-    std::printf("Pull All: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s (%.0f/s)\n", ourCount, ours,
-                ourRate, qint64(exchanges.size()), base, baseRate);
-    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Pull All exchanges per second", ratio, ratio >= 0.9 ? "OK" : "UNDER");
-    const qint64 bytes = bytesOut + bytesIn;
-    std::printf("bytes on the wire for one Pull All: %lld (%lld sent, %lld received)\n", bytes, bytesOut, bytesIn);
+    std::printf("Pull All, levels per row: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s (%.0f/s)\n",
+                perRow.exchanges, perRow.seconds, ourRate, qint64(exchanges.size()), base, baseRate);
+    std::printf("%-40s ratio %.2f (target >= 0.95) %s\n", "Pull All exchanges per second", ratio, ratio >= 0.95 ? "OK" : "UNDER");
+    std::printf("%-40s ratio %.2f (for comparison)\n", "  the link alone, same exchanges", base / linkOnly);
+    const double bytesRatio = double(perColumn.bytes) / double(perRow.bytes);
+    std::printf("bytes of one Pull All: %lld with a level per column (%d exchanges), %lld with a level per row "
+                "(minimal client %lld)\n",
+                perColumn.bytes, perColumn.exchanges, perRow.bytes, baseBytes);
+    std::printf("%-40s ratio %.2f (target <= 0.55) %s\n", "Pull All bytes, level per column", bytesRatio,
+                bytesRatio <= 0.55 ? "OK" : "OVER");
     for (int baud : {9600, 38400})
-        std::printf("  at %d baud (10 bits a byte): %.0f s, %.1f min\n", baud, bytes * 10.0 / baud, bytes * 10.0 / baud / 60.0);
+        std::printf("  at %d baud (10 bits a byte): %.1f min a level per column, %.1f min a level per row\n", baud,
+                    perColumn.bytes * 10.0 / baud / 60.0, perRow.bytes * 10.0 / baud / 60.0);
     return 0;
 }

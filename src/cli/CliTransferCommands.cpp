@@ -10,6 +10,8 @@
 #include "transfer/CDownloadLog.h"
 #include "transfer/CTransfer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 
 #include <cstdio>
@@ -65,6 +67,7 @@ struct LinkOptions
     int port = 0;
     int protocol = -1;
     int address = 0;
+    bool partial = false;
     QStringList rest;
 };
 
@@ -74,6 +77,10 @@ bool parseLinkOptions(const QStringList& args, LinkOptions& o, QTextStream& out)
         const QString& a = args.at(i);
         if (!a.startsWith(QLatin1String("--"))) {
             o.rest << a;
+            continue;
+        }
+        if (a == QLatin1String("--partial")) {
+            o.partial = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -139,6 +146,26 @@ int printLog(QTextStream& out)
     return int(lines.size());
 }
 
+// The output of a pull must be a configuration file in a folder that exists; said
+// before anything is sent, so that a long pull does not end with nowhere to go.
+QString outputProblem(const QString& output)
+{
+    const QFileInfo info(output);
+    if (info.exists() && info.isDir())
+        return QStringLiteral("%1 is a folder").arg(output);
+    if (info.suffix().compare(QLatin1String("tk4"), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("%1 does not end in .tk4").arg(output);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists() || !folder.isDir())
+        return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(info.absolutePath()));
+    return QString();
+}
+
+QString parameters(int n)
+{
+    return n == 1 ? QStringLiteral("1 parameter was") : QStringLiteral("%1 parameters were").arg(n);
+}
+
 int transfer(const QStringList& args, QTextStream& out, bool push)
 {
     LinkOptions o;
@@ -150,9 +177,15 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
         output = o.rest.value(dashO + 1);
         o.rest.remove(dashO, qMin<qsizetype>(2, o.rest.size() - dashO));
     }
-    if (o.rest.size() != 1 || (!push && output.isEmpty())) {
-        out << (push ? "usage: brivane-cli push [link options] FILE.tk4\n" : "usage: brivane-cli pull [link options] FILE.tk4 -o OUT.tk4\n");
+    if (o.rest.size() != 1 || (!push && output.isEmpty()) || (push && o.partial)) {
+        out << (push ? "usage: brivane-cli push [link options] FILE.tk4\n" : "usage: brivane-cli pull [link options] FILE.tk4 -o OUT.tk4 [--partial]\n");
         return 2;
+    }
+    if (!push) {
+        if (const QString problem = outputProblem(output); !problem.isEmpty()) {
+            out << "brivane-cli pull: -o: " << problem << "\n";
+            return 2;
+        }
     }
     CTerminalInterface terminal;
     CUserInterface::install(&terminal);
@@ -187,17 +220,34 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
     if (push) {
         ok = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
     } else {
-        ok = CTransfer::pullAllCommand(doc, CDownloadLog::instance()) && doc.OnSaveDocument(output);
-        if (ok)
-            out << "Pulled into " << output << "\n";
+        CTransfer::Outcome outcome;
+        const bool pulled = CTransfer::pullAllCommand(doc, CDownloadLog::instance(), &outcome);
+        const bool started = outcome.completed || outcome.cancelled || outcome.stopped;
+        const int missing = outcome.notDone();
+        // Parameters not read would keep the input file's values: only a complete
+        // pull is written, unless a partial one is asked for.
+        if (pulled && missing == 0) {
+            ok = doc.OnSaveDocument(output);
+            if (ok)
+                out << "Pulled into " << output << "\n";
+        } else if (o.partial && started) {
+            ok = false;
+            if (doc.OnSaveDocument(output))
+                out << "Pulled into " << output << " in part: " << parameters(missing) << " not read; their values come from "
+                    << o.rest.first() << "\n";
+        } else {
+            ok = false;
+            if (started)
+                out << "Nothing written to " << output << ": " << parameters(missing) << " not read (--partial writes the file anyway)\n";
+        }
     }
     link.disconnect();
     const int failures = printLog(out);
     return ok && failures == 0 ? 0 : 1;
 }
 
-CliRegistrar pullCmd({QStringLiteral("pull"), QStringLiteral("pull [link options] FILE.tk4 -o OUT.tk4"),
-                      QStringLiteral("read a controller's configuration into a new file"),
+CliRegistrar pullCmd({QStringLiteral("pull"), QStringLiteral("pull [link options] FILE.tk4 -o OUT.tk4 [--partial]"),
+                      QStringLiteral("read a controller's configuration into a new file (only a complete pull is written, unless --partial)"),
                       [](const QStringList& a, QTextStream& out) { return transfer(a, out, false); }});
 CliRegistrar pushCmd({QStringLiteral("push"), QStringLiteral("push [link options] FILE.tk4"),
                       QStringLiteral("write a configuration into a controller"),

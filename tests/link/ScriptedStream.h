@@ -15,13 +15,24 @@ public:
     }
 
     void feed(const QByteArray& bytes) { m_input += bytes; }
+    // Bytes that arrive once the next frame has been written: the answer to it,
+    // or whatever else the peer sends then.
+    void feedAfterWrite(const QByteArray& bytes) { m_afterWrite += bytes; }
     QByteArray written() const { return m_written; }
     qsizetype unread() const { return m_input.size(); }
 
     bool write(const QByteArray& bytes) override
     {
         m_written += bytes;
+        m_input += m_afterWrite;
+        m_afterWrite.clear();
         return true;
+    }
+    qint64 discardInput() override
+    {
+        const qint64 n = m_input.size();
+        m_input.clear();
+        return n;
     }
     int read(QByteArray& out, int max, int end) override
     {
@@ -60,5 +71,6 @@ public:
 private:
     bool m_network;
     QByteArray m_input;
+    QByteArray m_afterWrite;
     QByteArray m_written;
 };

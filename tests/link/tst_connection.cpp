@@ -9,6 +9,7 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -109,13 +110,17 @@ void TestConnection::connectStates_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("why"); // the connection's account of a failure
 
-    QTest::newRow("online") << QStringList {} << 1 << false << 4 << "";
-    QTest::newRow("read only") << QStringList {} << 0 << true << 2 << "";
-    QTest::newRow("echo") << QStringList { "--echo" } << 0 << false << 1 << "echo detected";
+    QTest::newRow("online") << QStringList {} << 1 << false << 4 << "" << "";
+    QTest::newRow("read only") << QStringList {} << 0 << true << 2 << "" << "";
+    QTest::newRow("echo") << QStringList { "--echo" } << 0 << false << 1 << "echo detected" << "";
     QTest::newRow("HI rejected") << QStringList { "--reject", "HI=13" } << 1 << false << 2
-                                 << "does not recognize the device";
-    QTest::newRow("silent") << QStringList { "--silent" } << 1 << false << 1 << "";
+                                 << "does not recognize the device" << "";
+    QTest::newRow("silent") << QStringList { "--silent" } << 1 << false << 1 << ""
+                            << "No answer from the controller - Timeout waiting for response";
+    QTest::newRow("nobody listening") << QStringList { "(no simulator)" } << 1 << false << 1 << ""
+                                      << "Cannot connect to 127.0.0.1:%1 - Connection refused";
 }
 
 void TestConnection::connectStates()
@@ -125,15 +130,25 @@ void TestConnection::connectStates()
     QFETCH(bool, readOnly);
     QFETCH(int, state);
     QFETCH(QString, message);
+    QFETCH(QString, why);
 
     SimProcess simulator;
-    QVERIFY(simulator.start(sim));
+    const bool nobody = sim == QStringList { "(no simulator)" };
+    QVERIFY(nobody || simulator.start(sim));
     FakeDocument doc = networkDocument(simulator);
+    if (nobody) {
+        QTcpServer free;
+        QVERIFY(free.listen(QHostAddress::LocalHost, 0));
+        CAppSettings::active().hostPort = free.serverPort();
+    }
     doc.settings.protocol = protocol;
     CConnection link(doc);
     FastClock clock;
     QCOMPARE(link.connect(readOnly, false), state);
     QCOMPARE(doc.state, state);
+    QCOMPARE(link.lastErrorText(), why.arg(CAppSettings::active().hostPort));
+    if (nobody)
+        return;
     QCOMPARE(m_ui.texts().size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QVERIFY(m_ui.texts().first().contains(message));

@@ -27,6 +27,8 @@ private slots:
     void rejectionCode();
     void rejectionTexts_data();
     void rejectionTexts();
+    void exchangeTakesOnlyItsOwnAnswer_data();
+    void exchangeTakesOnlyItsOwnAnswer();
     void receive_data();
     void receive();
     void sendWritesExactBytes_data();
@@ -137,6 +139,10 @@ void TestHostFraming::rejectionTexts_data()
     QTest::newRow("word 0x8000") << 0x8000 << "Empty Configuration";
     QTest::newRow("word 0x8018") << 0x8018 << "Display/Keypad in Remote Control";
     QTest::newRow("word 0x802F") << 0x802F << "LAST COMMSERV CRITICAL";
+    QTest::newRow("word 0xC000") << 0xC000 << "Internal Flash Error";
+    QTest::newRow("word 0xC004") << 0xC004 << "Buffer Overrun";
+    QTest::newRow("word 0xC007") << 0xC007 << "LAST COMMSERV FATAL";
+    QTest::newRow("past fatal words") << 0xC008 << "Unknown Rejection Code 49160";
     QTest::newRow("gap 43") << 43 << "Unknown Rejection Code 43";
     QTest::newRow("past words") << 0x8030 << "Unknown Rejection Code 32816";
 }
@@ -224,6 +230,67 @@ void TestHostFraming::receive()
     QCOMPARE(got, answer);
     QCOMPARE(p->lastRejection(), rejection);
     QCOMPARE(s->unread(), left);
+}
+
+void TestHostFraming::exchangeTakesOnlyItsOwnAnswer_data()
+{
+    QTest::addColumn<bool>("mini");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("echoWords");
+    QTest::addColumn<QByteArray>("before"); // waiting on the link before the command goes
+    QTest::addColumn<QByteArray>("after");  // arriving once it has gone
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+
+    const QByteArray name = "DV system_config terminal_name ";
+    const QByteArray late = "*01DV system_config unit_tag TK4-01\r\n";
+    const QByteArray right = "*01DV system_config terminal_name West Gate\r\n";
+    const QByteArray rightText = "DV system_config terminal_name West Gate";
+    QTest::newRow("waiting bytes dropped") << false << name << 3 << late << right << 0 << rightText;
+    QTest::newRow("late answer passed over") << false << name << 3 << QByteArray() << late + right << 0 << rightText;
+    QTest::newRow("repeated answer passed over")
+        << false << name << 3 << QByteArray() << right + late + right << 0 << rightText;
+    QTest::newRow("only a late answer") << false << name << 3 << QByteArray() << late << 9 << QByteArray();
+    QTest::newRow("another row of the column")
+        << false << QByteArray("DV recipe_config recipe_name 03 ") << 4 << QByteArray()
+        << QByteArray("*01DV recipe_config recipe_name 02 Diesel\r\n") << 9 << QByteArray();
+    QTest::newRow("a word's beginning is no echo")
+        << false << QByteArray("DV system_config unit ") << 3 << QByteArray() << late << 9 << QByteArray();
+    QTest::newRow("another code") << false << QByteArray("XR system_config terminal_name ") << 3 << QByteArray()
+                                  << right << 9 << QByteArray();
+    QTest::newRow("a rejection has no words") << false << name << 3 << QByteArray() << QByteArray("*01NO03\r\n") << 8
+                                              << QByteArray();
+    QTest::newRow("nothing at all") << false << name << 3 << QByteArray() << QByteArray() << 7 << QByteArray();
+    QTest::newRow("no echo asked") << false << QByteArray("HI") << 0 << QByteArray() << late << 0
+                                   << QByteArray("DV system_config unit_tag TK4-01");
+    QTest::newRow("numbered") << false << QByteArray("PV SY 012 ") << 3 << QByteArray()
+                              << QByteArray("*01PV SY 011 5\r\n*01PV SY 012 7\r\n") << 0 << QByteArray("PV SY 012 7");
+    QTest::newRow("mini late answer passed over")
+        << true << name << 3 << QByteArray() << miniAnswer("01", "DV system_config unit_tag X") + miniAnswer("01", rightText)
+        << 0 << rightText;
+}
+
+void TestHostFraming::exchangeTakesOnlyItsOwnAnswer()
+{
+    QFETCH(bool, mini);
+    QFETCH(QByteArray, command);
+    QFETCH(int, echoWords);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+
+    auto stream = std::make_unique<ScriptedStream>(true, before);
+    stream->feedAfterWrite(after);
+    std::unique_ptr<TarnProtocol> p;
+    if (mini)
+        p = std::make_unique<MiniProtocol>(std::move(stream));
+    else
+        p = std::make_unique<TerminalProtocol>(std::move(stream));
+    QByteArray got;
+    QCOMPARE(p->exchange(command, got, echoWords), status);
+    QCOMPARE(p->status(), status);
+    QCOMPARE(got, answer);
 }
 
 void TestHostFraming::sendWritesExactBytes_data()
@@ -420,7 +487,9 @@ void TestHostFraming::commLogLines()
     QVERIFY(QDir::setCurrent(dir.path()));
     QVERIFY(CCommLog::enableDebugMode());
     {
-        MiniProtocol p(std::make_unique<ScriptedStream>(true, miniAnswer("01", "DV x \r\nSEND: forged")));
+        auto stream = std::make_unique<ScriptedStream>(true);
+        stream->feedAfterWrite(miniAnswer("01", "DV x \r\nSEND: forged"));
+        MiniProtocol p(std::move(stream));
         QVERIFY(!p.sendCommand("HI").isEmpty());
         QByteArray answer;
         QCOMPARE(p.receiveAnswer(answer), 0);

@@ -179,6 +179,7 @@ void TestLinkPorts::connectRefused()
     TCPPort port(QStringLiteral("127.0.0.1"), freePort());
     QVERIFY(!port.isOpen());
     QCOMPARE(port.status(), int(ComStream::CannotOpen));
+    QCOMPARE(port.errorText(), QStringLiteral("Connection refused"));
     QVERIFY(!port.write("x"));
     QByteArray out;
     QCOMPARE(port.read(out, 10, '\n'), 0);
@@ -219,7 +220,8 @@ void TestLinkPorts::secondExchangeRefusedWhileWaiting()
     const int status = first->exchange("HI", answer);
     CUserInterface::install(nullptr);
     QCOMPARE(status, 0);
-    QVERIFY(ui.nestedStatus != 0 && ui.nestedStatus != -1);
+    // The second command could not go out: a transmit error, not a receive one.
+    QCOMPARE(ui.nestedStatus, int(ComStream::TransmitError));
     // Once the first exchange is over the second link works.
     QCOMPARE(second->exchange("HI", answer), 0);
 }

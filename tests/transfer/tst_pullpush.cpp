@@ -18,6 +18,42 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace {
+
+// Notes the status texts shown while a progress window is up.
+class WindowWatchingUserInterface : public CScriptedUserInterface
+{
+public:
+    int open = 0;
+    QStringList whileOpen;
+
+    std::unique_ptr<CProgress> beginProgress(const QString& title) override
+    {
+        struct Watched : CProgress
+        {
+            std::unique_ptr<CProgress> inner;
+            int& open;
+            Watched(std::unique_ptr<CProgress> p, int& o) : inner(std::move(p)), open(o) { ++open; }
+            ~Watched() override { --open; }
+            void setText(const QString& t) override { inner->setText(t); }
+            void setRange(int l, int u, int s) override { inner->setRange(l, u, s); }
+            void setPos(int p) override { inner->setPos(p); }
+            int pos() const override { return inner->pos(); }
+            bool pump() override { return inner->pump(); }
+            bool cancelled() const override { return inner->cancelled(); }
+        };
+        return std::make_unique<Watched>(CScriptedUserInterface::beginProgress(title), open);
+    }
+    void setStatusText(const QString& text) override
+    {
+        CScriptedUserInterface::setStatusText(text);
+        if (open > 0)
+            whileOpen << text;
+    }
+};
+
+} // namespace
+
 // brivane-cli push and pull against brivane-sim holding its parameters in a file.
 class TestPullPush : public QObject
 {
@@ -32,6 +68,7 @@ private slots:
     void cancelledPushStaysInProgramMode();
     void simulatorNumberedCommandsAndProgramMode();
     void onlineEdits();
+    void pullOutputOnlyWhenComplete();
 
 private:
     struct Result
@@ -167,7 +204,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
     CCoreSession core;
     QVERIFY(core.start());
     CAppSettings::active().hostPort = m_port;
-    CScriptedUserInterface ui;
+    WindowWatchingUserInterface ui;
 
     auto pushOnce = [&](int cancelAt) {
         CBrivaneDoc doc;
@@ -178,6 +215,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
             return QStringLiteral("not online");
         const qsizetype before = TestSupport::readFile(m_dir.filePath("brivane4.log")).size();
         ui.clear();
+        ui.whileOpen.clear();
         ui.cancelProgressAt(cancelAt);
         const bool done = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
         const QString sent = QString::fromLocal8Bit(TestSupport::readFile(m_dir.filePath("brivane4.log")).mid(before));
@@ -187,6 +225,10 @@ void TestPullPush::cancelledPushStaysInProgramMode()
     QVERIFY(!ui.texts().contains("Download Complete!"));
     QCOMPARE(pushOnce(-1), QStringLiteral("1|1"));    // finished: log-out and the message
     QVERIFY(ui.texts().contains("Download Complete!"));
+    // The window stays up while the controller checks the entries.
+    QVERIFY(ui.progressTexts().contains("Tarnvik is checking your entries..."));
+    QVERIFY2(ui.whileOpen.contains("Logging out of Program mode at Tarnvik...") && ui.whileOpen.contains("Waiting for Tarnvik to verify configuration..."),
+             qPrintable(ui.whileOpen.join('|')));
     CCommLog::close();
     QDir::setCurrent(previous);
 }
@@ -244,6 +286,46 @@ void TestPullPush::onlineEdits()
     QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));
     QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateReadOnly));
+}
+
+void TestPullPush::pullOutputOnlyWhenComplete()
+{
+    QVERIFY(startSim({"--trace"}));
+    const QString site = m_dir.filePath("complete.tk4");
+    QCOMPARE(cli({"new", site}).code, 0);
+    QString link = QString::number(m_port);
+    QDir(m_dir.path()).mkdir("adir.tk4");
+    const struct {
+        const char* output;
+        const char* message;
+    } refused[] = {
+        {"missing/out.tk4", "the folder"},
+        {"out.txt", "does not end in .tk4"},
+        {"adir.tk4", "is a folder"},
+        {"adir.tk4/x.txt", "does not end in .tk4"},
+    };
+    for (const auto& r : refused) {
+        Result bad = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", m_dir.filePath(r.output)});
+        QCOMPARE(bad.code, 2);
+        QVERIFY2(bad.out.contains(r.message), qPrintable(bad.out));
+    }
+    // Nothing was sent for any of them.
+    m_sim.waitForReadyRead(200);
+    QVERIFY(!m_sim.readAllStandardOutput().contains("frame"));
+    cleanup();
+    QVERIFY(startSim({"--reject-param", "unit_tag=37"}));
+    link = QString::number(m_port);
+
+    // One parameter refused: no file, unless a partial one is asked for.
+    const QString out = m_dir.filePath("out.tk4");
+    Result refusedOne = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out});
+    QCOMPARE(refusedOne.code, 1);
+    QVERIFY2(refusedOne.out.contains("Nothing written to " + out + ": 1 parameter was not read"), qPrintable(refusedOne.out.left(2000)));
+    QVERIFY(!QFile::exists(out));
+    Result partial = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", out, "--partial"});
+    QCOMPARE(partial.code, 1);
+    QVERIFY2(partial.out.contains("Pulled into " + out + " in part: 1 parameter was not read"), qPrintable(partial.out.left(2000)));
+    QVERIFY(QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(TestPullPush)

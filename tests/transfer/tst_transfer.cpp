@@ -40,6 +40,7 @@ public:
     QHash<QString, int> reject;         // column -> rejection code
     QSet<QString> rejectLevels;         // columns whose level commands are refused
     QList<QByteArray> sent;
+    int answerLimit = -1;               // exchanges answered before it falls silent
 
     QByteArray sendCommand(QByteArrayView command) override
     {
@@ -50,6 +51,10 @@ public:
 
     int receiveAnswer(QByteArray& answer) override
     {
+        if (answerLimit >= 0 && sent.size() > answerLimit) {
+            setStatus(ComStream::Timeout);
+            return ComStream::Timeout;
+        }
         QList<QByteArray> words = m_last.split(' ');
         const QByteArray code = words.takeFirst();
         if (code == "PV" || code == "PC") {
@@ -74,11 +79,13 @@ public:
         // Arms are told apart by their address, as on the real link.
         const QString key = QString::number(address()) + QLatin1Char('@') + QString::fromLatin1(keyParts.join(' '));
         const QByteArray value = words.mid(keyWords).join(' ');
+        // One level per column, as the controller keeps it.
+        const QString levelKey = QString::fromLatin1(words.mid(0, 2).join(' '));
         if (code == "DC")
             values.insert(key, value);
         else if (code == "XW")
-            levels.insert(key, value);
-        const QByteArray stored = code == "XR" ? levels.value(key, "3") : values.value(key, "0");
+            levels.insert(levelKey, value);
+        const QByteArray stored = code == "XR" ? levels.value(levelKey, "3") : values.value(key, "0");
         // The answer repeats the command's code and key words, then the value.
         answer = code + ' ' + keyParts.join(' ') + ' ' + stored;
         return ComStream::StatusOk;
@@ -119,6 +126,9 @@ private slots:
     void cancelStopsThePush();
     void selectedTransfers();
     void numberedCommands();
+    void silentControllerEndsThePass();
+    void levelsOncePerColumn();
+    void pullOutcomeAndProgress();
 
 private:
     QTemporaryDir m_dir;
@@ -187,6 +197,8 @@ void TestTransfer::answers_data()
     QTest::newRow("no number") << QByteArray("DV meter_config k_factor 03") << 3 << false << false << "";
     QTest::newRow("empty text") << QByteArray("DV system_config site_phone ") << 2 << true << true << "";
     QTest::newRow("garbage") << QByteArray("?") << 2 << false << false << "";
+    QTest::newRow("text too short") << QByteArray("DV system_config") << 2 << true << false << "";
+    QTest::newRow("local characters") << QByteArray("DV recipe_config recipe_name 02 Gas\xc3\xb6l  B7") << 3 << true << true << QString::fromUtf8("Gas\xc3\xb6l B7");
 }
 
 void TestTransfer::answers()
@@ -364,6 +376,123 @@ void TestTransfer::numberedCommands()
     QVERIFY(pull.pullSelected(*tree.find(recipes->subdir(2))));
     QCOMPARE(doc.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("Numbered Blend"));
     QVERIFY(controller.sent.contains("PV 03 002 changed here"));
+}
+
+void TestTransfer::silentControllerEndsThePass()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    for (bool write : {false, true}) {
+        m_ui->clear();
+        MemoryController controller;
+        controller.answerLimit = 40;
+        CTransfer transfer(doc, controller, CDownloadLog::instance());
+        QVERIFY(!(write ? transfer.pushAll() : transfer.pullAll()));
+        // Three exchanges go unanswered, then the pass ends and says why, once.
+        QCOMPARE(int(controller.sent.size()), 43);
+        QCOMPARE(m_ui->texts(), QStringList{"The Tarnvik stopped answering - Timeout waiting for response"});
+        QVERIFY(transfer.outcome().stopped);
+        QVERIFY(!transfer.outcome().cancelled && !transfer.outcome().completed);
+        QVERIFY(transfer.outcome().notReached > 1000);
+    }
+}
+
+void TestTransfer::levelsOncePerColumn()
+{
+    CBrivaneDoc a;
+    QVERIFY(a.OnNewDocument());
+    setEverywhere(a, "meter_config", "k_factor", 0, "1000", 1);
+    MemoryController controller;
+    QVERIFY(CTransfer(a, controller, CDownloadLog::instance()).pushAll());
+    QCOMPARE(controller.levels.value("meter_config k_factor"), QByteArray("2"));
+
+    for (bool perRow : {false, true}) {
+        controller.sent.clear();
+        CBrivaneDoc b;
+        QVERIFY(b.OnNewDocument());
+        setEverywhere(b, "meter_config", "k_factor", 0, "1000", 4);
+        // The setting every transfer starts with, as the program's option sets it.
+        CTransfer::setLevelPerRowByDefault(perRow);
+        CTransfer pull(b, controller, CDownloadLog::instance());
+        CTransfer::setLevelPerRowByDefault(false);
+        QCOMPARE(pull.levelPerRow(), perRow);
+        QVERIFY(pull.pullAll());
+        QVERIFY(CDownloadLog::instance().lines().isEmpty());
+        auto count = [&](const QByteArray& prefix) {
+            return int(std::count_if(controller.sent.begin(), controller.sent.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
+        };
+        const int reads = count("DV ");
+        QSet<QByteArray> columns;
+        for (const QByteArray& c : std::as_const(controller.sent))
+            if (c.startsWith("XR "))
+                columns.insert(c.split(' ').mid(1, 2).join(' '));
+        QCOMPARE(count("XR "), perRow ? reads : int(columns.size()));
+        QCOMPARE(count("XR meter_config k_factor "), perRow ? 36 : 1);
+        // Every meter of every arm has the column's level.
+        for (const auto& dir : b.directories())
+            for (const auto& sub : dir->subdirs())
+                for (const auto& p : sub->params())
+                    if (p->tableName == "meter_config" && p->columnName == "k_factor")
+                        QCOMPARE(int(p->securityLevelIndex), 1);
+    }
+}
+
+namespace {
+
+// Keeps the progress window's range and its last position.
+class RangeUserInterface : public CScriptedUserInterface
+{
+public:
+    int upper = -1;
+    int last = -1;
+    std::unique_ptr<CProgress> beginProgress(const QString&) override
+    {
+        struct P : CProgress
+        {
+            RangeUserInterface& ui;
+            int p = 0;
+            explicit P(RangeUserInterface& u) : ui(u) {}
+            void setText(const QString&) override {}
+            void setRange(int, int up, int) override { ui.upper = up; }
+            void setPos(int pos) override { ui.last = p = pos; }
+            int pos() const override { return p; }
+            bool pump() override { return true; }
+            bool cancelled() const override { return false; }
+        };
+        return std::make_unique<P>(*this);
+    }
+};
+
+} // namespace
+
+void TestTransfer::pullOutcomeAndProgress()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.OnNewDocument());
+    MemoryController controller;
+    controller.reject.insert("terminal_name", 3);
+    {
+        RangeUserInterface ui;
+        CTransfer pull(doc, controller, CDownloadLog::instance());
+        QVERIFY(pull.pullAll());
+        // The bar ends full, and only at the end.
+        QCOMPARE(ui.last, ui.upper);
+        QVERIFY(ui.upper > 1000);
+        QVERIFY(pull.outcome().completed);
+        QCOMPARE(pull.outcome().failed, 1);
+        QCOMPARE(CTransfer::pullEndText(pull.outcome()), QStringLiteral("Pull All finished: 1 parameter could not be read (see the Download Error Log)."));
+    }
+    controller.reject.clear();
+    m_ui = std::make_unique<CScriptedUserInterface>();
+    m_ui->cancelProgressAt(100);
+    CTransfer pull(doc, controller, CDownloadLog::instance());
+    QVERIFY(!pull.pullAll());
+    QVERIFY(pull.outcome().cancelled && !pull.outcome().stopped && !pull.outcome().completed);
+    QVERIFY(pull.outcome().notDone() > 1000);
+    QVERIFY(CTransfer::pullEndText(pull.outcome()).startsWith("Pull All cancelled: "));
+    CTransfer::Outcome all;
+    all.completed = true;
+    QCOMPARE(CTransfer::pullEndText(all), QStringLiteral("Pull All finished: every parameter was read."));
 }
 
 QTEST_GUILESS_MAIN(TestTransfer)

@@ -111,6 +111,33 @@ bool CTimeoutSocket::receiveThrough(QByteArray& out, char end, int max, bool& ov
     return false;
 }
 
+bool CTimeoutSocket::skipThrough(char c, int maxSkip, qint64& skipped, bool& overflow)
+{
+    overflow = false;
+    if (PortWaitGuard::busy())
+        return false;
+    const qint64 limit = receiveLimit();
+    for (;;) {
+        const bool ok = waitUntil(
+            limit, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
+        if (!ok)
+            return false;
+        const QByteArray available = m_socket->peek(m_socket->bytesAvailable());
+        const qsizetype at = available.indexOf(c);
+        const qsizetype noise = at >= 0 ? at : available.size();
+        if (skipped + noise > maxSkip) {
+            m_socket->skip(maxSkip + 1 - skipped);
+            skipped = maxSkip + 1;
+            overflow = true;
+            return false;
+        }
+        m_socket->skip(at >= 0 ? at + 1 : noise);
+        skipped += at >= 0 ? at + 1 : noise;
+        if (at >= 0)
+            return true;
+    }
+}
+
 bool CTimeoutSocket::send(const QByteArray& bytes)
 {
     if (PortWaitGuard::busy() || m_socket->state() != QAbstractSocket::ConnectedState)

@@ -31,11 +31,17 @@ public:
     // Appends bytes up to and including end (at most max in all), leaving what
     // follows for the next read; false on a time-out or a closed link.
     bool receiveThrough(QByteArray& out, char end, int max, bool& overflow);
+    // Drops bytes up to and including the first c, looking at all that has come at
+    // once; false on a time-out, a closed link or (overflow) more than maxSkip
+    // bytes before it. skipped counts every byte dropped.
+    bool skipThrough(char c, int maxSkip, qint64& skipped, bool& overflow);
     bool send(const QByteArray& bytes);
     // Drops every byte that has arrived and not been read; the number dropped.
     qint64 discardInput();
     // Notices a close by the peer that has not been seen yet.
     bool isConnected();
+    // What the last look found, without looking again.
+    bool lastSeenConnected() const { return !m_closed; }
     // The last failed wait ended because the peer had closed the link.
     bool closedByPeer() const { return m_closed && m_wasConnected; }
     // Why the last connect failed, in the system's words.

@@ -50,6 +50,19 @@ bool ComStream::readExact(QByteArray& out, int count)
 
 void ComStream::openAnswerWindow() { m_answerLimitMs = answerLimitFrom(LinkClock::nowMs()); }
 
+bool ComStream::skipPast(char start, int maxSkip)
+{
+    QByteArray one;
+    for (int skipped = 0; skipped <= maxSkip; ++skipped) {
+        if (read(one, 1, kNoEnd) != 1)
+            return false;
+        if (one.at(0) == start)
+            return true;
+    }
+    m_status = ProtocolError;
+    return false;
+}
+
 PortWaitGuard::PortWaitGuard() { ++g_waiting; }
 
 PortWaitGuard::~PortWaitGuard() { --g_waiting; }

@@ -48,6 +48,10 @@ public:
 
     // Reads exactly count bytes, one read after another; false on failure.
     bool readExact(QByteArray& out, int count);
+    // Drops the bytes before the first start byte and the start byte itself. False
+    // when it does not come: the read's status, or a protocol error once more than
+    // maxSkip bytes went by. A port that buffers looks at all it holds at once.
+    virtual bool skipPast(char start, int maxSkip);
 
     // Drops whatever has come in and not been read: before a command is sent, so
     // that a late or repeated answer to an earlier one is never taken for its answer.

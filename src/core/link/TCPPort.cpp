@@ -47,7 +47,9 @@ bool TCPPort::write(const QByteArray& bytes)
 {
     if (!m_open)
         return false;
-    if (!m_socket.isConnected()) {
+    const bool connected = m_justLooked ? m_socket.lastSeenConnected() : m_socket.isConnected();
+    m_justLooked = false;
+    if (!connected) {
         m_status = ConnectionDropped;
         m_open = false;
         return false;
@@ -65,6 +67,7 @@ qint64 TCPPort::discardInput()
     if (!m_open)
         return 0;
     const qint64 dropped = m_socket.discardInput();
+    m_justLooked = true;
     m_bytesRead += dropped;
     return dropped;
 }
@@ -84,6 +87,25 @@ int TCPPort::readFailed(int status)
         m_status = status;
     }
     return 0;
+}
+
+bool TCPPort::skipPast(char start, int maxSkip)
+{
+    if (!m_open)
+        return false;
+    m_socket.setReceiveLimit(m_answerLimitMs);
+    qint64 skipped = 0;
+    bool overflow = false;
+    const bool ok = m_socket.skipThrough(start, maxSkip, skipped, overflow);
+    m_bytesRead += skipped;
+    if (ok)
+        return true;
+    if (overflow) {
+        m_status = ProtocolError;
+        return false;
+    }
+    readFailed(Timeout);
+    return false;
 }
 
 int TCPPort::read(QByteArray& out, int max, int end)

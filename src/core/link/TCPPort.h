@@ -18,6 +18,7 @@ public:
     void runSettingsDialog() override { }
     void setTimeout(int seconds) override { m_socket.setIoTimeout(seconds); }
     qint64 discardInput() override;
+    bool skipPast(char start, int maxSkip) override;
 
     QString host() const { return m_host; }
 
@@ -32,5 +33,7 @@ private:
     int readFailed(int status);
 
     CTimeoutSocket m_socket;
+    // Dropping the input has just looked at the link: the write need not look again.
+    bool m_justLooked = false;
     QString m_host;
 };

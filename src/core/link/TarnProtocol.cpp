@@ -80,15 +80,7 @@ void TarnProtocol::setStatus(int status)
 bool TarnProtocol::skipToStart(char start)
 {
     // A peer that sends nothing but noise must not hold the link for ever.
-    QByteArray one;
-    for (int skipped = 0; skipped <= HostFraming::kMaxAnswer; ++skipped) {
-        if (m_port->read(one, 1, ComStream::kNoEnd) != 1)
-            return false;
-        if (one.at(0) == start)
-            return true;
-    }
-    setStatus(ComStream::ProtocolError);
-    return false;
+    return m_port->skipPast(start, HostFraming::kMaxAnswer);
 }
 
 void TarnProtocol::logLine(const char* what, QByteArrayView text)

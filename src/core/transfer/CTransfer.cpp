@@ -14,17 +14,17 @@
 
 namespace {
 
-const QStringList kNoOffset = {
+const QSet<QString> kNoOffset = {
     QStringLiteral("load_arm_layout"), QStringLiteral("system_config"), QStringLiteral("feature_config"),
     QStringLiteral("prompt_config"), QStringLiteral("alarm_config"), QStringLiteral("comm_config"),
     QStringLiteral("inj_sys_config"), QStringLiteral("security_config"), QStringLiteral("arm_config"),
     QStringLiteral("general_purpose"), QStringLiteral("split_arch")};
-const QStringList kOneOffset = {
+const QSet<QString> kOneOffset = {
     QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
     QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config"), QStringLiteral("user_alarm_config"),
     QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
     QStringLiteral("bay_config"), QStringLiteral("recipe_config")};
-const QStringList kSecurityColumns = {QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
+const QSet<QString> kSecurityColumns = {QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
                                       QStringLiteral("sec1_in_acc_lev"), QStringLiteral("sec2_in_acc_lev"),
                                       QStringLiteral("diag_sec_level")};
 
@@ -90,17 +90,48 @@ CTransfer::Command CTransfer::buildCommand(int mode, QString table, const QStrin
 
 bool CTransfer::parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value)
 {
-    const QStringList words = QString::fromLocal8Bit(answer.mid(3)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    // A text may be empty; a number must be there.
-    if (wholeText && tokens >= 0 && tokens == words.size()) {
-        value.clear();
-        return true;
-    }
-    if (tokens < 0 || tokens >= words.size())
+    if (tokens < 0)
         return false;
-    value = wholeText ? words.mid(tokens).join(QLatin1Char(' ')) : words.at(tokens);
+    // The words after the echoed code, blanks between them collapsed; only the
+    // value's words become text.
+    QByteArray taken;
+    int word = 0;
+    const qsizetype n = answer.size();
+    for (qsizetype i = qMin<qsizetype>(3, n); i < n;) {
+        while (i < n && answer.at(i) == ' ')
+            ++i;
+        if (i >= n)
+            break;
+        const qsizetype start = i;
+        while (i < n && answer.at(i) != ' ')
+            ++i;
+        if (word >= tokens) {
+            if (!taken.isEmpty())
+                taken += ' ';
+            taken += QByteArrayView(answer).sliced(start, i - start);
+            if (!wholeText) {
+                ++word;
+                break;
+            }
+        }
+        ++word;
+    }
+    // A text may be empty; a number must be there.
+    if (word < tokens || (word == tokens && !wholeText))
+        return false;
+    value = QString::fromLocal8Bit(taken);
     return true;
 }
+
+namespace {
+
+bool g_levelPerRow = false;
+
+} // namespace
+
+void CTransfer::setLevelPerRowByDefault(bool perRow) { g_levelPerRow = perRow; }
+
+bool CTransfer::levelPerRowByDefault() { return g_levelPerRow; }
 
 CTransfer::CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log)
     : m_doc(doc)
@@ -207,6 +238,16 @@ QString CTransfer::rejectionSuffix(int status) const
     return status == ComStream::Rejected ? QStringLiteral(" : ") + m_protocol.rejectionText() : QString();
 }
 
+bool CTransfer::textDue()
+{
+    // Nobody reads faster than this; composing the text for every exchange would
+    // cost the pull more than the window gains.
+    if (!m_progress || (m_textShown.isValid() && m_textShown.elapsed() < kTextIntervalMs))
+        return false;
+    m_textShown.start();
+    return true;
+}
+
 bool CTransfer::stepProgress(const QString& text)
 {
     if (!m_progress)
@@ -250,13 +291,14 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
                       .arg(dir.displayName(row), p.description, cmd.text, QString::fromLocal8Bit(answer)));
         m_visitFailed = true;
     }
-    if (!stepProgress(QStringLiteral("Reading %1...\n    Command: %2\n    Response: DV %3")
-                          .arg(dir.displayName(row), cmd.text, QString::fromLocal8Bit(answer.mid(3)))))
+    if (!stepProgress(textDue() ? QStringLiteral("Reading %1...\n    Command: %2\n    Response: DV %3")
+                                      .arg(dir.displayName(row), cmd.text, QString::fromLocal8Bit(answer.mid(3)))
+                                : QString()))
         return Step::Stop;
 
     const Command level = buildCommand(ModeReadLevel, table, column, row, QString());
     // The file keeps one level per column: once read, every row and instance has it.
-    const QString levelKey = level.text.section(QLatin1Char(' '), 1, 2);
+    const QString levelKey = m_levelPerRow ? QString() : level.text.section(QLatin1Char(' '), 1, 2);
     if (!m_levelPerRow) {
         const auto known = m_columnLevels.constFind(levelKey);
         if (known != m_columnLevels.constEnd()) {
@@ -284,7 +326,8 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
             const int index = word.at(0).unicode() - u'1';
             if (index >= 0 && index <= 5) {
                 takeLevel(p, index);
-                m_columnLevels.insert(levelKey, index);
+                if (!m_levelPerRow)
+                    m_columnLevels.insert(levelKey, index);
             }
         }
     }
@@ -335,7 +378,8 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
                 if (m_stoppedAnswering)
                     return Step::Stop;
             }
-            text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text);
+            if (textDue())
+                text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text);
         }
     }
     return stepProgress(text) ? Step::Next : Step::Stop;
@@ -614,7 +658,7 @@ bool CTransfer::dependents(const CTreeNode& node)
     return ok;
 }
 
-bool CTransfer::pushSelected(const CTreeNode& node)
+bool CTransfer::pushSelected(const CTreeNode& node, CConnection* logOutThrough)
 {
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Transmitting Selection ..."));
     m_progress = progress.get();
@@ -639,6 +683,8 @@ bool CTransfer::pushSelected(const CTreeNode& node)
         m_progress->setRange(0, 100, 1);
         m_progress->setPos(100);
         m_progress->setText(QStringLiteral("Tarnvik is checking your entries..."));
+        if (logOutThrough)
+            logOutThrough->logOut();
     }
     m_progress = nullptr;
     m_selection = false;
@@ -726,8 +772,9 @@ CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bo
         if (parseAnswer(answer, 2, true, read))
             p.setValue(read, row);
     }
-    const QString text = write ? QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), command)
-                               : QStringLiteral("Reading %1...\n    Command: %2\n    Response: PV %3").arg(dir.displayName(row), command, QString::fromLocal8Bit(answer.mid(3)));
+    const QString text = !textDue() ? QString()
+        : write ? QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), command)
+                : QStringLiteral("Reading %1...\n    Command: %2\n    Response: PV %3").arg(dir.displayName(row), command, QString::fromLocal8Bit(answer.mid(3)));
     return stepProgress(text) ? Step::Next : Step::Stop;
 }
 

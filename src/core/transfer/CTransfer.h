@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -91,6 +92,9 @@ public:
     // kept for diagnostics.
     void setLevelPerRow(bool perRow) { m_levelPerRow = perRow; }
     bool levelPerRow() const { return m_levelPerRow; }
+    // What every new transfer starts with (the user's diagnostic setting).
+    static void setLevelPerRowByDefault(bool perRow);
+    static bool levelPerRowByDefault();
 
     // Exchanges in a row that may go without an answer before a pass gives up.
     static constexpr int kMaxSilentExchanges = 3;
@@ -98,7 +102,8 @@ public:
     // The tree's selection (and what the tree shows below it), behind a progress
     // window of its own. A push also sends the directories that depend on it.
     bool pullSelected(const CTreeNode& node);
-    bool pushSelected(const CTreeNode& node);
+    // With a link, it leaves program mode while the window still shows the check.
+    bool pushSelected(const CTreeNode& node, CConnection* logOutThrough = nullptr);
 
     int exchanges() const { return m_exchanges; }
 
@@ -130,6 +135,9 @@ private:
     void beginOutcome(int planned);
     void endOutcome(bool ok);
     bool stepProgress(const QString& text);
+    // True when the progress text may change again (and from now on counts as changed).
+    bool textDue();
+    static constexpr int kTextIntervalMs = 50;
     QString rejectionSuffix(int status) const;
 
     CBrivaneDoc& m_doc;
@@ -148,6 +156,7 @@ private:
     int m_silent = 0;
     bool m_stoppedAnswering = false;
     bool m_visitFailed = false;
-    bool m_levelPerRow = false;
+    bool m_levelPerRow = levelPerRowByDefault();
     QHash<QString, int> m_columnLevels; // "table column" -> level index read in this pull
+    QElapsedTimer m_textShown;
 };
