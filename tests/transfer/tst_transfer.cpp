@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -411,10 +412,18 @@ void TestTransfer::levelsOncePerColumn()
         CBrivaneDoc b;
         QVERIFY(b.OnNewDocument());
         setEverywhere(b, "meter_config", "k_factor", 0, "1000", 4);
-        // The setting every transfer starts with, as the program's option sets it.
-        CTransfer::setLevelPerRowByDefault(perRow);
+        // The diagnostic setting, as written by hand in the settings file.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        {
+            QSettings file(ini, QSettings::IniFormat);
+            file.setValue("General/ReadLevelPerRow", perRow ? 1 : 0);
+        }
+        CAppSettings::setStoreFileForTesting(ini);
+        CAppSettings::active() = CAppSettings::load();
         CTransfer pull(b, controller, CDownloadLog::instance());
-        CTransfer::setLevelPerRowByDefault(false);
+        CAppSettings::setStoreFileForTesting(QString());
+        CAppSettings::active() = CAppSettings();
         QCOMPARE(pull.levelPerRow(), perRow);
         QVERIFY(pull.pullAll());
         QVERIFY(CDownloadLog::instance().lines().isEmpty());

@@ -72,6 +72,7 @@ CAppSettings CAppSettings::load()
     c.showSecLvl = readFlag(*s, "ShowSecLvl", 0);
     c.suppressUnused = readFlag(*s, "SuppressUnused", 0);
     c.printSecLvl = readFlag(*s, "PrintSecLvl", 0);
+    c.readLevelPerRow = readFlag(*s, "ReadLevelPerRow", 0);
     // The list has five entries; anything else falls back to "Print All".
     const int below = generalValue(*s, "SuppressBelowLvl", 0).toInt();
     c.suppressBelowLvl = (below >= 0 && below <= 4) ? below : 0;

@@ -16,6 +16,8 @@ struct CAppSettings
     bool suppressUnused = false;
     bool printSecLvl = false;
     int suppressBelowLvl = 0; // 0 "Print All" .. 4 "Level 5"
+    // Diagnostics: Pull reads a column's security level for every row, not once per column.
+    bool readLevelPerRow = false;
 
     static constexpr int kDefaultHostPort = 7734;
     static constexpr int kDefaultFtpPort = 21;

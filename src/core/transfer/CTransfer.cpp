@@ -1,5 +1,7 @@
 #include "CTransfer.h"
 
+#include "app/CAppSettings.h"
+
 #include "app/CCommLog.h"
 #include "app/CUserInterface.h"
 #include "config/CBrivaneDoc.h"
@@ -131,7 +133,7 @@ bool g_levelPerRow = false;
 
 void CTransfer::setLevelPerRowByDefault(bool perRow) { g_levelPerRow = perRow; }
 
-bool CTransfer::levelPerRowByDefault() { return g_levelPerRow; }
+bool CTransfer::levelPerRowByDefault() { return g_levelPerRow || CAppSettings::active().readLevelPerRow; }
 
 CTransfer::CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log)
     : m_doc(doc)
