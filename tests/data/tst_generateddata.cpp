@@ -94,7 +94,7 @@ void TestGeneratedData::initTestCase()
 
     // The scripts write beside themselves (gen/../default_tk4, device_codes/), so
     // they run from a copy laid out like data/.
-    for (const QString& name : filesIn(kData + "/gen", "*.py"))
+    for (const QString& name : filesIn(kData + "/gen", "*"))
         QVERIFY(copyFile(kData + "/gen/" + name, m_tmp.filePath("gen/" + name)));
     QVERIFY(copyFile(kData + "/device_codes/gen_device_codes.py", m_tmp.filePath("device_codes/gen_device_codes.py")));
 
