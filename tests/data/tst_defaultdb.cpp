@@ -1,6 +1,10 @@
 // Checks the built default databases against the facts the program relies on:
 // fixed ids and screen numbers, the layout of the literal and card tables, and
 // that every editable parameter carries complete metadata.
+#include "config/CDbSQLite.h"
+#include "config/CParamLoader.h"
+#include "editing/CMetadata.h"
+
 #include <sqlite3.h>
 
 #include <QtTest>
@@ -24,11 +28,6 @@ enum class Db { Config, Drivers };
     "(SELECT v.enumeration_group_id FROM var_columns v JOIN core_columns c"              \
     " ON v.column_id = c.core_columns_id WHERE v.table_id = " TABLE(table)              \
     " AND c.column_name = '" column "')"
-// The choice query of the parameter loader, without ORDER BY, as the program runs it.
-#define CHOICES(table, column)                                                           \
-    "(Select english, core_literals_id FROM core_literals, var_enumerations"            \
-    " WHERE core_literals.core_literals_id = var_enumerations.enum_literal_id"          \
-    " AND var_enumerations.enum_group=" GROUP_OF(table, column) ")"
 // The screens-of-a-table query of the document, without ORDER BY.
 #define SCREENS(table)                                                                   \
     "(SELECT english, var_num FROM core_literals, var_screens, var_columns"             \
@@ -41,17 +40,6 @@ enum class Db { Config, Drivers };
     " WHERE (table_id = " TABLE("system_config") " OR var_screens.var_screens_id = 26)" \
     " AND core_literals.core_literals_id = var_screens.screen_lit_id"                   \
     " AND var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1)"
-// The document's parameter query of a table, with the clauses it appends.
-#define DOC_PARAMS(table, clauses)                                                       \
-    "(Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id," \
-    " units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name," \
-    " table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns," \
-    " core_tables, core_literals WHERE core_tables.table_type='parameters' AND core_tables.core_tables_id=" \
-    TABLE(table) " AND var_columns.table_id = core_tables.core_tables_id AND"          \
-    " var_columns.description_literal_id=core_literals.core_literals_id AND"            \
-    " var_columns.column_id=core_columns.core_columns_id " clauses ")"
-#define NO_KEY "AND core_columns.column_name NOT LIKE core_tables.table_name ||  \"%_id\" "
-#define ON_SCREEN "AND var_columns.screen_id != 0 "
 #define OFFSETS(table)                                                                   \
     "(SELECT group_concat(column_name) FROM (SELECT column_name FROM core_columns"      \
     " WHERE table_id = " TABLE(table) " AND column_name IN"                            \
@@ -166,12 +154,6 @@ const Fact kFacts[] = {
      " AND var_columns_id NOT BETWEEN " VCID("prompt_config", "prompt_mode")
      " AND " VCID("prompt_config", "prompt_length_5"),
      "0"},
-    {"user alarm rows begin with their number", Db::Config,
-     "SELECT column_name FROM " DOC_PARAMS("user_alarm_config", ON_SCREEN), "user_alarm_config_id"},
-    {"recipe rows begin with the recipe arm", Db::Config,
-     "SELECT column_name FROM " DOC_PARAMS("recipe_config", NO_KEY), "recipe_used"},
-    {"recipe injector rows begin with the injector number", Db::Config,
-     "SELECT column_name FROM " DOC_PARAMS("recipe_inj_config", NO_KEY ON_SCREEN), "inj_no"},
     {"system directory screens fit six slots", Db::Config, "SELECT COUNT(*) FROM " SYSTEM_SCREENS, "6"},
     {"security screen is screen 26", Db::Config,
      "SELECT var_screens_id FROM " SYSTEM_SCREENS " WHERE english = 'Security Directory'", "26"},
@@ -223,21 +205,6 @@ const Fact kFacts[] = {
      " ON l.core_literals_id = e.enum_literal_id WHERE e.enum_group = " GROUP_OF("dig_in_config", "dig_in_func")
      " AND e.enum_value BETWEEN 45 AND 48 ORDER BY e.var_enumerations_id)",
      "Bay Permissive 1|Bay Permissive 2|Bay Emergency Stop|Bay Ground Verification"},
-    {"choices come back in stored order", Db::Config,
-     "SELECT group_concat(english, '|') FROM " CHOICES("dig_in_config", "dig_in_arm"),
-     "All Arms|Arm 1|Arm 2|Arm 3|Arm 4|Arm 5|Arm 6"},
-    {"link programming 0 is alarm clearing only", Db::Config,
-     "SELECT english FROM " CHOICES("comm_config", "com_lnk_prog"), "Alarm Clear Only"},
-    {"port protocols 0 to 10", Db::Config, "SELECT COUNT(*) FROM " CHOICES("serial_port_config", "comm_protocol"), "11"},
-    {"volume correction tables 0 to 19", Db::Config, "SELECT COUNT(*) FROM " CHOICES("product_config", "api_table"), "20"},
-    {"density units name their unit", Db::Config,
-     "SELECT COUNT(*) FROM " CHOICES("product_config", "ref_dens_units")
-     " WHERE english LIKE '%API%' OR english LIKE '%Relative Density%' OR english LIKE '%kg/m%'",
-     "3"},
-    {"alarm actions are five bits", Db::Config,
-     "SELECT COUNT(*) || '/' || (SELECT CAST(max_value AS INTEGER) FROM var_columns WHERE var_columns_id = "
-     VCID("alarm_config", "addPak1_powerfail") ") FROM " CHOICES("alarm_config", "addPak1_powerfail"),
-     "5/31"},
     {"choices stored as position or bit", Db::Config,
      "SELECT COUNT(*) FROM (SELECT e.enum_value AS value, (SELECT COUNT(*) FROM var_enumerations p"
      " WHERE p.enum_group = e.enum_group AND p.var_enumerations_id < e.var_enumerations_id) AS pos"
@@ -357,24 +324,6 @@ const struct
     const char* name;
     const char* sql;
 } kProgramQueries[] = {
-    {"parameters of a table",
-     "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
-     "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
-     "table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns, "
-     "core_tables, core_literals WHERE core_tables.table_type='parameters' AND core_tables.core_tables_id="
-     TABLE("arm_config") " AND var_columns.table_id = core_tables.core_tables_id AND "
-     "var_columns.description_literal_id=core_literals.core_literals_id AND "
-     "var_columns.column_id=core_columns.core_columns_id AND core_columns.column_name NOT LIKE "
-     "core_tables.table_name ||  \"%_id\" AND var_columns.screen_id != 0 "},
-    {"parameters of a screen",
-     "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
-     "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
-     "table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns, "
-     "core_tables, core_literals, var_screens WHERE var_screens.var_screens_id=26 AND "
-     "var_columns.screen_id = var_screens.var_screens_id AND var_columns.table_id = core_tables.core_tables_id AND "
-     "var_columns.description_literal_id=core_literals.core_literals_id AND "
-     "var_columns.column_id=core_columns.core_columns_id AND column_name NOT LIKE '%passcode%' AND column_name "
-     "NOT LIKE 'set_param_sec_levels'"},
     {"screens of a table", "SELECT english, var_num FROM " SCREENS("product_config")},
     {"row descriptions",
      "SELECT english FROM core_literals, core_table_row_desc_lits where table_id=" TABLE("recipe_config")
@@ -430,16 +379,28 @@ const struct
      "core_tables.core_tables_id AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
      "core_tables.database_name = 'pDB' AND column_name NOT LIKE '%_no' AND screen_id != 0 ORDER BY screen_id, "
      "table_name;"},
-    {"communications parameters",
-     "Select var_columns_id, column_id, english, enumeration_group_id, description_literal_id, help_literal_id, "
-     "units_of_measure_id, significant_digits, radix_location, max_value, min_value, data_type, column_name, "
-     "table_name, max_rows, var_columns.table_id, var_security, code, comment FROM var_columns, core_columns, "
-     "core_tables, core_literals WHERE (core_tables.table_name = 'comm_config' OR core_tables.table_name = "
-     "'prompt_config') AND var_columns.table_id = core_tables.core_tables_id AND "
-     "var_columns.description_literal_id=core_literals.core_literals_id AND "
-     "var_columns.column_id=core_columns.core_columns_id AND core_columns.column_name NOT LIKE "
-     "core_tables.table_name || '_id' ORDER BY core_tables.table_name, var_columns_id"},
     {"translation", "SELECT * FROM core_literals"},
+};
+
+// Choice lists as the loader gives them to the editors. A choice is stored as its
+// position (or bit), so the order is part of the meaning.
+const struct
+{
+    const char* name;
+    const char* table;
+    const char* column;
+    int count;           // -1: any
+    const char* leading; // the first choices, '|' between them
+    float maximum;       // -1: any
+} kChoices[] = {
+    {"choices come back in stored order", "dig_in_config", "dig_in_arm", 7,
+     "All Arms|Arm 1|Arm 2|Arm 3|Arm 4|Arm 5|Arm 6", -1},
+    {"link programming 0 is alarm clearing only", "comm_config", "com_lnk_prog", -1, "Alarm Clear Only", -1},
+    {"port protocols 0 to 10", "serial_port_config", "comm_protocol", 11, "", -1},
+    {"volume correction tables 0 to 19", "product_config", "api_table", 20, "", -1},
+    {"density units name their unit", "product_config", "ref_dens_units", -1, "API Gravity|Relative Density|kg/m3",
+     -1},
+    {"alarm actions are five bits", "alarm_config", "addPak1_powerfail", 5, "", 31},
 };
 
 QString scalar(sqlite3* db, const QByteArray& sql, bool* ok)
@@ -451,6 +412,19 @@ QString scalar(sqlite3* db, const QByteArray& sql, bool* ok)
         result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     return result;
+}
+
+// Runs a query through the parameter loader; the error text when it throws.
+QString loadParams(CDbSQLite& db, const CMetadata& metadata, const QString& sql, bool communications,
+                   std::vector<std::unique_ptr<CParam>>* params)
+{
+    try {
+        CParamLoader loader(db, metadata);
+        *params = loader.load(sql, communications);
+    } catch (const CSqlError& e) {
+        return e.message() + QStringLiteral(": ") + e.detail();
+    }
+    return QString();
 }
 
 }  // namespace
@@ -468,9 +442,15 @@ private slots:
     void namedColumnsExist();
     void programQueriesRun_data();
     void programQueriesRun();
+    void loaderQueries_data();
+    void loaderQueries();
+    void loaderChoices_data();
+    void loaderChoices();
     void helpIndexGroupsByScreen();
 
 private:
+    CDbSQLite m_db;
+    CMetadata m_metadata;
     sqlite3* open(const char* file);
     sqlite3* m_config = nullptr;
     sqlite3* m_drivers = nullptr;
@@ -493,6 +473,11 @@ void TestDefaultDb::initTestCase()
     m_drivers = open("Default_DriverDB.dat");
     QVERIFY2(m_config, "DefaultTK4.dat is not built");
     QVERIFY2(m_drivers, "Default_DriverDB.dat is not built");
+    // The loader's own queries run on a connection of the program's kind.
+    QVERIFY(m_db.OpenExisting(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), true));
+    m_db.setStrict(true);
+    QString problem;
+    QVERIFY2(m_metadata.load(m_db, &problem) && problem.isEmpty(), qPrintable(problem));
 }
 
 void TestDefaultDb::cleanupTestCase()
@@ -599,6 +584,86 @@ void TestDefaultDb::programQueriesRun()
     const int rc = sqlite3_step(st);
     sqlite3_finalize(st);
     QCOMPARE(rc, SQLITE_ROW);
+}
+
+void TestDefaultDb::loaderQueries_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("communications");
+    QTest::addColumn<QString>("first"); // the column of the first record; empty: any
+    auto table = [this](const char* name) { return m_metadata.tableNumber(QString::fromLatin1(name)); };
+    bool ok = false;
+    const int armScreen =
+        scalar(m_config,
+               "SELECT MIN(screen_id) FROM var_columns WHERE screen_index = 1 AND table_id = " TABLE("arm_config"), &ok)
+            .toInt();
+
+    // Copy and paste of a row look for these columns first; the flags are the document's.
+    QTest::newRow("user alarm rows begin with their number")
+        << CParamLoader::tableQuery(table("user_alarm_config"), false, true) << false
+        << QStringLiteral("user_alarm_config_id");
+    QTest::newRow("recipe rows begin with the recipe arm")
+        << CParamLoader::tableQuery(table("recipe_config"), true, false) << false << QStringLiteral("recipe_used");
+    QTest::newRow("recipe injector rows begin with the injector number")
+        << CParamLoader::tableQuery(table("recipe_inj_config"), true, true) << false << QStringLiteral("inj_no");
+    QTest::newRow("parameters of a table") << CParamLoader::tableQuery(table("arm_config"), true, true) << false
+                                           << QString();
+    QTest::newRow("security screen") << CParamLoader::screenQuery(26, false, true) << false << QString();
+    QTest::newRow("system screen without print formats") << CParamLoader::screenQuery(7, true, false) << false
+                                                         << QString();
+    QTest::newRow("arm screen") << CParamLoader::screenQuery(armScreen, false, false, table("arm_config")) << false
+                                << QString();
+    QTest::newRow("communications parameters") << CParamLoader::commQuery() << true << QString();
+}
+
+// The loader's queries, as the document runs them, find parameters in the default file.
+void TestDefaultDb::loaderQueries()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, communications);
+    QFETCH(QString, first);
+    std::vector<std::unique_ptr<CParam>> params;
+    const QString error = loadParams(m_db, m_metadata, sql, communications, &params);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(!params.empty());
+    if (!first.isEmpty())
+        QCOMPARE(params.front()->columnName, first);
+}
+
+void TestDefaultDb::loaderChoices_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("leading");
+    QTest::addColumn<float>("maximum");
+    for (const auto& c : kChoices) {
+        const QString leading = QString::fromUtf8(c.leading);
+        QTest::newRow(c.name) << QString::fromLatin1(c.table) << QString::fromLatin1(c.column) << c.count
+                              << (leading.isEmpty() ? QStringList() : leading.split('|')) << c.maximum;
+    }
+}
+
+void TestDefaultDb::loaderChoices()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, count);
+    QFETCH(QStringList, leading);
+    QFETCH(float, maximum);
+    std::vector<std::unique_ptr<CParam>> params;
+    const QString error =
+        loadParams(m_db, m_metadata, CParamLoader::tableQuery(m_metadata.tableNumber(table), false, false), false,
+                   &params);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const auto it = std::find_if(params.begin(), params.end(), [&](const auto& p) { return p->columnName == column; });
+    QVERIFY2(it != params.end(), qPrintable(table + '.' + column));
+    const CParam& p = **it;
+    if (count >= 0)
+        QCOMPARE(p.choices.size(), count);
+    QCOMPARE(p.choices.mid(0, leading.size()), leading);
+    if (maximum >= 0)
+        QCOMPARE(p.maximum, maximum);
 }
 
 // The help index is for people: its groups are the screens they see, never table names.
