@@ -79,6 +79,12 @@ bool SimParamStore::open(const QString& path, QString* error)
             *error = QStringLiteral("%1 is not a configuration file").arg(path);
         return false;
     }
+    // Every change is its own transaction; waiting for the disk on each would make a
+    // push through the simulator crawl on a busy machine, and it is no real controller.
+    try {
+        m_db.NewStatement(QStringLiteral("PRAGMA synchronous = OFF"))->Execute();
+    } catch (const CSqlPrepareError&) {
+    }
     return true;
 }
 

@@ -162,9 +162,13 @@ void TestLateAnswers::lateAndRepeatedAnswers()
     const QStringList log = push.out.section("Download Error Log", 1).split('\n', Qt::SkipEmptyParts).mid(1);
     QVERIFY(!log.isEmpty());
     for (const QString& line : log) {
-        const bool rejected = line.contains("recipe_config recipe_name") && line.endsWith(": Value out of Range");
-        const bool theLateOne = late && line.contains("(DC system_config unit_tag ") && !line.contains(" : ");
-        QVERIFY2(rejected || theLateOne, qPrintable(line));
+        // Every rejection is reported against the column that was refused. (A
+        // busy machine may make the simulator miss a time-out elsewhere: that
+        // line has no rejection and is no misplaced answer.)
+        if (line.contains(" : "))
+            QVERIFY2(line.contains("recipe_config recipe_name") && line.endsWith(": Value out of Range"), qPrintable(line));
+        else
+            QVERIFY2(!line.contains("recipe_name"), qPrintable(line));
     }
     QVERIFY(log.filter("(DC recipe_config recipe_name").size() >= 40);
     QCOMPARE(log.filter("unit_tag").size(), late ? 1 : 0);

@@ -6,10 +6,14 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#include <cstring>
+
 namespace {
 
 // Long enough not to spin, short enough to keep the interface smooth.
 constexpr int kSliceMs = 20;
+// What one look at the input takes in: more than a whole answer.
+constexpr int kLookBytes = 4200;
 
 } // namespace
 
@@ -99,12 +103,17 @@ bool CTimeoutSocket::receiveThrough(QByteArray& out, char end, int max, bool& ov
         if (!ok)
             return false;
         // Look at what has arrived and take it only as far as the end character.
-        const QByteArray available = m_socket->peek(m_socket->bytesAvailable());
-        const qsizetype at = available.indexOf(end);
-        qsizetype take = at >= 0 ? at + 1 : available.size();
-        take = qMin<qsizetype>(take, max - out.size());
-        out += m_socket->read(take);
-        if (out.endsWith(end))
+        char look[kLookBytes];
+        const qint64 seen = m_socket->peek(look, qMin<qint64>(sizeof look, max - out.size()));
+        if (seen <= 0)
+            return false;
+        const void* found = std::memchr(look, end, size_t(seen));
+        const qsizetype take = found ? static_cast<const char*>(found) - look + 1 : qsizetype(seen);
+        const qsizetype before = out.size();
+        out.resize(before + take);
+        if (m_socket->read(out.data() + before, take) != take)
+            return false;
+        if (found)
             return true;
     }
     overflow = true;
@@ -122,9 +131,13 @@ bool CTimeoutSocket::skipThrough(char c, int maxSkip, qint64& skipped, bool& ove
             limit, [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
         if (!ok)
             return false;
-        const QByteArray available = m_socket->peek(m_socket->bytesAvailable());
-        const qsizetype at = available.indexOf(c);
-        const qsizetype noise = at >= 0 ? at : available.size();
+        char look[kLookBytes];
+        const qint64 seen = m_socket->peek(look, sizeof look);
+        if (seen <= 0)
+            return false;
+        const void* found = std::memchr(look, c, size_t(seen));
+        const qsizetype at = found ? static_cast<const char*>(found) - look : -1;
+        const qsizetype noise = at >= 0 ? at : qsizetype(seen);
         if (skipped + noise > maxSkip) {
             m_socket->skip(maxSkip + 1 - skipped);
             skipped = maxSkip + 1;

@@ -269,24 +269,28 @@ QString rejectionText(int code)
 
 bool echoes(QByteArrayView command, QByteArrayView answer, int words)
 {
-    if (words <= 0)
-        return true;
-    const QList<QByteArray> asked = command.toByteArray().split(' ');
-    const QList<QByteArray> told = answer.toByteArray().split(' ');
-    // Blanks come one between words; a doubled one would be an empty word, and the
-    // answer must not be read as a different split of the same words.
-    QList<QByteArray> a;
-    for (const QByteArray& w : asked) {
-        if (!w.isEmpty())
-            a << w;
-    }
-    if (a.size() < words || told.size() < words)
-        return false;
-    for (int i = 0; i < words; ++i) {
-        if (told.at(i) != a.at(i))
+    // The command's words (blanks between them collapsed) must come first in the
+    // answer, one blank after each but the last, which ends at a blank or the end.
+    qsizetype c = 0;
+    qsizetype a = 0;
+    for (int w = 0; w < words; ++w) {
+        while (c < command.size() && command[c] == ' ')
+            ++c;
+        if (c >= command.size())
             return false;
+        if (w > 0) {
+            if (a >= answer.size() || answer[a] != ' ')
+                return false;
+            ++a;
+        }
+        while (c < command.size() && command[c] != ' ') {
+            if (a >= answer.size() || answer[a] != command[c])
+                return false;
+            ++a;
+            ++c;
+        }
     }
-    return true;
+    return a >= answer.size() || answer[a] == ' ' || words <= 0;
 }
 
 QString printable(QByteArrayView bytes)
