@@ -349,8 +349,8 @@ void CConfigDocument::pushSelected()
     startLog();
     CTransfer transfer(*m_doc, *protocol, CDownloadLog::instance());
     transfer.setModel(link.model());
-    if (transfer.pushSelected(*node)) {
-        link.logOut();
+    // The log-out and its polls run inside the progress window.
+    if (transfer.pushSelected(*node, &link)) {
         reportMessage(QStringLiteral("Download Complete!"));
         link.connect(false, false);
     }
