@@ -4,19 +4,16 @@
 #include "app/CBusyFlag.h"
 #include "app/CDataFolder.h"
 #include "app/CUserInterface.h"
+#include "config/CConfigReader.h"
+#include "config/CConfigWriter.h"
 #include "config/CDbSQLite.h"
 #include "config/CMigration.h"
-#include "config/CParamLoader.h"
 #include "config/CSafeSave.h"
-#include "config/CSqlStatement.h"
-#include "editing/CMetadata.h"
 #include "link/CConnection.h"
-#include "BrivaneVersion.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,60 +25,6 @@ namespace {
 
 bool g_autoConnectAllowed = true;
 std::function<void(const QString&)> g_openHandler;
-
-const QString kSep = QStringLiteral("%%");
-
-struct TableRow
-{
-    int id;
-    QString name;
-    int maxRows;
-};
-
-QString lastRowDescription(CDbSQLite& db, int tableNumber)
-{
-    QString text;
-    auto stmt = db.NewStatement(QStringLiteral("SELECT english FROM core_literals, core_table_row_desc_lits where table_id=%1 "
-                                               "\t\t\t\t\t\t\t\tand (core_literals_id=literal_id_1 or core_literals_id=literal_id_2 "
-                                               "or core_literals_id=literal_id_3)")
-                                    .arg(tableNumber));
-    while (stmt->NextRow()) {
-        const QString t = stmt->ColumnText(0);
-        if (!t.isEmpty() && t != QLatin1String("(null)"))
-            text = t;
-    }
-    return text;
-}
-
-struct Screen
-{
-    QString name;
-    int id;
-    int number;
-};
-
-// The screens of a table: the first column of each screen names it.
-QList<Screen> screensOfTable(CDbSQLite& db, int tableNumber, bool withSecurityScreen = false)
-{
-    QList<Screen> screens;
-    const QString tableClause = withSecurityScreen ? QStringLiteral("(var_columns.table_id = %1 OR var_screens.var_screens_id = 26)").arg(tableNumber)
-                                                   : QStringLiteral("var_columns.table_id = %1").arg(tableNumber);
-    auto stmt = db.NewStatement(QStringLiteral("SELECT english, var_screens_id, var_num FROM core_literals, var_screens, var_columns WHERE ")
-                                + tableClause
-                                + QStringLiteral(" AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
-                                                 "var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1 "
-                                                 "ORDER BY var_columns.var_columns_id"));
-    while (stmt->NextRow())
-        screens.append(Screen{stmt->ColumnText(0), stmt->ColumnInt(1), stmt->ColumnInt(2)});
-    return screens;
-}
-
-bool isBareScreenName(const QString& name)
-{
-    static const QStringList bare = {QStringLiteral("Solartron Densitometer"), QStringLiteral("Sarasota Densitometer"),
-                                     QStringLiteral("UGC Densitometer"), QStringLiteral("Other Densitometer")};
-    return bare.contains(name);
-}
 
 } // namespace
 
@@ -192,18 +135,6 @@ QString CBrivaneDoc::hostText() const
     return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
-void CBrivaneDoc::clearModel()
-{
-    m_dirs.clear();
-    m_root = m_comm = m_system = nullptr;
-    m_arms.fill(nullptr);
-    m_bays.fill(nullptr);
-    m_special.clear();
-    m_securityScreenName.clear();
-    m_securityScreenNumber = 0;
-    m_paramTotal = 0;
-}
-
 bool CBrivaneDoc::OnNewDocument()
 {
     if (CBusyFlag::isSet())
@@ -264,48 +195,14 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     }
     // Any error while reading fails the open: a model read in part must never be saved.
     db.setStrict(true);
-    const auto unreadable = [&](const CSqlError& e) {
-        reportMessage(QStringLiteral("%1 could not be read: %2").arg(path, e.message()));
-        clearModel();
-        return false;
-    };
-
-    const QString tooOld = QStringLiteral("This configuration was saved with a version of Brivane older than %1.%2.%3 and cannot be opened.")
-                               .arg(0).arg(3).arg(0);
-    int revision = 0;
-    try {
-        // Only a real table is asked: a view could be made to run for ever.
-        auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
-        if (type->NextRow() && type->ColumnText(0) != QLatin1String("table")) {
-            reportMessage(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(path, type->ColumnText(0)));
-            return false;
-        }
-        type.reset();
-        auto stmt = db.NewStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
-        if (stmt->NextRow())
-            revision = stmt->ColumnInt(0);
-    } catch (const CSqlPrepareError&) {
-        reportMessage(tooOld);
-        return false;
-    } catch (const CSqlError& e) {
-        return unreadable(e);
-    }
-    const int masked = revision & 0xFFFF00;
-    const int current = BRIVANE_REVISION & 0xFFFF00;
-    if (masked < 0x000300) {
-        reportMessage(tooOld);
+    CConfigReader reader(db, path);
+    if (!reader.readRevision()) {
+        reportMessage(reader.errorString());
+        if (reader.readFailed())
+            m_model.clear();
         return false;
     }
-    try {
-        const QString problem = CParamLoader::checkMetadata(db);
-        if (!problem.isEmpty()) {
-            reportMessage(QStringLiteral("%1 cannot be opened: %2").arg(path, problem));
-            return false;
-        }
-    } catch (const CSqlError& e) {
-        return unreadable(e);
-    }
-    if (masked > 0x000300 && masked < current) {
+    if (reader.needsMigration()) {
         CMigration migration;
         const CMigration::Outcome outcome = migration.migrate(path, db);
         if (outcome == CMigration::OpenUnmigrated) {
@@ -320,22 +217,10 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     }
 
     CUserInterface::current().setStatusText(QStringLiteral("Reading data from file..."));
-    clearModel();
-    try {
-        if (!buildModel(db)) {
-            clearModel();
-            return false;
-        }
-        m_settings = Settings{};
-        readSettings(db);
-    } catch (const CSqlPrepareError& e) {
-        reportMessage(QStringLiteral("%1 could not be read: %2 (%3)").arg(path, e.message(), e.detail()));
-        clearModel();
+    if (!reader.readModel(m_model, m_settings)) {
+        reportMessage(reader.errorString());
         return false;
-    } catch (const CSqlError& e) {
-        return unreadable(e);
     }
-    applyDefaultSettings();
     db.Close();
     remember(path, identity);
 
@@ -345,252 +230,6 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     SetModifiedFlag(false);
     emit updateAllViews();
     return true;
-}
-
-bool CBrivaneDoc::buildModel(CDbSQLite& db)
-{
-    CMetadata& meta = CMetadata::instance();
-    CParamLoader loader(db, meta);
-
-    auto root = std::make_unique<CDirectory>(999, QStringLiteral("load_arm_layout"), 0, 0, 0);
-    root->setName(QStringLiteral("Config Directory"));
-    m_root = root.get();
-    m_dirs.push_back(std::move(root));
-
-    QList<TableRow> tables;
-    {
-        auto stmt = db.NewStatement(QStringLiteral("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'"));
-        while (stmt->NextRow()) {
-            int rows = stmt->ColumnInt(2);
-            if (rows == 1)
-                rows = 0;
-            tables.append(TableRow{stmt->ColumnInt(0), stmt->ColumnText(1), rows});
-        }
-    }
-    auto tableRow = [&](const QString& name) -> TableRow {
-        for (const TableRow& t : tables) {
-            if (t.name == name)
-                return t;
-        }
-        return TableRow{-1, name, 0};
-    };
-
-    static const QStringList noDirectory = {QStringLiteral("security_config"), QStringLiteral("comm_config"),
-                                            QStringLiteral("prompt_config"), QStringLiteral("meter_config"),
-                                            QStringLiteral("product_config"), QStringLiteral("feature_config")};
-    auto add = [&](int number, const QString& table, int subdirs, int rows, int instance) {
-        m_dirs.push_back(std::make_unique<CDirectory>(number, table, subdirs, rows, instance));
-        return m_dirs.back().get();
-    };
-    for (const TableRow& t : std::as_const(tables)) {
-        if (noDirectory.contains(t.name))
-            continue;
-        if (t.name == QLatin1String("system_config")) {
-            m_system = add(t.id, t.name, 6, t.maxRows, 0);
-        } else if (t.name == QLatin1String("arm_config")) {
-            const TableRow meter = tableRow(QStringLiteral("meter_config"));
-            const TableRow product = tableRow(QStringLiteral("product_config"));
-            for (int arm = 0; arm < 6; ++arm) {
-                m_arms[size_t(arm)] = add(t.id, t.name, 4, t.maxRows, arm);
-                for (int m = 0; m < 6; ++m)
-                    add(meter.id, meter.name, 8, 36, arm * 6 + m);
-                for (int p = 0; p < 6; ++p)
-                    add(product.id, product.name, 5, 36, arm * 6 + p);
-            }
-        } else if (t.name == QLatin1String("bay_config")) {
-            for (int bay = 0; bay < 2; ++bay)
-                m_bays[size_t(bay)] = add(t.id, t.name, 1, t.maxRows, bay);
-        } else {
-            add(t.id, t.name, 1, t.maxRows, 0);
-        }
-    }
-
-    static const QStringList keepKey = {QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
-                                        QStringLiteral("serial_port_config"), QStringLiteral("user_alarm_config")};
-    static const QStringList remembered = {
-        QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
-        QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config"),
-        QStringLiteral("split_arch"), QStringLiteral("alarm_config"), QStringLiteral("inj_sys_config"),
-        QStringLiteral("recipe_config"), QStringLiteral("recipe_inj_config"), QStringLiteral("user_alarm_config"),
-        QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config")};
-
-    auto countLoad = [&](CDirectory* dir, size_t loaded) {
-        int n = int(loaded);
-        if (dir->rowsAsSubdirectories())
-            n *= dir->subdirCount();
-        m_paramTotal += n;
-    };
-
-    QHash<int, QString> rowDescriptions;
-    auto rowDescription = [&](int table) {
-        auto it = rowDescriptions.constFind(table);
-        if (it != rowDescriptions.constEnd())
-            return *it;
-        return *rowDescriptions.insert(table, lastRowDescription(db, table));
-    };
-    auto fillScreen = [&](CSubdirectory* sub, const QString& name, const QString& sql) {
-        sub->setName(name);
-        auto params = loader.load(sql);
-        m_paramTotal += int(params.size());
-        for (auto& p : params)
-            sub->addParam(std::move(p));
-    };
-    QHash<int, QList<Screen>> screenCache;
-    auto screens = [&](int table) {
-        auto it = screenCache.constFind(table);
-        if (it != screenCache.constEnd())
-            return *it;
-        return *screenCache.insert(table, screensOfTable(db, table));
-    };
-
-    // Each directory's own table, named after its screen.
-    for (size_t i = 1; i < m_dirs.size(); ++i) {
-        CDirectory* dir = m_dirs[i].get();
-        const QString& table = dir->tableName();
-        const bool isInstanceDir = dir == m_system || table == QLatin1String("arm_config")
-            || table == QLatin1String("meter_config") || table == QLatin1String("product_config");
-        const QString sql = CParamLoader::tableQuery(dir->number(), !keepKey.contains(table), table != QLatin1String("recipe_config"));
-        // System, arm, meter and product directories fill their screens below; their
-        // own table's parameters only count.
-        if (isInstanceDir) {
-            countLoad(dir, size_t(loader.count(sql)));
-        } else {
-            auto params = loader.load(sql);
-            countLoad(dir, params.size());
-            for (auto& p : params)
-                dir->subdir(0)->addParam(std::move(p));
-        }
-        for (const Screen& s : screens(dir->number())) {
-            dir->setName(s.name == QLatin1String("Markings & Notices") ? s.name
-                                                                         : QString::asprintf("%03d - ", s.number) + s.name);
-        }
-        if (remembered.contains(table))
-            m_special.insert(table, dir);
-        if (table == QLatin1String("recipe_config"))
-            dir->setName(QStringLiteral("Recipe Directory"));
-    }
-    if (m_bays[0]) {
-        m_bays[0]->setName(QStringLiteral("Bay A"));
-        m_special.insert(QStringLiteral("bay_config"), m_bays[0]);
-    }
-    if (m_bays[1])
-        m_bays[1]->setName(QStringLiteral("Bay B"));
-
-    // The system directory's six screen slots, the security screen first.
-    if (m_system) {
-        m_system->setName(QStringLiteral("System Directory"));
-        struct Slot { QString name; int id; };
-        std::array<Slot, 10> screenSlots;
-        int next = 1;
-        for (const Screen& s : screensOfTable(db, m_system->number(), true)) {
-            if (s.name == QLatin1String("Security Directory")) {
-                screenSlots[0] = Slot{s.name, s.id};
-                m_securityScreenName = s.name;
-                m_securityScreenNumber = s.id;
-            } else if (next < int(screenSlots.size())) {
-                screenSlots[size_t(next++)] = Slot{QStringLiteral("%1 - %2").arg(s.number).arg(s.name), s.id};
-            }
-        }
-        for (int k = 0; k < m_system->subdirCount(); ++k) {
-            const Slot& slot = screenSlots[size_t(k)];
-            if (slot.name.isEmpty())
-                continue;
-            fillScreen(m_system->subdir(k), slot.name, CParamLoader::screenQuery(slot.id, slot.id == 7, slot.id == 26));
-        }
-    }
-
-    // Arms, meters and products: one subdirectory per screen of their table.
-    for (size_t i = 1; i < m_dirs.size(); ++i) {
-        CDirectory* dir = m_dirs[i].get();
-        const QString& table = dir->tableName();
-        if (table != QLatin1String("arm_config") && table != QLatin1String("meter_config") && table != QLatin1String("product_config"))
-            continue;
-        dir->setName(QStringLiteral("%1 %2").arg(rowDescription(dir->number())).arg(dir->instance() % 6 + 1));
-        const QList<Screen> list = screens(dir->number());
-        for (int k = 0; k < dir->subdirCount() && k < list.size(); ++k) {
-            const Screen& s = list.at(k);
-            fillScreen(dir->subdir(k), isBareScreenName(s.name) ? s.name : QStringLiteral("%1 - %2").arg(s.number).arg(s.name),
-                       CParamLoader::screenQuery(s.id, false, false, dir->number()));
-        }
-    }
-
-    // The subdirectories of every other directory.
-    for (size_t i = 1; i < m_dirs.size(); ++i) {
-        CDirectory* dir = m_dirs[i].get();
-        const QString& table = dir->tableName();
-        if (dir == m_system || table == QLatin1String("arm_config") || table == QLatin1String("meter_config")
-            || table == QLatin1String("product_config"))
-            continue;
-        for (int k = 0; k < dir->subdirCount(); ++k) {
-            CSubdirectory* sub = dir->subdir(k);
-            if (!dir->rowsAsSubdirectories())
-                sub->setName(QStringLiteral("Unused Sub"));
-            else if (table == QLatin1String("recipe_inj_config"))
-                sub->setName(QStringLiteral("Recipe %1 %2").arg(k / 24 + 1).arg(QStringLiteral("Injector")));
-            else
-                sub->setName(rowDescription(dir->number()) + QString::asprintf(" %2.2d", k + 1));
-        }
-    }
-
-    // Communications, from comm_config and prompt_config together.
-    auto comm = std::make_unique<CDirectory>(999, QStringLiteral("comm_config"), 0, 0, 0);
-    comm->setName(QStringLiteral("Communications"));
-    auto params = loader.load(CParamLoader::commQuery(), true);
-    m_paramTotal += int(params.size());
-    for (auto& p : params)
-        comm->subdir(0)->addParam(std::move(p));
-    m_comm = comm.get();
-    m_dirs.push_back(std::move(comm));
-    return true;
-}
-
-void CBrivaneDoc::readSettings(CDbSQLite& db)
-{
-    auto exists = db.NewStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
-    if (!exists->NextRow() || exists->ColumnInt(0) == 0)
-        return;
-    exists.reset();
-    auto stmt = db.NewStatement(QStringLiteral("SELECT key, value FROM doc_config"));
-    while (stmt->NextRow()) {
-        const QString key = stmt->ColumnText(0);
-        const QString value = stmt->ColumnText(1);
-        if (key == QLatin1String("ComPort"))
-            m_settings.comPort = CParam::leadingInt(value);
-        else if (key == QLatin1String("ComAddress"))
-            m_settings.comAddress = CParam::leadingInt(value);
-        else if (key == QLatin1String("IPAddress")) {
-            m_settings.ipAddress = uint32_t(CParam::leadingInt(value));
-            m_settings.ipKnown = true;
-        } else if (key == QLatin1String("ComProtocol"))
-            m_settings.protocol = CParam::leadingInt(value);
-        else if (key.contains(QLatin1String("Arm")) && key.contains(QLatin1String("Address"))) {
-            // "Arm%dAddress": the fourth character numbers the arm; others are ignored.
-            const int arm = key.size() > 3 ? key.at(3).digitValue() : -1;
-            if (arm >= 1 && arm <= 6)
-                m_settings.armAddress[size_t(arm - 1)] = CParam::leadingInt(value);
-        } else if (key == QLatin1String("CommPortSettings"))
-            m_settings.portSettings = value;
-    }
-}
-
-void CBrivaneDoc::applyDefaultSettings()
-{
-    if (m_settings.comPort == -1)
-        m_settings.comPort = 0;
-    if (m_settings.comAddress == -1)
-        m_settings.comAddress = 1;
-    for (int i = 0; i < 6; ++i) {
-        if (m_settings.armAddress[size_t(i)] == -1)
-            m_settings.armAddress[size_t(i)] = i + 1;
-    }
-    if (!m_settings.ipKnown) {
-        m_settings.ipAddress = 0xC0A80001;
-        m_settings.ipKnown = true;
-    }
-    if (m_settings.protocol == -1)
-        m_settings.protocol = 1;
-    if (m_settings.portSettings.isEmpty())
-        m_settings.portSettings = CAppSettings::defaultComSettings();
 }
 
 bool CBrivaneDoc::hasConfigExtension(const QString& path)
@@ -661,18 +300,12 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
         // unfinished copy is dropped with its transaction.
         db.setStrict(true);
         CUserInterface::current().setStatusText(QStringLiteral("Saving document..."));
-        QStringList unsaved;
-        try {
-            db.BeginTransaction();
-            writeValues(db, unsaved);
-            writeSettings(db);
-            db.CommitTransaction();
-        } catch (const CSqlError& e) {
-            const auto* step = dynamic_cast<const CSqlStepError*>(&e);
-            const bool full = step && step->noSpace();
-            reportMessage(full ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + e.message());
+        CConfigWriter writer(db);
+        if (!writer.write(m_model, m_settings)) {
+            reportMessage(writer.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + writer.errorString());
             return false;
         }
+        const QStringList& unsaved = writer.unsaved();
         db.Close();
         if (!unsaved.isEmpty()) {
             reportMessage(QStringLiteral("These parameters have no column in the default configuration and were not saved:\n")
@@ -699,135 +332,6 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
     SetModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     return true;
-}
-
-bool CBrivaneDoc::writeValues(CDbSQLite& db, QStringList& unsaved)
-{
-    const CMetadata& meta = CMetadata::instance();
-    const int promptFirst = meta.metadataId(QStringLiteral("prompt_config%%prompt_mode"));
-    const int promptLast = meta.metadataId(QStringLiteral("prompt_config%%prompt_length_5"));
-    static const QStringList securityColumns = {QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
-                                                QStringLiteral("sec1_in_acc_lev"), QStringLiteral("sec2_in_acc_lev"),
-                                                QStringLiteral("diag_sec_level")};
-
-    // Table and column names come from the metadata: each is checked against the
-    // target's own schema and quoted, and every value is bound.
-    QHash<QString, QStringList> schema;
-    auto columnsOf = [&](const QString& table) -> const QStringList& {
-        auto it = schema.find(table);
-        if (it == schema.end()) {
-            QStringList cols;
-            auto stmt = db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-            stmt->Bind(1, table);
-            while (stmt->NextRow())
-                cols << stmt->ColumnText(0);
-            it = schema.insert(table, cols);
-        }
-        return *it;
-    };
-    QHash<QString, CSqlStatement*> prepared;
-    std::vector<std::unique_ptr<CSqlStatement>> owned;
-    auto update = [&](const QString& table, const QString& column, const QString& value, int row) {
-        const QStringList& cols = columnsOf(table);
-        if (!cols.contains(column) || !cols.contains(table + QStringLiteral("_id"))) {
-            const QString what = table + QLatin1Char('.') + column;
-            if (!unsaved.contains(what))
-                unsaved << what;
-            return;
-        }
-        const QString key = table + kSep + column;
-        CSqlStatement* stmt = prepared.value(key);
-        if (!stmt) {
-            owned.push_back(db.NewStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
-                                                .arg(CDbSQLite::quoteIdentifier(table), CDbSQLite::quoteIdentifier(column),
-                                                     CDbSQLite::quoteIdentifier(table + QStringLiteral("_id")))));
-            stmt = owned.back().get();
-            prepared.insert(key, stmt);
-        }
-        stmt->Bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
-        stmt->Bind(2, row + 1);
-        stmt->Execute(); // throws on failure: the connection is strict
-    };
-    QMap<int, int> levels;
-
-    auto writeParam = [&](const CDirectory& dir, const CParam& p) {
-        const bool byRows = dir.rowCount() == dir.subdirCount();
-        if (byRows) {
-            const bool prompt = promptFirst >= 0 && promptLast >= 0 && p.id >= promptFirst && p.id <= promptLast;
-            for (int row = 0; row < p.rowCount(); ++row) {
-                // An empty text is a value like any other; only a row the file
-                // never had keeps the default's value.
-                if (!p.rowInFile(row))
-                    continue;
-                if (dir.tableName() == QLatin1String("bay_config") && row != dir.instance())
-                    continue;
-                update(prompt ? QStringLiteral("prompt_config") : dir.tableName(), p.columnName, p.values.at(row), row);
-            }
-        } else {
-            const int row = dir.instance();
-            const QString value = p.value(row);
-            if (p.rowInFile(row)) {
-                if (securityColumns.contains(p.columnName)) {
-                    update(QStringLiteral("security_config"), p.columnName, value, row);
-                } else if (meta.hasHelpTopic(p.key())) {
-                    const QString topic = meta.helpTopic(p.key());
-                    const qsizetype sep = topic.indexOf(kSep);
-                    update(topic.left(sep), topic.mid(sep + 2), value, row);
-                } else {
-                    update(dir.tableName(), p.columnName, value, row);
-                }
-            }
-        }
-        // Copies of one column in several directories share one level: the last one walked wins.
-        levels.insert(p.id, p.securityLevel() + 1);
-    };
-
-    for (const auto& dir : m_dirs) {
-        for (const auto& p : dir->ownParams())
-            writeParam(*dir, *p);
-        for (const auto& sub : dir->subdirs()) {
-            if (!sub->ownsParams())
-                continue; // the rows of a table shown by rows are written once, from the first
-            for (const auto& p : sub->params())
-                writeParam(*dir, *p);
-        }
-    }
-    auto security = db.NewStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
-    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it) {
-        security->Bind(1, it.value());
-        security->Bind(2, it.key());
-        security->Execute();
-    }
-    return true;
-}
-
-void CBrivaneDoc::writeSettings(CDbSQLite& db)
-{
-    auto exists = db.NewStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
-    const bool has = exists->NextRow() && exists->ColumnInt(0) > 0;
-    exists.reset();
-    if (!has)
-        db.DirectStatement(QStringLiteral("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"));
-
-    QList<QPair<QString, QString>> rows;
-    rows << qMakePair(QStringLiteral("ComPort"), QString::number(m_settings.comPort))
-         << qMakePair(QStringLiteral("ComAddress"), QString::number(m_settings.comAddress));
-    for (int i = 0; i < 6; ++i)
-        rows << qMakePair(QStringLiteral("Arm%1Address").arg(i + 1), QString::number(m_settings.armAddress[size_t(i)]));
-    rows << qMakePair(QStringLiteral("IPAddress"), QString::number(int32_t(m_settings.ipAddress)))
-         << qMakePair(QStringLiteral("ComProtocol"), QString::number(m_settings.protocol))
-         << qMakePair(QStringLiteral("CommPortSettings"), m_settings.portSettings);
-
-    auto count = db.NewStatement(QStringLiteral("SELECT COUNT(key) FROM doc_config WHERE key = ?1"));
-    for (const auto& [key, value] : rows) {
-        count->Bind(1, key);
-        const bool present = count->NextRow() && count->ColumnInt(0) > 0;
-        count->Reset();
-        if (present)
-            db.DirectStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2;"), {value, key});
-        else
-            db.DirectStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2);"), {value, key});
-    }
 }
 
 bool CBrivaneDoc::SaveModified()
@@ -872,7 +376,7 @@ bool CBrivaneDoc::SaveModified()
 
 CParam* CBrivaneDoc::findParam(const QString& table, const QString& column, CDirectory** found, int instance) const
 {
-    for (const auto& dir : m_dirs) {
+    for (const auto& dir : m_model.dirs) {
         if (dir->tableName() != table)
             continue;
         if (instance >= 0 && dir->instance() != instance)
@@ -886,7 +390,7 @@ CParam* CBrivaneDoc::findParam(const QString& table, const QString& column, CDir
         }
     }
     // Columns of tables without a directory of their own live in other directories.
-    for (const auto& dir : m_dirs) {
+    for (const auto& dir : m_model.dirs) {
         if (instance >= 0 && dir->instance() != instance)
             continue;
         for (const auto& sub : dir->subdirs()) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/CConfigModel.h"
 #include "link/CLinkHost.h"
-#include "transfer/CDirectory.h"
 
 #include <QHash>
 #include <QObject>
@@ -13,7 +13,6 @@
 #include <vector>
 
 class CConnection;
-class CDbSQLite;
 class ComProtocol;
 
 // One controller configuration in memory: the directory model built from a .tk4
@@ -76,17 +75,17 @@ public:
     void setTitle(const QString& title) { m_title = title; }
 
     // The model.
-    const std::vector<std::unique_ptr<CDirectory>>& directories() const { return m_dirs; }
-    CDirectory* root() const { return m_root; }
-    CDirectory* commDirectory() const { return m_comm; }
-    CDirectory* systemDirectory() const { return m_system; }
-    CDirectory* armDirectory(int arm) const { return arm >= 0 && arm < 6 ? m_arms[size_t(arm)] : nullptr; }
-    CDirectory* bayDirectory(int bay) const { return bay >= 0 && bay < 2 ? m_bays[size_t(bay)] : nullptr; }
+    const std::vector<std::unique_ptr<CDirectory>>& directories() const { return m_model.dirs; }
+    CDirectory* root() const { return m_model.root; }
+    CDirectory* commDirectory() const { return m_model.comm; }
+    CDirectory* systemDirectory() const { return m_model.system; }
+    CDirectory* armDirectory(int arm) const { return arm >= 0 && arm < 6 ? m_model.arms[size_t(arm)] : nullptr; }
+    CDirectory* bayDirectory(int bay) const { return bay >= 0 && bay < 2 ? m_model.bays[size_t(bay)] : nullptr; }
     // The remembered directory of a table (load_arm_layout, recipe_config, ...).
-    CDirectory* specialDirectory(const QString& table) const { return m_special.value(table); }
-    const QString& securityScreenName() const { return m_securityScreenName; }
-    int securityScreenNumber() const { return m_securityScreenNumber; }
-    int parameterTotal() const { return m_paramTotal; }
+    CDirectory* specialDirectory(const QString& table) const { return m_model.special.value(table); }
+    const QString& securityScreenName() const { return m_model.securityScreenName; }
+    int securityScreenNumber() const { return m_model.securityScreenNumber; }
+    int parameterTotal() const { return m_model.paramTotal; }
     // The directory that holds a table's column, and the parameter itself.
     CParam* findParam(const QString& table, const QString& column, CDirectory** dir = nullptr, int instance = -1) const;
 
@@ -127,12 +126,6 @@ signals:
 
 private:
     bool openDatabase(const QString& path);
-    bool buildModel(CDbSQLite& db);
-    void readSettings(CDbSQLite& db);
-    void applyDefaultSettings();
-    bool writeValues(CDbSQLite& db, QStringList& unsaved);
-    void writeSettings(CDbSQLite& db);
-    void clearModel();
 
     QString m_path;
     QString m_title;
@@ -140,7 +133,6 @@ private:
     Settings m_settings;
     QString m_fontText;
     int m_state = StateUnknown;
-    int m_paramTotal = 0;
     QString m_migratedPath;
     // What each file this document read or wrote was then, by canonical path.
     QHash<QString, FileIdentity> m_known;
@@ -148,15 +140,7 @@ private:
     bool changedSince(const QString& path) const;
     SaveOutcome m_lastSave = SaveDone;
 
-    std::vector<std::unique_ptr<CDirectory>> m_dirs;
-    CDirectory* m_root = nullptr;
-    CDirectory* m_comm = nullptr;
-    CDirectory* m_system = nullptr;
-    std::array<CDirectory*, 6> m_arms = {};
-    std::array<CDirectory*, 2> m_bays = {};
-    QHash<QString, CDirectory*> m_special;
-    QString m_securityScreenName;
-    int m_securityScreenNumber = 0;
+    CConfigModel m_model;
 
     std::function<bool(CBrivaneDoc&, bool)> m_saveRequest;
     std::unique_ptr<CConnection> m_link;
