@@ -11,7 +11,7 @@
 #include "config/CSafeSave.h"
 #include "link/CConnection.h"
 
-#include <QCryptographicHash>
+#include <QHashFunctions>
 #include <QFile>
 #include <QFileInfo>
 
@@ -248,9 +248,10 @@ CBrivaneDoc::FileIdentity CBrivaneDoc::FileIdentity::of(const QString& path)
     id.known = true;
     id.size = info.size();
     id.modified = info.lastModified().toMSecsSinceEpoch();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    id.hash = hash.result();
+    // A fast hash: it tells a changed file from the one we read, it guards nothing
+    // against a forger, and every open pays for it.
+    const QByteArray bytes = file.readAll();
+    id.hash = QByteArray::number(quint64(qHash(QByteArrayView(bytes), size_t(0x5bd1e995))), 16);
     return id;
 }
 
