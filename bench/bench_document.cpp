@@ -3,10 +3,10 @@
 // statements) the same values with plain SQLite calls in the same run.
 #include "BenchSupport.h"
 
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "app/CDataFolder.h"
-#include "config/CBrivaneDoc.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/app/CDataFolder.h"
+#include "core/config/CBrivaneDoc.h"
 
 #include <QCoreApplication>
 #include <QFile>

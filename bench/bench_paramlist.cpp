@@ -4,13 +4,13 @@
 // The security level column is on, so every cell the list can show is filled.
 #include "BenchSupport.h"
 
-#include "app/CAppSettings.h"
-#include "app/CChildFrame.h"
-#include "app/CCoreSession.h"
-#include "config/CBrivaneDoc.h"
-#include "config/CConfigDocument.h"
-#include "editing/CDirectoryView.h"
-#include "editing/CParamListView.h"
+#include "core/app/CAppSettings.h"
+#include "ui/app/CChildFrame.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/editing/CDirectoryView.h"
+#include "ui/editing/CParamListView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -4,17 +4,17 @@
 // column's level is read once, against reading it for every row.
 #include "BenchSupport.h"
 
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "config/CBrivaneDoc.h"
-#include "link/CConnection.h"
-#include "link/HostFraming.h"
-#include "link/ComStream.h"
-#include "link/TarnProtocol.h"
-#include "transfer/CDirectory.h"
-#include "transfer/CDownloadLog.h"
-#include "transfer/CTransfer.h"
-#include "editing/CMetadata.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/link/CConnection.h"
+#include "core/link/HostFraming.h"
+#include "core/link/ComStream.h"
+#include "core/link/TarnProtocol.h"
+#include "core/transfer/CDirectory.h"
+#include "core/transfer/CDownloadLog.h"
+#include "core/transfer/CTransfer.h"
+#include "core/editing/CMetadata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

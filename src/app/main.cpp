@@ -1,7 +1,7 @@
-#include "app/CBrivaneApp.h"
-#include "app/CCommandLine.h"
-#include "app/CQtUserInterface.h"
-#include "BrivaneVersion.h"
+#include "ui/app/CBrivaneApp.h"
+#include "core/app/CCommandLine.h"
+#include "ui/app/CQtUserInterface.h"
+#include "core/app/BrivaneVersion.h"
 
 #include <QApplication>
 

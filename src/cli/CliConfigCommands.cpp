@@ -1,15 +1,15 @@
 // Commands that work on configuration files: new, dump, get, set, print, diff, meta.
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "config/CBrivaneDoc.h"
-#include "config/CDbSQLite.h"
-#include "config/CFileLock.h"
-#include "config/CSqlStatement.h"
-#include "editing/CMetadata.h"
-#include "editing/CParamEditing.h"
-#include "transfer/CModelPrinter.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CFileLock.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CMetadata.h"
+#include "core/editing/CParamEditing.h"
+#include "core/transfer/CModelPrinter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

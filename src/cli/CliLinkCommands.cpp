@@ -1,11 +1,11 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "app/CAppSettings.h"
-#include "app/CSerialPortTable.h"
-#include "link/HostFraming.h"
-#include "link/MiniProtocol.h"
-#include "link/SerialProtocolFactory.h"
-#include "link/TerminalProtocol.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CSerialPortTable.h"
+#include "core/link/HostFraming.h"
+#include "core/link/MiniProtocol.h"
+#include "core/link/SerialProtocolFactory.h"
+#include "core/link/TerminalProtocol.h"
 
 #include <QHostAddress>
 

@@ -1,14 +1,14 @@
 // pull and push: the whole configuration between a file and a controller.
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "link/CConnection.h"
-#include "link/TarnProtocol.h"
-#include "transfer/CDownloadLog.h"
-#include "transfer/CTransfer.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/link/CConnection.h"
+#include "core/link/TarnProtocol.h"
+#include "core/transfer/CDownloadLog.h"
+#include "core/transfer/CTransfer.h"
 
 #include <QDir>
 #include <QFileInfo>

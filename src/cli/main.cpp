@@ -1,7 +1,7 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
-#include "app/CUserInterface.h"
-#include "BrivaneVersion.h"
+#include "core/app/CUserInterface.h"
+#include "core/app/BrivaneVersion.h"
 
 #include <QCoreApplication>
 

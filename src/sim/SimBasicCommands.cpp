@@ -1,4 +1,4 @@
-#include "SimBasicCommands.h"
+#include "sim/SimBasicCommands.h"
 
 bool SimBasicCommands::handle(int address, const QByteArray& command, QByteArray& answer)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimCommandHandler.h"
+#include "sim/SimCommandHandler.h"
 
 #include <QMap>
 

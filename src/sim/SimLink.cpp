@@ -1,8 +1,8 @@
-#include "SimLink.h"
+#include "sim/SimLink.h"
 
-#include "SimController.h"
-#include "SimTransport.h"
-#include "link/HostFraming.h"
+#include "sim/SimController.h"
+#include "sim/SimTransport.h"
+#include "core/link/HostFraming.h"
 
 #include <QTimer>
 

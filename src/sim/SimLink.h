@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SimFaults.h"
-#include "link/HostFrameReader.h"
+#include "sim/SimFaults.h"
+#include "core/link/HostFrameReader.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "SimParamStore.h"
+#include "sim/SimParamStore.h"
 
-#include "config/CSqlStatement.h"
-#include "editing/CDeviceCodes.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CDeviceCodes.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimCommandHandler.h"
+#include "sim/SimCommandHandler.h"
 
-#include "config/CDbSQLite.h"
+#include "core/config/CDbSQLite.h"
 
 #include <QHash>
 #include <QSet>

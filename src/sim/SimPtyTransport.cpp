@@ -1,4 +1,4 @@
-#include "SimPtyTransport.h"
+#include "sim/SimPtyTransport.h"
 
 #include <QFile>
 #include <QFileInfo>

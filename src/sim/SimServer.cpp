@@ -1,10 +1,10 @@
-#include "SimServer.h"
+#include "sim/SimServer.h"
 
-#include "SimBasicCommands.h"
-#include "SimLink.h"
-#include "SimParamStore.h"
-#include "SimPtyTransport.h"
-#include "SimTcpTransport.h"
+#include "sim/SimBasicCommands.h"
+#include "sim/SimLink.h"
+#include "sim/SimParamStore.h"
+#include "sim/SimPtyTransport.h"
+#include "sim/SimTcpTransport.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

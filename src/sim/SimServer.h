@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimController.h"
-#include "SimFaults.h"
-#include "SimOptions.h"
+#include "sim/SimController.h"
+#include "sim/SimFaults.h"
+#include "sim/SimOptions.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "SimTcpTransport.h"
+#include "sim/SimTcpTransport.h"
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,10 +1,10 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "app/CCommLog.h"
-#include "app/CCommandLine.h"
-#include "app/CDataFolder.h"
-#include "app/CSerialPortTable.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CCommandLine.h"
+#include "core/app/CDataFolder.h"
+#include "core/app/CSerialPortTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "CScriptedUserInterface.h"
 #include "MiniDb.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "config/CConfigReader.h"
-#include "config/CConfigWriter.h"
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CConfigReader.h"
+#include "core/config/CConfigWriter.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,14 +1,14 @@
 #include "CScriptedUserInterface.h"
 #include "MiniDb.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "app/CBusyFlag.h"
-#include "app/CCoreSession.h"
-#include "app/CDataFolder.h"
-#include "config/CBrivaneDoc.h"
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
-#include "transfer/CDownloadLog.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CBusyFlag.h"
+#include "core/app/CCoreSession.h"
+#include "core/app/CDataFolder.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
+#include "core/transfer/CDownloadLog.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -1,9 +1,9 @@
 #include "CScriptedUserInterface.h"
 #include "MiniDb.h"
 #include "TestSupport.h"
-#include "config/CDbSQLite.h"
-#include "config/CParamLoader.h"
-#include "editing/CMetadata.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CParamLoader.h"
+#include "core/editing/CMetadata.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

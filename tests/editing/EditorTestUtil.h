@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/CBrivaneDoc.h"
-#include "transfer/CDirectory.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/transfer/CDirectory.h"
 
 // Finds and sets values of a configuration by table, column and directory instance.
 namespace EditorTestUtil {

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
-#include "editing/CDeviceCodes.h"
-#include "editing/CMetadata.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CDeviceCodes.h"
+#include "core/editing/CMetadata.h"
 
 #include <QHash>
 #include <QSet>

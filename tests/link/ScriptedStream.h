@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ComStream.h"
+#include "core/link/ComStream.h"
 
 // A port without a wire: reads come from a byte script, writes are recorded. When
 // the script runs dry a read times out, as a silent controller would.

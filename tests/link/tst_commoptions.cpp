@@ -1,7 +1,7 @@
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "link/CCommOptions.h"
-#include "link/CLinkSettings.h"
+#include "core/app/CAppSettings.h"
+#include "core/link/CCommOptions.h"
+#include "core/link/CLinkSettings.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

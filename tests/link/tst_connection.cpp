@@ -1,11 +1,11 @@
 #include "CScriptedUserInterface.h"
 #include "SimProcess.h"
-#include "app/CAppSettings.h"
-#include "app/CSerialPortTable.h"
-#include "link/CConnection.h"
-#include "link/LinkClock.h"
-#include "link/SerialProtocolFactory.h"
-#include "link/TarnProtocol.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CSerialPortTable.h"
+#include "core/link/CConnection.h"
+#include "core/link/LinkClock.h"
+#include "core/link/SerialProtocolFactory.h"
+#include "core/link/TarnProtocol.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

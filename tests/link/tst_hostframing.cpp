@@ -1,12 +1,12 @@
 #include "ScriptedStream.h"
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
-#include "app/CCommLog.h"
-#include "link/CCommSetup.h"
-#include "link/HostFrameReader.h"
-#include "link/HostFraming.h"
-#include "link/MiniProtocol.h"
-#include "link/TerminalProtocol.h"
+#include "core/app/CCommLog.h"
+#include "core/link/CCommSetup.h"
+#include "core/link/HostFrameReader.h"
+#include "core/link/HostFraming.h"
+#include "core/link/MiniProtocol.h"
+#include "core/link/TerminalProtocol.h"
 
 #include <QDir>
 #include <QTemporaryDir>

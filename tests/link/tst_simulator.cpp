@@ -1,10 +1,10 @@
 #include "CScriptedUserInterface.h"
 #include "SimProcess.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "link/MiniProtocol.h"
-#include "link/SerialPort.h"
-#include "link/TerminalProtocol.h"
+#include "core/app/CAppSettings.h"
+#include "core/link/MiniProtocol.h"
+#include "core/link/SerialPort.h"
+#include "core/link/TerminalProtocol.h"
 
 #include <QElapsedTimer>
 #include <QFile>

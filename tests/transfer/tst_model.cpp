@@ -1,10 +1,10 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "config/CBrivaneDoc.h"
-#include "transfer/CDirectory.h"
-#include "transfer/CModelPrinter.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/transfer/CDirectory.h"
+#include "core/transfer/CModelPrinter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,13 +1,13 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
-#include "app/CAppSettings.h"
-#include "app/CCoreSession.h"
-#include "config/CBrivaneDoc.h"
-#include "editing/CDirectoryTree.h"
-#include "link/ComStream.h"
-#include "link/TarnProtocol.h"
-#include "transfer/CDownloadLog.h"
-#include "transfer/CTransfer.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/editing/CDirectoryTree.h"
+#include "core/link/ComStream.h"
+#include "core/link/TarnProtocol.h"
+#include "core/transfer/CDownloadLog.h"
+#include "core/transfer/CTransfer.h"
 
 #include <QHash>
 #include <QSet>

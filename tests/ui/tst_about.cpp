@@ -1,7 +1,7 @@
 #include "CScriptedUserInterface.h"
 
-#include "app/CAboutDlg.h"
-#include "app/CCommLog.h"
+#include "ui/app/CAboutDlg.h"
+#include "core/app/CCommLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/CBusyFlag.h"
-#include "app/CBusyState.h"
-#include "app/CProgressWnd.h"
+#include "core/app/CBusyFlag.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CProgressWnd.h"
 
 #include <QApplication>
 #include <QLabel>

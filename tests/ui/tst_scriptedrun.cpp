@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
 
 #include <QDir>
 #include <QFile>

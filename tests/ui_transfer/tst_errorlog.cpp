@@ -1,5 +1,5 @@
-#include "transfer/CDownloadLog.h"
-#include "transfer/CErrorLogView.h"
+#include "core/transfer/CDownloadLog.h"
+#include "ui/transfer/CErrorLogView.h"
 
 #include <QApplication>
 #include <QClipboard>

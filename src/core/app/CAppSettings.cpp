@@ -1,4 +1,4 @@
-#include "CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QSettings>
 

@@ -1,8 +1,8 @@
-#include "CAppStartup.h"
+#include "core/app/CAppStartup.h"
 
-#include "CCommLog.h"
-#include "CDataFolder.h"
-#include "CUserInterface.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CDataFolder.h"
+#include "core/app/CUserInterface.h"
 
 CAppStartup::CAppStartup(const QStringList& arguments)
 {

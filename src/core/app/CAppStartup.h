@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CAppSettings.h"
-#include "CCommandLine.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CCommandLine.h"
 
 #include <QStringList>
 

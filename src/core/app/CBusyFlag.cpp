@@ -1,4 +1,4 @@
-#include "CBusyFlag.h"
+#include "core/app/CBusyFlag.h"
 
 namespace {
 bool g_busy = false;

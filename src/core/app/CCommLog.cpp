@@ -1,6 +1,6 @@
-#include "CCommLog.h"
+#include "core/app/CCommLog.h"
 
-#include "CUserInterface.h"
+#include "core/app/CUserInterface.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "CCommandLine.h"
+#include "core/app/CCommandLine.h"
 
 #include <arpa/inet.h>
 

@@ -1,13 +1,13 @@
-#include "CCoreSession.h"
+#include "core/app/CCoreSession.h"
 
-#include "CAppSettings.h"
-#include "CDataFolder.h"
-#include "CUserInterface.h"
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
-#include "editing/CMetadata.h"
-#include "editing/CParamEditing.h"
-#include "transfer/CTransfer.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CDataFolder.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CMetadata.h"
+#include "core/editing/CParamEditing.h"
+#include "core/transfer/CTransfer.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "CDataFolder.h"
+#include "core/app/CDataFolder.h"
 
-#include "BrivaneVersion.h"
+#include "core/app/BrivaneVersion.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "CSerialPortTable.h"
+#include "core/app/CSerialPortTable.h"
 
-#include "CAppSettings.h"
-#include "CUserInterface.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CUserInterface.h"
 
 CSerialPortTable::CSerialPortTable(Factory factory)
     : m_factory(std::move(factory))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/ComProtocol.h"
-#include "link/SerialLineSettings.h"
+#include "core/link/ComProtocol.h"
+#include "core/link/SerialLineSettings.h"
 
 #include <array>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "CStringTable.h"
+#include "core/app/CStringTable.h"
 
 #include <QHash>
 

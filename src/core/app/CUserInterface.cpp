@@ -1,6 +1,6 @@
-#include "CUserInterface.h"
+#include "core/app/CUserInterface.h"
 
-#include "CStringTable.h"
+#include "core/app/CStringTable.h"
 
 #include <QCoreApplication>
 

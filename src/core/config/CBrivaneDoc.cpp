@@ -1,15 +1,15 @@
-#include "CBrivaneDoc.h"
+#include "core/config/CBrivaneDoc.h"
 
-#include "app/CAppSettings.h"
-#include "app/CBusyFlag.h"
-#include "app/CDataFolder.h"
-#include "app/CUserInterface.h"
-#include "config/CConfigReader.h"
-#include "config/CConfigWriter.h"
-#include "config/CDbSQLite.h"
-#include "config/CMigration.h"
-#include "config/CSafeSave.h"
-#include "link/CConnection.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CBusyFlag.h"
+#include "core/app/CDataFolder.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CConfigReader.h"
+#include "core/config/CConfigWriter.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CMigration.h"
+#include "core/config/CSafeSave.h"
+#include "core/link/CConnection.h"
 
 #include <QHashFunctions>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/CConfigModel.h"
-#include "link/CLinkHost.h"
+#include "core/config/CConfigModel.h"
+#include "core/link/CLinkHost.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/CDirectory.h"
+#include "core/transfer/CDirectory.h"
 
 #include <QHash>
 #include <QString>

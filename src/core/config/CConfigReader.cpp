@@ -1,11 +1,11 @@
-#include "CConfigReader.h"
+#include "core/config/CConfigReader.h"
 
-#include "app/CAppSettings.h"
-#include "config/CDbSQLite.h"
-#include "config/CParamLoader.h"
-#include "config/CSqlStatement.h"
-#include "editing/CMetadata.h"
-#include "BrivaneVersion.h"
+#include "core/app/CAppSettings.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CParamLoader.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CMetadata.h"
+#include "core/app/BrivaneVersion.h"
 
 #include <QStringList>
 

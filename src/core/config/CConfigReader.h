@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/CBrivaneDoc.h"
-#include "config/CConfigModel.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/config/CConfigModel.h"
 
 #include <QHash>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "CConfigWriter.h"
+#include "core/config/CConfigWriter.h"
 
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
-#include "editing/CMetadata.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CMetadata.h"
 
 #include <QPair>
 

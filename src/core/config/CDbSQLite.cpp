@@ -1,6 +1,6 @@
-#include "CDbSQLite.h"
+#include "core/config/CDbSQLite.h"
 
-#include "CSqlStatement.h"
+#include "core/config/CSqlStatement.h"
 
 #include <QFile>
 #include <QFileInfo>

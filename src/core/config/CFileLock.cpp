@@ -1,4 +1,4 @@
-#include "CFileLock.h"
+#include "core/config/CFileLock.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "CMigration.h"
+#include "core/config/CMigration.h"
 
-#include "app/CCommLog.h"
-#include "app/CDataFolder.h"
-#include "app/CUserInterface.h"
-#include "transfer/CDownloadLog.h"
-#include "config/CDbSQLite.h"
-#include "config/CSafeSave.h"
-#include "config/CSqlStatement.h"
-#include "BrivaneVersion.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CDataFolder.h"
+#include "core/app/CUserInterface.h"
+#include "core/transfer/CDownloadLog.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSafeSave.h"
+#include "core/config/CSqlStatement.h"
+#include "core/app/BrivaneVersion.h"
 
 #include <QFileInfo>
 #include <QHash>

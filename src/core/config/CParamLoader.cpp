@@ -1,7 +1,7 @@
-#include "CParamLoader.h"
+#include "core/config/CParamLoader.h"
 
-#include "config/CDbSQLite.h"
-#include "editing/CMetadata.h"
+#include "core/config/CDbSQLite.h"
+#include "core/editing/CMetadata.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/CSqlStatement.h"
-#include "transfer/CParam.h"
+#include "core/config/CSqlStatement.h"
+#include "core/transfer/CParam.h"
 
 #include <QHash>
 #include <QString>

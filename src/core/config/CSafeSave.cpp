@@ -1,4 +1,4 @@
-#include "CSafeSave.h"
+#include "core/config/CSafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CSqlStatement.h"
+#include "core/config/CSqlStatement.h"
 
-#include "app/CUserInterface.h"
-#include "config/CDbSQLite.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CDbSQLite.h"
 
 #include <sqlite3.h>
 

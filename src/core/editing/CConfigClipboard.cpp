@@ -1,11 +1,11 @@
-#include "CConfigClipboard.h"
+#include "core/editing/CConfigClipboard.h"
 
-#include "CDirectoryTree.h"
+#include "core/editing/CDirectoryTree.h"
 
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "editing/CMetadata.h"
-#include "editing/CParamEditing.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/editing/CMetadata.h"
+#include "core/editing/CParamEditing.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "CDeviceCodes.h"
+#include "core/editing/CDeviceCodes.h"
 
 #include <QFile>
 #include <QSet>

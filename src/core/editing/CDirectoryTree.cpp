@@ -1,6 +1,6 @@
-#include "CDirectoryTree.h"
+#include "core/editing/CDirectoryTree.h"
 
-#include "config/CBrivaneDoc.h"
+#include "core/config/CBrivaneDoc.h"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLoadArmTopology.h"
+#include "core/editing/CLoadArmTopology.h"
 
 #include <QString>
 

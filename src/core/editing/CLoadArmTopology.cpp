@@ -1,6 +1,6 @@
-#include "CLoadArmTopology.h"
+#include "core/editing/CLoadArmTopology.h"
 
-#include "config/CBrivaneDoc.h"
+#include "core/config/CBrivaneDoc.h"
 
 #include <algorithm>
 

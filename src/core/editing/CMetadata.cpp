@@ -1,9 +1,9 @@
-#include "CMetadata.h"
+#include "core/editing/CMetadata.h"
 
-#include "config/CDbSQLite.h"
-#include "config/CParamLoader.h"
-#include "config/CSqlStatement.h"
-#include "editing/CDeviceCodes.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CParamLoader.h"
+#include "core/config/CSqlStatement.h"
+#include "core/editing/CDeviceCodes.h"
 
 namespace {
 

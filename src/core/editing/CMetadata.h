@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/CParam.h"
+#include "core/transfer/CParam.h"
 
 #include <QHash>
 #include <QString>

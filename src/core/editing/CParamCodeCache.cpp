@@ -1,8 +1,8 @@
-#include "CParamCodeCache.h"
+#include "core/editing/CParamCodeCache.h"
 
-#include "app/CCoreSession.h"
-#include "config/CDbSQLite.h"
-#include "config/CSqlStatement.h"
+#include "core/app/CCoreSession.h"
+#include "core/config/CDbSQLite.h"
+#include "core/config/CSqlStatement.h"
 
 CParamCodeCache& CParamCodeCache::instance()
 {

@@ -1,9 +1,9 @@
-#include "CParamEditing.h"
+#include "core/editing/CParamEditing.h"
 
-#include "app/CAppSettings.h"
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "editing/CParamCodeCache.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/editing/CParamCodeCache.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "CCommOptions.h"
+#include "core/link/CCommOptions.h"
 
-#include "app/CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

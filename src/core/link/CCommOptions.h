@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLinkSettings.h"
+#include "core/link/CLinkSettings.h"
 
 #include <QList>
 #include <QStringList>

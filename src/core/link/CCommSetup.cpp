@@ -1,4 +1,4 @@
-#include "CCommSetup.h"
+#include "core/link/CCommSetup.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "CConnection.h"
+#include "core/link/CConnection.h"
 
-#include "CCommOptions.h"
-#include "LinkClock.h"
-#include "MiniProtocol.h"
-#include "SerialProtocolFactory.h"
-#include "TCPPort.h"
-#include "TerminalProtocol.h"
-#include "app/CAppSettings.h"
-#include "app/CSerialPortTable.h"
-#include "app/CUserInterface.h"
+#include "core/link/CCommOptions.h"
+#include "core/link/LinkClock.h"
+#include "core/link/MiniProtocol.h"
+#include "core/link/SerialProtocolFactory.h"
+#include "core/link/TCPPort.h"
+#include "core/link/TerminalProtocol.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CSerialPortTable.h"
+#include "core/app/CUserInterface.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLinkHost.h"
+#include "core/link/CLinkHost.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLinkSettings.h"
+#include "core/link/CLinkSettings.h"
 
 // What the connection needs from the document it serves.
 class CLinkHost {

@@ -1,6 +1,6 @@
-#include "CLinkSettings.h"
+#include "core/link/CLinkSettings.h"
 
-#include "app/CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
 QString CLinkSettings::ipText(quint32 ip)
 {

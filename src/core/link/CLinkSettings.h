@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SerialLineSettings.h"
+#include "core/link/SerialLineSettings.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "CTimeoutSocket.h"
+#include "core/link/CTimeoutSocket.h"
 
-#include "ComStream.h"
-#include "LinkClock.h"
+#include "core/link/ComStream.h"
+#include "core/link/LinkClock.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
-#include "ComProtocol.h"
+#include "core/link/ComProtocol.h"
 
-#include "HostFraming.h"
+#include "core/link/HostFraming.h"
 
 ComProtocol::ComProtocol(std::unique_ptr<ComStream> port)
     : m_port(std::move(port))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComStream.h"
+#include "core/link/ComStream.h"
 
 #include <memory>
 

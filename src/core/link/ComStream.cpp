@@ -1,6 +1,6 @@
-#include "ComStream.h"
+#include "core/link/ComStream.h"
 
-#include "LinkClock.h"
+#include "core/link/LinkClock.h"
 
 namespace {
 

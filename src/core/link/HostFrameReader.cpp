@@ -1,6 +1,6 @@
-#include "HostFrameReader.h"
+#include "core/link/HostFrameReader.h"
 
-#include "HostFraming.h"
+#include "core/link/HostFraming.h"
 
 using namespace HostFraming;
 

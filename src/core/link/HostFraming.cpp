@@ -1,4 +1,4 @@
-#include "HostFraming.h"
+#include "core/link/HostFraming.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "LinkClock.h"
+#include "core/link/LinkClock.h"
 
 #include <QElapsedTimer>
 

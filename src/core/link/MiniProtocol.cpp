@@ -1,8 +1,8 @@
-#include "MiniProtocol.h"
+#include "core/link/MiniProtocol.h"
 
-#include "HostFraming.h"
-#include "SerialPort.h"
-#include "TCPPort.h"
+#include "core/link/HostFraming.h"
+#include "core/link/SerialPort.h"
+#include "core/link/TCPPort.h"
 
 using namespace HostFraming;
 

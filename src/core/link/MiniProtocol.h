@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TerminalProtocol.h"
+#include "core/link/TerminalProtocol.h"
 
 // The minicomputer framing: STX address command ETX, and on a serial line the LRC,
 // DEL and NUL after it. Answers end at ETX and always carry two trailer bytes, the

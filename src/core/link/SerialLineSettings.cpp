@@ -1,4 +1,4 @@
-#include "SerialLineSettings.h"
+#include "core/link/SerialLineSettings.h"
 
 #include <QStringList>
 

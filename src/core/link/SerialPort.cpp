@@ -1,9 +1,9 @@
-#include "SerialPort.h"
+#include "core/link/SerialPort.h"
 
-#include "CCommSetup.h"
-#include "HostFraming.h"
-#include "LinkClock.h"
-#include "app/CAppSettings.h"
+#include "core/link/CCommSetup.h"
+#include "core/link/HostFraming.h"
+#include "core/link/LinkClock.h"
+#include "core/app/CAppSettings.h"
 
 #include <QSerialPort>
 

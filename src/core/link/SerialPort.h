@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComStream.h"
-#include "SerialLineSettings.h"
+#include "core/link/ComStream.h"
+#include "core/link/SerialLineSettings.h"
 
 #include <memory>
 

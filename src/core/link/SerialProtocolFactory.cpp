@@ -1,9 +1,9 @@
-#include "SerialProtocolFactory.h"
+#include "core/link/SerialProtocolFactory.h"
 
-#include "MiniProtocol.h"
-#include "SerialPort.h"
-#include "TerminalProtocol.h"
-#include "app/CSerialPortTable.h"
+#include "core/link/MiniProtocol.h"
+#include "core/link/SerialPort.h"
+#include "core/link/TerminalProtocol.h"
+#include "core/app/CSerialPortTable.h"
 
 #include <QFileInfo>
 

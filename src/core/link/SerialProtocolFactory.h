@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ComProtocol.h"
-#include "SerialLineSettings.h"
+#include "core/link/ComProtocol.h"
+#include "core/link/SerialLineSettings.h"
 
 class CSerialPortTable;
 

@@ -1,6 +1,6 @@
-#include "TCPPort.h"
+#include "core/link/TCPPort.h"
 
-#include "LinkClock.h"
+#include "core/link/LinkClock.h"
 
 #include <QHostAddress>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CTimeoutSocket.h"
-#include "ComStream.h"
+#include "core/link/CTimeoutSocket.h"
+#include "core/link/ComStream.h"
 
 // A network link to the controller's host-protocol port.
 class TCPPort : public ComStream {

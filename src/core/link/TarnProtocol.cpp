@@ -1,7 +1,7 @@
-#include "TarnProtocol.h"
+#include "core/link/TarnProtocol.h"
 
-#include "HostFraming.h"
-#include "app/CCommLog.h"
+#include "core/link/HostFraming.h"
+#include "core/app/CCommLog.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ComProtocol.h"
+#include "core/link/ComProtocol.h"
 
 #include <QByteArrayView>
 

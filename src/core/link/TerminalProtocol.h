@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SerialLineSettings.h"
-#include "TarnProtocol.h"
+#include "core/link/SerialLineSettings.h"
+#include "core/link/TarnProtocol.h"
 
 // The terminal framing: "*" address command CR LF; answers end at the line feed.
 class TerminalProtocol : public TarnProtocol {

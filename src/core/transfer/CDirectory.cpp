@@ -1,4 +1,4 @@
-#include "CDirectory.h"
+#include "core/transfer/CDirectory.h"
 
 CDirectory::CDirectory(int number, const QString& tableName, int subdirCount, int rowCount, int instance)
     : CDirBase(KindDirectory)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CDirBase.h"
-#include "CSubdirectory.h"
+#include "core/transfer/CDirBase.h"
+#include "core/transfer/CSubdirectory.h"
 
 #include <QList>
 #include <QString>

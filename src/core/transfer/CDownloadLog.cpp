@@ -1,6 +1,6 @@
-#include "CDownloadLog.h"
+#include "core/transfer/CDownloadLog.h"
 
-#include "app/CCommLog.h"
+#include "core/app/CCommLog.h"
 
 CDownloadLog& CDownloadLog::instance()
 {

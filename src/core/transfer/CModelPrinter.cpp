@@ -1,12 +1,12 @@
-#include "CModelPrinter.h"
+#include "core/transfer/CModelPrinter.h"
 
-#include "app/CAppSettings.h"
-#include "config/CBrivaneDoc.h"
-#include "editing/CParamCodeCache.h"
-#include "editing/CParamEditing.h"
-#include "editing/CDirectoryTree.h"
-#include "editing/CLoadArmTopology.h"
-#include "transfer/CDirectory.h"
+#include "core/app/CAppSettings.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/editing/CParamCodeCache.h"
+#include "core/editing/CParamEditing.h"
+#include "core/editing/CDirectoryTree.h"
+#include "core/editing/CLoadArmTopology.h"
+#include "core/transfer/CDirectory.h"
 
 #include <QRegularExpression>
 

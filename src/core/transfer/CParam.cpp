@@ -1,4 +1,4 @@
-#include "CParam.h"
+#include "core/transfer/CParam.h"
 
 #include <QRegularExpression>
 

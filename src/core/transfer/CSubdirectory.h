@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CDirBase.h"
-#include "CParam.h"
+#include "core/transfer/CDirBase.h"
+#include "core/transfer/CParam.h"
 
 #include <QString>
 

@@ -1,18 +1,18 @@
-#include "CTransfer.h"
+#include "core/transfer/CTransfer.h"
 
-#include "app/CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
-#include "app/CCommLog.h"
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "editing/CDeviceCodes.h"
-#include "editing/CDirectoryTree.h"
-#include "editing/CMetadata.h"
-#include "link/CConnection.h"
-#include "link/ComStream.h"
-#include "link/TarnProtocol.h"
-#include "transfer/CDirectory.h"
-#include "transfer/CDownloadLog.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/editing/CDeviceCodes.h"
+#include "core/editing/CDirectoryTree.h"
+#include "core/editing/CMetadata.h"
+#include "core/link/CConnection.h"
+#include "core/link/ComStream.h"
+#include "core/link/TarnProtocol.h"
+#include "core/transfer/CDirectory.h"
+#include "core/transfer/CDownloadLog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "CAboutDlg.h"
+#include "ui/app/CAboutDlg.h"
 
-#include "CIcons.h"
+#include "ui/app/CIcons.h"
 
-#include "BrivaneVersion.h"
-#include "app/CCommLog.h"
-#include "app/CDataFolder.h"
+#include "core/app/BrivaneVersion.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CDataFolder.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "CAppLook.h"
+#include "ui/app/CAppLook.h"
 
-#include "CCommandIds.h"
+#include "ui/app/CCommandIds.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CCommandTarget.h"
-#include "CParameterHelp.h"
+#include "ui/app/CCommandTarget.h"
+#include "ui/app/CParameterHelp.h"
 
-#include "app/CAppStartup.h"
+#include "core/app/CAppStartup.h"
 
 #include <QObject>
 #include <QStringList>

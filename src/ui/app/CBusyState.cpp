@@ -1,7 +1,7 @@
-#include "CBusyState.h"
+#include "ui/app/CBusyState.h"
 
-#include "app/CBusyFlag.h"
-#include "link/ComStream.h"
+#include "core/app/CBusyFlag.h"
+#include "core/link/ComStream.h"
 
 CBusyState& CBusyState::instance()
 {

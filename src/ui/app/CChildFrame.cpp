@@ -1,10 +1,10 @@
-#include "CChildFrame.h"
+#include "ui/app/CChildFrame.h"
 
-#include "CIcons.h"
-#include "CView.h"
+#include "ui/app/CIcons.h"
+#include "ui/app/CView.h"
 
-#include "config/CConfigDocument.h"
-#include "editing/CConfigPrint.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/editing/CConfigPrint.h"
 
 #include <QApplication>
 #include <QSplitter>

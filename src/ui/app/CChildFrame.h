@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CMdiChild.h"
+#include "ui/app/CMdiChild.h"
 
 #include <QtGlobal>
 

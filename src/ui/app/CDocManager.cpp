@@ -1,13 +1,13 @@
-#include "CDocManager.h"
+#include "ui/app/CDocManager.h"
 
-#include "CBusyState.h"
-#include "CDocTemplate.h"
-#include "CDocument.h"
-#include "CMdiChild.h"
-#include "CView.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CDocTemplate.h"
+#include "ui/app/CDocument.h"
+#include "ui/app/CMdiChild.h"
+#include "ui/app/CView.h"
 
-#include "app/CAppSettings.h"
-#include "app/CUserInterface.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CUserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

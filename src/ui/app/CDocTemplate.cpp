@@ -1,8 +1,8 @@
-#include "CDocTemplate.h"
+#include "ui/app/CDocTemplate.h"
 
-#include "CDocument.h"
-#include "CMdiChild.h"
-#include "CView.h"
+#include "ui/app/CDocument.h"
+#include "ui/app/CMdiChild.h"
+#include "ui/app/CView.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
-#include "CDocument.h"
+#include "ui/app/CDocument.h"
 
-#include "CBusyState.h"
-#include "CCommandIds.h"
-#include "CDocTemplate.h"
-#include "CView.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CCommandIds.h"
+#include "ui/app/CDocTemplate.h"
+#include "ui/app/CView.h"
 
-#include "app/CUserInterface.h"
+#include "core/app/CUserInterface.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "CGeneralSettingsDlg.h"
+#include "ui/app/CGeneralSettingsDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

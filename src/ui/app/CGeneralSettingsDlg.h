@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QDialog>
 

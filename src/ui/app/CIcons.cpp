@@ -1,4 +1,4 @@
-#include "CIcons.h"
+#include "ui/app/CIcons.h"
 
 #include <QHash>
 #include <QIconEngine>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CCommandTarget.h"
+#include "ui/app/CCommandTarget.h"
 
-#include "app/CAppSettings.h"
+#include "core/app/CAppSettings.h"
 
 #include <QHash>
 #include <QList>

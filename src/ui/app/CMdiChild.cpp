@@ -1,8 +1,8 @@
-#include "CMdiChild.h"
+#include "ui/app/CMdiChild.h"
 
-#include "CBusyState.h"
-#include "CDocument.h"
-#include "CView.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CDocument.h"
+#include "ui/app/CView.h"
 
 #include <QApplication>
 #include <QCloseEvent>

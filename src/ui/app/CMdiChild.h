@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CCommandTarget.h"
-#include "CDocument.h"
+#include "ui/app/CCommandTarget.h"
+#include "ui/app/CDocument.h"
 
 #include <QList>
 #include <QMdiSubWindow>

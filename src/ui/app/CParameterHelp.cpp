@@ -1,7 +1,7 @@
-#include "CParameterHelp.h"
+#include "ui/app/CParameterHelp.h"
 
-#include "app/CUserInterface.h"
-#include "editing/CMetadata.h"
+#include "core/app/CUserInterface.h"
+#include "core/editing/CMetadata.h"
 
 #include <QApplication>
 #include <QCoreApplication>

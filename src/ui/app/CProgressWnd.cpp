@@ -1,7 +1,7 @@
-#include "CProgressWnd.h"
+#include "ui/app/CProgressWnd.h"
 
-#include "CBusyState.h"
-#include "CMainFrame.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CMainFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "CQtUserInterface.h"
+#include "ui/app/CQtUserInterface.h"
 
-#include "editing/CStringArrayDialog.h"
+#include "ui/editing/CStringArrayDialog.h"
 
-#include "CMainFrame.h"
-#include "CProgressWnd.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CProgressWnd.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CUserInterface.h"
+#include "core/app/CUserInterface.h"
 
 #include <functional>
 

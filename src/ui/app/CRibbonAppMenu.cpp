@@ -1,4 +1,4 @@
-#include "CRibbonAppMenu.h"
+#include "ui/app/CRibbonAppMenu.h"
 
 #include <QAction>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "CRibbonBar.h"
+#include "ui/app/CRibbonBar.h"
 
-#include "CAppLook.h"
-#include "CIcons.h"
-#include "CRibbonAppMenu.h"
-#include "CRibbonPanel.h"
+#include "ui/app/CAppLook.h"
+#include "ui/app/CIcons.h"
+#include "ui/app/CRibbonAppMenu.h"
+#include "ui/app/CRibbonPanel.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "CRibbonPanel.h"
+#include "ui/app/CRibbonPanel.h"
 
 #include <QAction>
 #include <QGridLayout>

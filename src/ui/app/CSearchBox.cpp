@@ -1,4 +1,4 @@
-#include "CSearchBox.h"
+#include "ui/app/CSearchBox.h"
 
 #include <QKeyEvent>
 

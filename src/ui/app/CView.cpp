@@ -1,6 +1,6 @@
-#include "CView.h"
+#include "ui/app/CView.h"
 
-#include "CDocument.h"
+#include "ui/app/CDocument.h"
 
 CView::CView(CDocument* document)
     : m_document(document)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CCommandTarget.h"
+#include "ui/app/CCommandTarget.h"
 
 #include <QtGlobal>
 

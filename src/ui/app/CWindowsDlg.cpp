@@ -1,4 +1,4 @@
-#include "CWindowsDlg.h"
+#include "ui/app/CWindowsDlg.h"
 
 #include <QDialogButtonBox>
 #include <QListWidget>

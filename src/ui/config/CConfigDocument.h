@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CConfigDocumentInfo.h"
-#include "app/CDocument.h"
+#include "ui/app/CConfigDocumentInfo.h"
+#include "ui/app/CDocument.h"
 
 #include <memory>
 

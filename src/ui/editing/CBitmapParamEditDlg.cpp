@@ -1,7 +1,7 @@
-#include "CBitmapParamEditDlg.h"
+#include "ui/editing/CBitmapParamEditDlg.h"
 
-#include "editing/CParamEditing.h"
-#include "transfer/CParam.h"
+#include "core/editing/CParamEditing.h"
+#include "core/transfer/CParam.h"
 
 #include <QCheckBox>
 #include <QComboBox>

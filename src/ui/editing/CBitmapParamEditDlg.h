@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CParamEditDlg.h"
+#include "ui/editing/CParamEditDlg.h"
 
 #include <QList>
 #include <QPair>

@@ -1,8 +1,8 @@
-#include "CConfigPrint.h"
+#include "ui/editing/CConfigPrint.h"
 
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "transfer/CModelPrinter.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/transfer/CModelPrinter.h"
 
 #include <QFontDatabase>
 #include <QLocale>

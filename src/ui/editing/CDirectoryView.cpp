@@ -1,16 +1,16 @@
-#include "CDirectoryView.h"
+#include "ui/editing/CDirectoryView.h"
 
-#include "CConfigPrint.h"
+#include "ui/editing/CConfigPrint.h"
 
-#include "app/CAppSettings.h"
-#include "app/CBusyFlag.h"
-#include "app/CChildFrame.h"
-#include "app/CCommandIds.h"
-#include "app/CIcons.h"
-#include "app/CMainFrame.h"
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "config/CConfigDocument.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CBusyFlag.h"
+#include "ui/app/CChildFrame.h"
+#include "ui/app/CCommandIds.h"
+#include "ui/app/CIcons.h"
+#include "ui/app/CMainFrame.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "ui/config/CConfigDocument.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CView.h"
-#include "editing/CConfigClipboard.h"
-#include "editing/CDirectoryTree.h"
+#include "ui/app/CView.h"
+#include "core/editing/CConfigClipboard.h"
+#include "core/editing/CDirectoryTree.h"
 
 #include <QTreeWidget>
 

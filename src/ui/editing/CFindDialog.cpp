@@ -1,4 +1,4 @@
-#include "CFindDialog.h"
+#include "ui/editing/CFindDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

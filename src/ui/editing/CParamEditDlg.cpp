@@ -1,9 +1,9 @@
-#include "CParamEditDlg.h"
+#include "ui/editing/CParamEditDlg.h"
 
-#include "app/CParameterHelp.h"
-#include "app/CUserInterface.h"
-#include "editing/CParamEditing.h"
-#include "transfer/CParam.h"
+#include "ui/app/CParameterHelp.h"
+#include "core/app/CUserInterface.h"
+#include "core/editing/CParamEditing.h"
+#include "core/transfer/CParam.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
-#include "CParamEditIPDlg.h"
+#include "ui/editing/CParamEditIPDlg.h"
 
-#include "app/CUserInterface.h"
-#include "editing/CParamEditing.h"
+#include "core/app/CUserInterface.h"
+#include "core/editing/CParamEditing.h"
 
 #include <QComboBox>
 #include <QFormLayout>

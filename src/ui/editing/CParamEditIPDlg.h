@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CParamEditDlg.h"
+#include "ui/editing/CParamEditDlg.h"
 
 // The edit dialog of an IPv4 setting: the current and the new address in dotted
 // form. A stored text that is no address shows as 0.0.0.0.

@@ -1,19 +1,19 @@
-#include "CParamListView.h"
+#include "ui/editing/CParamListView.h"
 
-#include "CBitmapParamEditDlg.h"
-#include "CConfigPrint.h"
-#include "CParamEditIPDlg.h"
+#include "ui/editing/CBitmapParamEditDlg.h"
+#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/CParamEditIPDlg.h"
 
-#include "app/CAppSettings.h"
-#include "app/CBusyFlag.h"
-#include "app/CChildFrame.h"
-#include "app/CCommandIds.h"
-#include "app/CParameterHelp.h"
-#include "app/CUserInterface.h"
-#include "config/CBrivaneDoc.h"
-#include "config/CConfigDocument.h"
-#include "editing/CParamCodeCache.h"
-#include "editing/CParamEditing.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CBusyFlag.h"
+#include "ui/app/CChildFrame.h"
+#include "ui/app/CCommandIds.h"
+#include "ui/app/CParameterHelp.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "ui/config/CConfigDocument.h"
+#include "core/editing/CParamCodeCache.h"
+#include "core/editing/CParamEditing.h"
 
 #include <QApplication>
 #include <QClipboard>

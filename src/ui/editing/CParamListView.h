@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CView.h"
+#include "ui/app/CView.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "CStringArrayDialog.h"
+#include "ui/editing/CStringArrayDialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

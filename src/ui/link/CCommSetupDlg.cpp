@@ -1,6 +1,6 @@
-#include "CCommSetupDlg.h"
+#include "ui/link/CCommSetupDlg.h"
 
-#include "link/CCommSetup.h"
+#include "core/link/CCommSetup.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/SerialLineSettings.h"
+#include "core/link/SerialLineSettings.h"
 
 #include <QDialog>
 

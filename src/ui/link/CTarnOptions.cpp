@@ -1,8 +1,8 @@
-#include "CTarnOptions.h"
+#include "ui/link/CTarnOptions.h"
 
-#include "CCommSetupDlg.h"
-#include "link/CCommSetup.h"
-#include "link/CConnection.h"
+#include "ui/link/CCommSetupDlg.h"
+#include "core/link/CCommSetup.h"
+#include "core/link/CConnection.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/CCommOptions.h"
-#include "link/CLinkSettings.h"
+#include "core/link/CCommOptions.h"
+#include "core/link/CLinkSettings.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "CErrorLogView.h"
+#include "ui/transfer/CErrorLogView.h"
 
-#include "app/CDocument.h"
-#include "app/CIcons.h"
-#include "app/CMdiChild.h"
-#include "transfer/CDownloadLog.h"
+#include "ui/app/CDocument.h"
+#include "ui/app/CIcons.h"
+#include "ui/app/CMdiChild.h"
+#include "core/transfer/CDownloadLog.h"
 
 #include <QApplication>
 #include <QClipboard>
