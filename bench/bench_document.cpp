@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/app/CDataFolder.h"
 #include "core/config/CBrivaneDoc.h"
 

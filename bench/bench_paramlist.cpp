@@ -6,7 +6,7 @@
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CChildFrame.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/CDirectoryView.h"

@@ -5,16 +5,16 @@
 #include "BenchSupport.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/link/HostFraming.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/transfer/CDirectory.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/model/CDirectory.h"
+#include "core/app/CDownloadLog.h"
 #include "core/transfer/CTransfer.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 #include "cli/CliCommand.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/config/CDbSQLite.h"
+#include "core/db/CDbSQLite.h"
 #include "core/config/CFileLock.h"
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CMetadata.h"
 #include "core/editing/CParamEditing.h"
 #include "core/transfer/CModelPrinter.h"
 

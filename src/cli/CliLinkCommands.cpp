@@ -1,7 +1,7 @@
 #include "cli/CliCommand.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/HostFraming.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/SerialProtocolFactory.h"

@@ -2,12 +2,12 @@
 #include "cli/CliCommand.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/link/TarnProtocol.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "sim/SimParamStore.h"
 
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CDeviceCodes.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CDeviceCodes.h"
 
 #include <QFileInfo>
 

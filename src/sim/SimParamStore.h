@@ -2,7 +2,7 @@
 
 #include "sim/SimCommandHandler.h"
 
-#include "core/config/CDbSQLite.h"
+#include "core/db/CDbSQLite.h"
 
 #include <QHash>
 #include <QSet>

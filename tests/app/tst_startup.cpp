@@ -4,7 +4,7 @@
 #include "core/app/CCommLog.h"
 #include "core/app/CCommandLine.h"
 #include "core/app/CDataFolder.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 
 #include <QDir>
 #include <QFile>

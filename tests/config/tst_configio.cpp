@@ -2,11 +2,11 @@
 #include "MiniDb.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 
 #include <QFile>
 #include <QTemporaryDir>

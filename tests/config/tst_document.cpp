@@ -3,12 +3,12 @@
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CBusyFlag.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/app/CDataFolder.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
+#include "core/app/CDownloadLog.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -1,9 +1,9 @@
 #include "CScriptedUserInterface.h"
 #include "MiniDb.h"
 #include "TestSupport.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CParamLoader.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CParamLoader.h"
+#include "core/model/CMetadata.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,9 +1,9 @@
 // Checks the built default databases against the facts the program relies on:
 // fixed ids and screen numbers, the layout of the literal and card tables, and
 // that every editable parameter carries complete metadata.
-#include "core/config/CDbSQLite.h"
-#include "core/config/CParamLoader.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CParamLoader.h"
+#include "core/model/CMetadata.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/config/CBrivaneDoc.h"
-#include "core/transfer/CDirectory.h"
+#include "core/model/CDirectory.h"
 
 // Finds and sets values of a configuration by table, column and directory instance.
 namespace EditorTestUtil {

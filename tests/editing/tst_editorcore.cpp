@@ -2,17 +2,17 @@
 #include "EditorTestUtil.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CConfigClipboard.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/editing/CLoadArmTopology.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
 #include "core/editing/CParamEditing.h"
 #include "core/transfer/CModelPrinter.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>

@@ -1,7 +1,7 @@
 #include "CScriptedUserInterface.h"
 #include "SimProcess.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/CConnection.h"
 #include "core/link/LinkClock.h"
 #include "core/link/SerialProtocolFactory.h"

@@ -2,7 +2,7 @@
 #include "SimProcess.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/CCommSetup.h"
 #include "core/link/HostFraming.h"
 #include "core/link/LinkClock.h"

@@ -1,9 +1,9 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/transfer/CDirectory.h"
+#include "core/model/CDirectory.h"
 #include "core/transfer/CModelPrinter.h"
 
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CCommLog.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 #include "core/editing/CParamEditing.h"
 #include "core/link/CConnection.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QDir>

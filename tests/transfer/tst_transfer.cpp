@@ -1,12 +1,12 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QHash>

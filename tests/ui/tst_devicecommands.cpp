@@ -10,12 +10,12 @@
 #include "ui/app/CMdiChild.h"
 #include "core/editing/CParamEditing.h"
 #include "core/link/CConnection.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/config/CDbSQLite.h"
-#include "core/transfer/CParam.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CParam.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -13,7 +13,7 @@
 #include "ui/app/CWindowsDlg.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/transfer/CParam.h"
+#include "core/model/CParam.h"
 
 #include <QAbstractButton>
 #include <QApplication>

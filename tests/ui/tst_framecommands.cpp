@@ -15,7 +15,7 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CView.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
 
 #include <QApplication>

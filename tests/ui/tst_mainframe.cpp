@@ -21,7 +21,7 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CSearchBox.h"
 #include "ui/app/CView.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 
 #include <QApplication>
 #include <QCheckBox>

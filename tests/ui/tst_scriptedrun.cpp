@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 
 #include <QDir>
 #include <QFile>

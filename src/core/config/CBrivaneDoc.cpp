@@ -6,9 +6,9 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
-#include "core/config/CDbSQLite.h"
+#include "core/db/CDbSQLite.h"
 #include "core/config/CMigration.h"
-#include "core/config/CSafeSave.h"
+#include "core/db/CSafeSave.h"
 #include "core/link/CConnection.h"
 
 #include <QHashFunctions>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/transfer/CDirectory.h"
+#include "core/model/CDirectory.h"
 
 #include <QHash>
 #include <QString>

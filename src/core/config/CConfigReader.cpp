@@ -1,10 +1,10 @@
 #include "core/config/CConfigReader.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CParamLoader.h"
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CParamLoader.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CMetadata.h"
 #include "core/app/BrivaneVersion.h"
 
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "core/config/CConfigWriter.h"
 
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CMetadata.h"
 
 #include <QPair>
 

@@ -3,10 +3,10 @@
 #include "core/app/CCommLog.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CUserInterface.h"
-#include "core/transfer/CDownloadLog.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSafeSave.h"
-#include "core/config/CSqlStatement.h"
+#include "core/app/CDownloadLog.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSafeSave.h"
+#include "core/db/CSqlStatement.h"
 #include "core/app/BrivaneVersion.h"
 
 #include <QFileInfo>

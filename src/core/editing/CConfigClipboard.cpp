@@ -4,7 +4,7 @@
 
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 #include "core/editing/CParamEditing.h"
 
 #include <QtEndian>

@@ -1,8 +1,7 @@
 #include "core/editing/CParamCodeCache.h"
 
-#include "core/app/CCoreSession.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 
 CParamCodeCache& CParamCodeCache::instance()
 {
@@ -32,7 +31,7 @@ void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
         return;
     }
     QHash<QString, QString> codes;
-    CDbSQLite* db = CCoreSession::instance() ? CCoreSession::instance()->defaultDb() : nullptr;
+    CDbSQLite* db = m_dbSource ? m_dbSource() : nullptr;
     if (db && db->isOpen() && !tables.isEmpty()) {
         // Table names are bound, never pasted into the statement.
         QStringList marks;

@@ -7,7 +7,7 @@
 #include "core/link/TCPPort.h"
 #include "core/link/TerminalProtocol.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/app/CUserInterface.h"
 
 #include <QThread>

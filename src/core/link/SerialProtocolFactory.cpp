@@ -3,7 +3,7 @@
 #include "core/link/MiniProtocol.h"
 #include "core/link/SerialPort.h"
 #include "core/link/TerminalProtocol.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "core/editing/CParamEditing.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/editing/CLoadArmTopology.h"
-#include "core/transfer/CDirectory.h"
+#include "core/model/CDirectory.h"
 
 #include <QRegularExpression>
 

@@ -5,14 +5,14 @@
 #include "core/app/CCommLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/editing/CDeviceCodes.h"
+#include "core/model/CDeviceCodes.h"
 #include "core/editing/CDirectoryTree.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 #include "core/link/CConnection.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/transfer/CDirectory.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/model/CDirectory.h"
+#include "core/app/CDownloadLog.h"
 
 namespace {
 

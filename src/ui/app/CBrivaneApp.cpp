@@ -20,10 +20,10 @@
 #include "core/app/CCommLog.h"
 #include "ui/link/CCommSetupDlg.h"
 #include "core/app/CCommandLine.h"
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 
 #include <QApplication>
 #include <QDir>

@@ -17,9 +17,9 @@
 #include "ui/app/CView.h"
 #include "ui/app/CWindowsDlg.h"
 
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 #include "core/app/CUserInterface.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "ui/app/CParameterHelp.h"
 
 #include "core/app/CUserInterface.h"
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "ui/link/CTarnOptions.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
 #include "ui/app/CChildFrame.h"
 #include "core/editing/CDirectoryTree.h"

@@ -1,7 +1,7 @@
 #include "ui/editing/CBitmapParamEditDlg.h"
 
 #include "core/editing/CParamEditing.h"
-#include "core/transfer/CParam.h"
+#include "core/model/CParam.h"
 
 #include <QCheckBox>
 #include <QComboBox>

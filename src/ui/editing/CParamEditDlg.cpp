@@ -3,7 +3,7 @@
 #include "ui/app/CParameterHelp.h"
 #include "core/app/CUserInterface.h"
 #include "core/editing/CParamEditing.h"
-#include "core/transfer/CParam.h"
+#include "core/model/CParam.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

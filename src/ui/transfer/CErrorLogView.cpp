@@ -3,7 +3,7 @@
 #include "ui/app/CDocument.h"
 #include "ui/app/CIcons.h"
 #include "ui/app/CMdiChild.h"
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "core/config/CDbSQLite.h"
+#include "core/db/CDbSQLite.h"
 
-#include "core/config/CSqlStatement.h"
+#include "core/db/CSqlStatement.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/transfer/CDirBase.h"
-#include "core/transfer/CParam.h"
+#include "core/model/CDirBase.h"
+#include "core/model/CParam.h"
 
 #include <QString>
 

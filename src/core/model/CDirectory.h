@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/transfer/CDirBase.h"
-#include "core/transfer/CSubdirectory.h"
+#include "core/model/CDirBase.h"
+#include "core/model/CSubdirectory.h"
 
 #include <QList>
 #include <QString>

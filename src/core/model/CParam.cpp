@@ -1,4 +1,4 @@
-#include "core/transfer/CParam.h"
+#include "core/model/CParam.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "core/transfer/CDirectory.h"
+#include "core/model/CDirectory.h"
 
 CDirectory::CDirectory(int number, const QString& tableName, int subdirCount, int rowCount, int instance)
     : CDirBase(KindDirectory)

@@ -1,9 +1,9 @@
-#include "core/editing/CMetadata.h"
+#include "core/model/CMetadata.h"
 
-#include "core/config/CDbSQLite.h"
-#include "core/config/CParamLoader.h"
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CDeviceCodes.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CParamLoader.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CDeviceCodes.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
-#include "core/app/CCoreSession.h"
+#include "core/session/CCoreSession.h"
 
 #include "core/app/CAppSettings.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CUserInterface.h"
-#include "core/config/CDbSQLite.h"
-#include "core/config/CSqlStatement.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CMetadata.h"
+#include "core/editing/CParamCodeCache.h"
 #include "core/editing/CParamEditing.h"
 #include "core/transfer/CTransfer.h"
 
@@ -18,6 +19,7 @@ CCoreSession* g_session = nullptr;
 CCoreSession::CCoreSession()
 {
     g_session = this;
+    CParamCodeCache::instance().setDbSource([]() -> CDbSQLite* { return g_session ? g_session->defaultDb() : nullptr; });
 }
 
 CCoreSession::~CCoreSession()

@@ -1,4 +1,4 @@
-#include "core/config/CSafeSave.h"
+#include "core/db/CSafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/config/CSqlStatement.h"
-#include "core/transfer/CParam.h"
+#include "core/db/CSqlStatement.h"
+#include "core/model/CParam.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "core/config/CParamLoader.h"
+#include "core/model/CParamLoader.h"
 
-#include "core/config/CDbSQLite.h"
-#include "core/editing/CMetadata.h"
+#include "core/db/CDbSQLite.h"
+#include "core/model/CMetadata.h"
 
 #include <algorithm>
 #include <cmath>

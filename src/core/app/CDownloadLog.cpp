@@ -1,4 +1,4 @@
-#include "core/transfer/CDownloadLog.h"
+#include "core/app/CDownloadLog.h"
 
 #include "core/app/CCommLog.h"
 

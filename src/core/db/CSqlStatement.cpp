@@ -1,7 +1,7 @@
-#include "core/config/CSqlStatement.h"
+#include "core/db/CSqlStatement.h"
 
 #include "core/app/CUserInterface.h"
-#include "core/config/CDbSQLite.h"
+#include "core/db/CDbSQLite.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/transfer/CParam.h"
+#include "core/model/CParam.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/app/CSerialPortTable.h"
+#include "core/link/CSerialPortTable.h"
 
 #include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"

@@ -1,4 +1,4 @@
-#include "core/editing/CDeviceCodes.h"
+#include "core/model/CDeviceCodes.h"
 
 #include <QFile>
 #include <QSet>

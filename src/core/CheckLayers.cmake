@@ -1,0 +1,27 @@
+# Fails when a file in a core folder includes a core folder that is not itself or
+# below it. Run at every build, so headers that no source of their own layer
+# compiles are held to the same rule. Arguments: CORE_DIR, and LAYERS as
+# "layer:below1,below2|..." in the order they are declared.
+cmake_minimum_required(VERSION 3.22)
+string(REPLACE "|" ";" LAYERS "${LAYERS}")
+foreach(entry ${LAYERS})
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 layer)
+    set(allowed ${layer})
+    list(LENGTH parts n)
+    if(n GREATER 1)
+        list(GET parts 1 below)
+        string(REPLACE "," ";" below "${below}")
+        list(APPEND allowed ${below})
+    endif()
+    file(GLOB files ${CORE_DIR}/${layer}/*.h ${CORE_DIR}/${layer}/*.cpp)
+    foreach(f ${files})
+        file(STRINGS ${f} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"core/[^/\"]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE ".*\"core/([^/\"]+)/.*" "\\1" target "${line}")
+            if(NOT target IN_LIST allowed)
+                message(SEND_ERROR "${f}: core/${layer} may not include core/${target}: ${line}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
