@@ -15,16 +15,22 @@
 #include <QHostAddress>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
-// Messages on standard output as in every scripted run; progress as one line on
-// standard error that is redrawn in place.
+// Messages on standard output as in every scripted run; progress on standard
+// error, as one line redrawn in place on a terminal and as a line for every tenth
+// of the way in a log, which a carriage return would garble.
 class CTerminalProgress : public CProgress
 {
 public:
     explicit CTerminalProgress(QString title) : m_title(std::move(title)) {}
-    ~CTerminalProgress() override { std::fprintf(stderr, "\n"); }
+    ~CTerminalProgress() override
+    {
+        if (m_terminal && m_shown >= 0)
+            std::fprintf(stderr, "\n");
+    }
     void setText(const QString&) override {}
     void setRange(int lower, int upper, int) override
     {
@@ -36,10 +42,15 @@ public:
         m_pos = pos;
         const int span = m_upper - m_lower;
         const int percent = span > 0 ? qBound(0, (pos - m_lower) * 100 / span, 100) : 0;
-        if (percent != m_shown) {
+        if (m_terminal) {
+            if (percent != m_shown) {
+                m_shown = percent;
+                std::fprintf(stderr, "\r%s %3d%%", qPrintable(m_title), percent);
+                std::fflush(stderr);
+            }
+        } else if (m_shown < 0 || percent / 10 != m_shown / 10) {
             m_shown = percent;
-            std::fprintf(stderr, "\r%s %3d%%", qPrintable(m_title), percent);
-            std::fflush(stderr);
+            std::fprintf(stderr, "%s %3d%%\n", qPrintable(m_title), percent);
         }
     }
     int pos() const override { return m_pos; }
@@ -52,6 +63,7 @@ private:
     int m_upper = 100;
     int m_pos = 0;
     int m_shown = -1;
+    const bool m_terminal = ::isatty(STDERR_FILENO) == 1;
 };
 
 class CTerminalInterface : public CSilentUserInterface

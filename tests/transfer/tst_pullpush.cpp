@@ -75,6 +75,7 @@ private:
     {
         int code;
         QString out;
+        QString err;
     };
     bool startSim(const QStringList& extra);
     Result cli(const QStringList& args);
@@ -126,7 +127,7 @@ TestPullPush::Result TestPullPush::cli(const QStringList& args)
     p.start(TestSupport::binPath("brivane-cli"), args);
     if (!p.waitForFinished(240000))
         return {-1, "timeout"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 void TestPullPush::roundTrip()
@@ -146,6 +147,10 @@ void TestPullPush::roundTrip()
 
     Result pull = cli({"pull", "--ip", "127.0.0.1", "--port", link, site, "-o", back});
     QVERIFY2(pull.code == 0, qPrintable(pull.out.left(2000)));
+    // Into a log, progress comes as whole lines: no carriage returns, at most one a tenth.
+    QVERIFY(!pull.err.contains('\r'));
+    QVERIFY2(pull.err.contains("100%\n"), qPrintable(pull.err.left(2000)));
+    QVERIFY2(pull.err.count('\n') <= 12, qPrintable(pull.err.left(2000)));
     Result diff = cli({"diff", site, back});
     QVERIFY2(diff.code == 0, qPrintable(diff.out.left(2000)));
     QCOMPARE(cli({"get", back, "recipe_config", "recipe_name", "4"}).out, QStringLiteral("Premium B7 'winter'\n"));
