@@ -370,8 +370,8 @@ int cmdDiff(const QStringList& args, QTextStream& out)
         cliErr() << "usage: brivane-cli diff A.tk4 B.tk4\n";
         return 2;
     }
-    Session s;
-    if (!s.ok)
+    Session session;
+    if (!session.ok)
         return 1;
     auto a = openDoc(args.at(0));
     if (!a)

@@ -126,7 +126,7 @@ TestPullPush::Result TestPullPush::cli(const QStringList& args)
     p.setWorkingDirectory(m_dir.path());
     p.start(TestSupport::binPath("brivane-cli"), args);
     if (!p.waitForFinished(240000))
-        return {-1, "timeout"};
+        return {-1, "timeout", QString()};
     return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
 }
 

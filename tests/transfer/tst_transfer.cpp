@@ -438,8 +438,8 @@ void TestTransfer::levelsOncePerColumn()
         QCOMPARE(count("XR "), perRow ? reads : int(columns.size()));
         QCOMPARE(count("XR meter_config k_factor "), perRow ? 36 : 1);
         // Every meter of every arm has the column's level.
-        for (const auto& dir : b.directories())
-            for (const auto& sub : dir->subdirs())
+        for (const auto& directory : b.directories())
+            for (const auto& sub : directory->subdirs())
                 for (const auto& p : sub->params())
                     if (p->tableName == "meter_config" && p->columnName == "k_factor")
                         QCOMPARE(int(p->securityLevelIndex), 1);

@@ -581,16 +581,16 @@ void CMainFrame::onLogLineAdded()
     // After the edit has finished with its dialog and list.
     QTimer::singleShot(0, this, [this] {
         m_logShowQueued = false;
-        CDocument* doc = m_logDocument;
+        CDocument* logDoc = m_logDocument;
         CDownloadLog& log = CDownloadLog::instance();
-        if (doc && log.documentTitle() != doc->title()) {
+        if (logDoc && log.documentTitle() != logDoc->title()) {
             // Lines before belong to another document's transfer: the log starts afresh.
             const bool another = !log.documentTitle().isEmpty();
             const QStringList fresh = log.lines().mid(m_logLinesBefore);
             m_rewritingLog = true;
             if (another)
                 log.clear();
-            log.setDocumentTitle(doc->title());
+            log.setDocumentTitle(logDoc->title());
             if (another) {
                 for (const QString& line : fresh)
                     log.add(line);

@@ -138,9 +138,9 @@ QTreeWidgetItem* CDirectoryView::itemOf(const CTreeNode* node) const
     return m_items.value(node);
 }
 
-bool CDirectoryView::select(const CDirBase* data)
+bool CDirectoryView::select(const CDirBase* target)
 {
-    const CTreeNode* node = m_tree.find(data);
+    const CTreeNode* node = m_tree.find(target);
     QTreeWidgetItem* item = itemOf(node);
     if (!item)
         return false;
@@ -184,8 +184,8 @@ bool CDirectoryView::canCopy() const
 
 bool CDirectoryView::canPaste() const
 {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(CConfigClipboard::mimeType()) && CConfigClipboard::canPaste(selectedNode(), g_copySource);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(CConfigClipboard::mimeType()) && CConfigClipboard::canPaste(selectedNode(), g_copySource);
 }
 
 bool CDirectoryView::copySelection()
