@@ -294,7 +294,7 @@ int cmdSet(const QStringList& args, QTextStream&)
         return 1;
     }
     const CParam& first = *copies.first();
-    if (first.isKeyColumn() || CParamEditing::isKeyColumn(column)) {
+    if (CParamEditing::isKey(first)) { // the editor's own rule
         cliErr() << what << " is a key column and cannot be changed\n";
         return 1;
     }

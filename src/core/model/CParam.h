@@ -42,7 +42,6 @@ public:
     bool isReadOnly() const { return flags & FlagReadOnly; }
     bool hasChoices() const { return !choices.isEmpty(); }
     // The table's own key column: it numbers the rows and is never edited.
-    bool isKeyColumn() const { return columnName == tableName + QLatin1String("_id"); }
     bool rowInFile(int row) const { return row >= 0 && row < values.size() && !missingRows.contains(row); }
     bool isNumeric() const { return kind != KindText && kind != KindIPv4; }
     bool isReal() const { return kind == KindReal4 || kind == KindReal; }
