@@ -48,7 +48,7 @@ int main(int argc, char** argv)
     QList<QPair<int, int>> levels;
     {
         CBrivaneDoc doc;
-        doc.OnNewDocument();
+        doc.newDocument();
         QSet<QString> seen;
         for (const auto& d : doc.directories()) {
             for (const auto& sub : d->subdirs()) {
@@ -73,14 +73,14 @@ int main(int argc, char** argv)
                 }
             }
         }
-        doc.OnSaveDocument(full);
+        doc.saveDocument(full);
     }
     std::printf("configuration: %lld columns read, %lld values written\n", qint64(columns.size()), qint64(writes.size()));
 
     const int runs = 15;
     const auto [open, openBase] = bestInterleaved(runs, [&] {
         CBrivaneDoc doc;
-        doc.OnOpenDocument(full);
+        doc.openDocument(full);
     }, [&] {
         sqlite3* db = nullptr;
         sqlite3_open_v2(QFile::encodeName(full).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -102,9 +102,9 @@ int main(int argc, char** argv)
 
     const QString target = dir.filePath("saved.tk4");
     CBrivaneDoc doc;
-    doc.OnOpenDocument(full);
+    doc.openDocument(full);
     const QString baseTarget = dir.filePath("base.tk4");
-    const auto [save, saveBase] = bestInterleaved(runs, [&] { doc.OnSaveDocument(target); }, [&] {
+    const auto [save, saveBase] = bestInterleaved(runs, [&] { doc.saveDocument(target); }, [&] {
         const QString temp = baseTarget + QStringLiteral(".tmp");
         QFile::remove(temp);
         QFile::copy(CDataFolder::pathOf(CDataFolder::defaultConfigName()), temp);

@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     CAppSettings::active().hostPort = port;
 
     CBrivaneDoc doc;
-    doc.OnNewDocument();
+    doc.newDocument();
     doc.settings().comPort = 0;
     doc.settings().ipAddress = 0x7F000001;
     doc.settings().protocol = 0; // terminal framing, which the minimal client speaks too

@@ -8,7 +8,7 @@
 #include "core/config/CFileLock.h"
 #include "core/db/CSqlStatement.h"
 #include "core/model/CMetadata.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/transfer/CModelPrinter.h"
 
 #include <QFileInfo>
@@ -37,11 +37,11 @@ struct Session
 std::unique_ptr<CBrivaneDoc> openDoc(const QString& path)
 {
     auto doc = std::make_unique<CBrivaneDoc>();
-    if (doc->OnOpenDocument(path))
+    if (doc->openDocument(path))
         return doc;
     if (!doc->migratedPath().isEmpty()) {
         auto migrated = std::make_unique<CBrivaneDoc>();
-        if (migrated->OnOpenDocument(doc->migratedPath()))
+        if (migrated->openDocument(doc->migratedPath()))
             return migrated;
     }
     return nullptr;
@@ -117,7 +117,7 @@ int cmdNew(const QStringList& args, QTextStream& out)
     if (!s.ok)
         return 1;
     CBrivaneDoc doc;
-    if (!doc.OnNewDocument() || !doc.OnSaveDocument(path))
+    if (!doc.newDocument() || !doc.saveDocument(path))
         return 1;
     out << "Created " << path << "\n";
     return 0;
@@ -294,7 +294,7 @@ int cmdSet(const QStringList& args, QTextStream&)
         return 1;
     }
     const CParam& first = *copies.first();
-    if (CParamEditing::isKey(first)) { // the editor's own rule
+    if (ParamEditing::isKey(first)) { // the editor's own rule
         cliErr() << what << " is a key column and cannot be changed\n";
         return 1;
     }
@@ -307,26 +307,26 @@ int cmdSet(const QStringList& args, QTextStream&)
         return 1;
     }
     // The same check as the edit dialogs, with the same message.
-    const QString problem = CParamEditing::validate(first, value);
+    const QString problem = ParamEditing::validate(first, value);
     if (!problem.isEmpty()) {
         cliErr() << what << " row " << row << ": " << problem << "\n";
         return 1;
     }
     // What the dialogs would store: "15,5" is stored as 15.5.
-    const QString stored = CParamEditing::storedValue(first, value);
+    const QString stored = ParamEditing::storedValue(first, value);
     for (CParam* p : std::as_const(copies)) {
         p->setValue(stored, row - 1);
         if (level > 0)
             p->setSecurityLevel(level - 1);
     }
-    doc->SetModifiedFlag(true);
+    doc->setModifiedFlag(true);
     const QString target = doc->pathName();
-    if (!doc->OnSaveDocument(target))
+    if (!doc->saveDocument(target))
         return 1;
 
     // Success means the value is in the file: read it back.
     auto check = std::make_unique<CBrivaneDoc>();
-    if (!check->OnOpenDocument(target))
+    if (!check->openDocument(target))
         return 1;
     const CParam* saved = check->findParam(table, column);
     bool valueKept = saved && saved->value(row - 1) == stored;
@@ -426,8 +426,8 @@ int cmdDiff(const QStringList& args, QTextStream& out)
 int countOf(CDbSQLite& db, const QString& sql)
 {
     try {
-        auto stmt = db.NewStatement(sql);
-        return stmt->NextRow() ? stmt->ColumnInt(0) : 0;
+        auto stmt = db.newStatement(sql);
+        return stmt->nextRow() ? stmt->columnInt(0) : 0;
     } catch (const CSqlPrepareError&) {
         return -1;
     }

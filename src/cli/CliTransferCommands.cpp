@@ -216,7 +216,7 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
     if (!core.start())
         return 1;
     CBrivaneDoc doc;
-    if (!doc.OnOpenDocument(o.rest.first()))
+    if (!doc.openDocument(o.rest.first()))
         return 1;
     applyLinkOptions(doc, o);
     CDownloadLog::instance().clear();
@@ -239,12 +239,12 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
         // Parameters not read would keep the input file's values: only a complete
         // pull is written, unless a partial one is asked for.
         if (pulled && missing == 0) {
-            ok = doc.OnSaveDocument(output);
+            ok = doc.saveDocument(output);
             if (ok)
                 out << "Pulled into " << output << "\n";
         } else if (o.partial && started) {
             ok = false;
-            if (doc.OnSaveDocument(output))
+            if (doc.saveDocument(output))
                 out << "Pulled into " << output << " in part: " << parameters(missing) << " not read; their values come from "
                     << o.rest.first() << "\n";
         } else {

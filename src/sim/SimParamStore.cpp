@@ -69,7 +69,7 @@ bool isKeyColumn(const QString& table, const QString& column)
 
 bool SimParamStore::open(const QString& path, QString* error)
 {
-    if (!QFileInfo::exists(path) || !m_db.OpenExisting(path)) {
+    if (!QFileInfo::exists(path) || !m_db.openExisting(path)) {
         if (error)
             *error = QStringLiteral("%1 cannot be opened").arg(path);
         return false;
@@ -82,7 +82,7 @@ bool SimParamStore::open(const QString& path, QString* error)
     // Every change is its own transaction; waiting for the disk on each would make a
     // push through the simulator crawl on a busy machine, and it is no real controller.
     try {
-        m_db.NewStatement(QStringLiteral("PRAGMA synchronous = OFF"))->Execute();
+        m_db.newStatement(QStringLiteral("PRAGMA synchronous = OFF"))->execute();
     } catch (const CSqlPrepareError&) {
     }
     return true;
@@ -93,10 +93,10 @@ bool SimParamStore::hasColumn(const QString& table, const QString& column)
     auto it = m_columns.find(table);
     if (it == m_columns.end()) {
         QSet<QString> names;
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-        stmt->Bind(1, table);
-        while (stmt->NextRow())
-            names.insert(stmt->ColumnText(0));
+        auto stmt = m_db.newStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        stmt->bind(1, table);
+        while (stmt->nextRow())
+            names.insert(stmt->columnText(0));
         it = m_columns.insert(table, names);
     }
     return it->contains(column) && it->contains(table + QStringLiteral("_id"));
@@ -230,21 +230,21 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
     try {
         if (keyColumn) {
             // A key numbers its row: it may be sent as it is, never changed.
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
-            stmt->Bind(1, t.row + 1);
-            if (!stmt->NextRow()) {
+            auto stmt = m_db.newStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
+            stmt->bind(1, t.row + 1);
+            if (!stmt->nextRow()) {
                 answer = rejection(kValueOutOfRange);
                 return true;
             }
-            if (stmt->ColumnText(0) != t.value.trimmed()) {
+            if (stmt->columnText(0) != t.value.trimmed()) {
                 answer = rejection(kOperationNotAllowed);
                 return true;
             }
             answer = t.echo + ' ' + t.value.toLocal8Bit();
         } else if (code == "DC") {
-            auto stmt = m_db.NewStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2").arg(table, column, key));
-            stmt->BindAll({t.value, t.row + 1});
-            if (!stmt->Execute() || sqlite3_changes(m_db.handle()) == 0) {
+            auto stmt = m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2").arg(table, column, key));
+            stmt->bindAll({t.value, t.row + 1});
+            if (!stmt->execute() || sqlite3_changes(m_db.handle()) == 0) {
                 answer = rejection(kValueOutOfRange);
                 return true;
             }
@@ -256,24 +256,24 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
                 answer = rejection(kValueOutOfRange);
                 return true;
             }
-            auto stmt = m_db.NewStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + whereColumn);
-            stmt->BindAll({t.table, t.column, level});
-            stmt->Execute();
+            auto stmt = m_db.newStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + whereColumn);
+            stmt->bindAll({t.table, t.column, level});
+            stmt->execute();
             answer = t.echo + ' ' + QByteArray::number(level);
         } else if (code == "DV") {
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
-            stmt->Bind(1, t.row + 1);
-            if (!stmt->NextRow()) {
+            auto stmt = m_db.newStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));
+            stmt->bind(1, t.row + 1);
+            if (!stmt->nextRow()) {
                 // A row beyond the table.
                 answer = rejection(kValueOutOfRange);
                 return true;
             }
-            answer = t.echo + ' ' + (stmt->ColumnIsNull(0) ? QByteArray() : stmt->ColumnText(0).toLocal8Bit());
-            stmt->Reset();
+            answer = t.echo + ' ' + (stmt->columnIsNull(0) ? QByteArray() : stmt->columnText(0).toLocal8Bit());
+            stmt->reset();
         } else {
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT var_security FROM var_columns ") + whereColumn);
-            stmt->BindAll({t.table, t.column});
-            const int level = stmt->NextRow() ? stmt->ColumnInt(0) : 0;
+            auto stmt = m_db.newStatement(QStringLiteral("SELECT var_security FROM var_columns ") + whereColumn);
+            stmt->bindAll({t.table, t.column});
+            const int level = stmt->nextRow() ? stmt->columnInt(0) : 0;
             answer = t.echo + ' ' + QByteArray::number(qBound(1, level, 5));
         }
     } catch (const CSqlPrepareError&) {

@@ -17,10 +17,10 @@ namespace {
 QString fileValue(const QString& path, const QString& sql)
 {
     CDbSQLite db;
-    if (!db.OpenExisting(path, true))
+    if (!db.openExisting(path, true))
         return "<no db>";
-    auto stmt = db.NewStatement(sql);
-    return stmt->NextRow() ? stmt->ColumnText(0) : QStringLiteral("<no row>");
+    auto stmt = db.newStatement(sql);
+    return stmt->nextRow() ? stmt->columnText(0) : QStringLiteral("<no row>");
 }
 
 // Overwrites the first page of a table with noise, as a damaged disk would.
@@ -86,7 +86,7 @@ QString TestConfigIo::copyOfDefault(const QString& name)
 bool TestConfigIo::readBase(CConfigModel& model, CBrivaneDoc::Settings& settings)
 {
     CDbSQLite db;
-    if (!db.OpenExisting(TestSupport::defaultConfigPath(), true))
+    if (!db.openExisting(TestSupport::defaultConfigPath(), true))
         return false;
     db.setStrict(true);
     CConfigReader reader(db, TestSupport::defaultConfigPath());
@@ -137,7 +137,7 @@ void TestConfigIo::readerFailures()
     QVERIFY(!model.dirs.empty());
 
     CDbSQLite db;
-    QVERIFY(db.OpenExisting(path, true));
+    QVERIFY(db.openExisting(path, true));
     db.setStrict(true);
     CConfigReader reader(db, path);
     const bool ok = reader.readRevision() && reader.readModel(model, settings);
@@ -163,7 +163,7 @@ void TestConfigIo::writerFailedStatement()
     const QByteArray before = TestSupport::readFile(target);
     {
         CDbSQLite db;
-        QVERIFY(db.OpenExisting(target));
+        QVERIFY(db.openExisting(target));
         db.setStrict(true);
         CConfigWriter writer(db);
         QVERIFY(!writer.write(model, settings));
@@ -185,7 +185,7 @@ void TestConfigIo::writerListsColumnsTheTargetLacks()
     QVERIFY(MiniDb::exec(target, "ALTER TABLE recipe_config DROP COLUMN recipe_name"));
     {
         CDbSQLite db;
-        QVERIFY(db.OpenExisting(target));
+        QVERIFY(db.openExisting(target));
         db.setStrict(true);
         CConfigWriter writer(db);
         QVERIFY2(writer.write(model, settings), qPrintable(writer.errorString()));

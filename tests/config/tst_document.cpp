@@ -2,7 +2,7 @@
 #include "MiniDb.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "core/session/CCoreSession.h"
 #include "core/app/CDataFolder.h"
 #include "core/config/CBrivaneDoc.h"
@@ -25,10 +25,10 @@ namespace {
 QString fileValue(const QString& path, const QString& sql)
 {
     CDbSQLite db;
-    if (!db.OpenExisting(path, true))
+    if (!db.openExisting(path, true))
         return "<no db>";
-    auto stmt = db.NewStatement(sql);
-    return stmt->NextRow() ? stmt->ColumnText(0) : QStringLiteral("<no row>");
+    auto stmt = db.newStatement(sql);
+    return stmt->nextRow() ? stmt->columnText(0) : QStringLiteral("<no row>");
 }
 
 bool setRevision(const QString& path, int revision)
@@ -129,15 +129,15 @@ void TestDocument::initTestCase()
     m_saved = m_dir.filePath("base.tk4");
     CScriptedUserInterface ui;
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
-    QVERIFY(doc.OnSaveDocument(m_saved));
+    QVERIFY(doc.newDocument());
+    QVERIFY(doc.saveDocument(m_saved));
     QVERIFY(ui.texts().isEmpty());
 }
 
 void TestDocument::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 QString TestDocument::makeFile(const QString& name)
@@ -152,8 +152,8 @@ QString TestDocument::makeFile(const QString& name)
 void TestDocument::newDocumentModel()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
-    QVERIFY(doc.IsModified());
+    QVERIFY(doc.newDocument());
+    QVERIFY(doc.isModified());
     QVERIFY(doc.pathName().isEmpty());
     const auto& dirs = doc.directories();
     QVERIFY(dirs.size() > 80);
@@ -220,7 +220,7 @@ void TestDocument::settingsDefaultsAndStorage()
     const QString path = makeFile("settings.tk4");
     QVERIFY(MiniDb::exec(path, "DROP TABLE IF EXISTS doc_config"));
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     const CBrivaneDoc::Settings& s = doc.settings();
     QCOMPARE(s.comPort, 0);
     QCOMPARE(s.comAddress, 1);
@@ -234,7 +234,7 @@ void TestDocument::settingsDefaultsAndStorage()
     doc.settings().ipAddress = 0xC8010101; // 200.1.1.1
     doc.settings().armAddress[2] = 33;
     doc.settings().portSettings = "9600,E,7,1";
-    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(doc.saveDocument(path));
     QCOMPARE(fileValue(path, "SELECT COUNT(*) FROM doc_config"), QStringLiteral("11"));
     QCOMPARE(fileValue(path, "SELECT value FROM doc_config WHERE key = 'IPAddress'"), QStringLiteral("-939458303"));
     QCOMPARE(fileValue(path, "SELECT value FROM doc_config WHERE key = 'Arm3Address'"), QStringLiteral("33"));
@@ -242,7 +242,7 @@ void TestDocument::settingsDefaultsAndStorage()
     // Later rows win; a key naming no arm is ignored.
     QVERIFY(MiniDb::exec(path, "INSERT INTO doc_config (key, value) VALUES ('Arm3Address', '44'), ('Arm9Address', '99'), ('ComPort', '3')"));
     CBrivaneDoc again;
-    QVERIFY(again.OnOpenDocument(path));
+    QVERIFY(again.openDocument(path));
     QCOMPARE(again.settings().ipAddress, 0xC8010101u);
     QCOMPARE(again.settings().armAddress[2], 44);
     QCOMPARE(again.settings().comPort, 3);
@@ -252,7 +252,7 @@ void TestDocument::settingsDefaultsAndStorage()
 void TestDocument::roundTrip()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     const QString longText = QString(120, QLatin1Char('x'));
     struct Change { QString table, column; int row; QString value; int level; };
     const QList<Change> changes = {
@@ -271,12 +271,12 @@ void TestDocument::roundTrip()
     }
     // One value of every kind, on the first parameter of each kind in the system directory.
     const QString path = m_dir.filePath("round.tk4");
-    QVERIFY(doc.OnSaveDocument(path));
-    QVERIFY(!doc.IsModified());
+    QVERIFY(doc.saveDocument(path));
+    QVERIFY(!doc.isModified());
     QVERIFY2(m_ui->texts().isEmpty(), qPrintable(m_ui->texts().join('|')));
 
     CBrivaneDoc back;
-    QVERIFY(back.OnOpenDocument(path));
+    QVERIFY(back.openDocument(path));
     for (const Change& c : changes)
         QCOMPARE(back.findParam(c.table, c.column)->value(c.row), c.value);
     const auto a = snapshot(doc);
@@ -313,7 +313,7 @@ void TestDocument::openFailures()
         QVERIFY(TestSupport::writeFile(path, content));
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     QCOMPARE(m_ui->texts(), QStringList{message.contains("%1") ? message.arg(path) : message});
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(doc.directories().empty());
@@ -339,7 +339,7 @@ void TestDocument::revisions()
     QFile::remove(m_dir.filePath("rev-1_4.TK4"));
     QVERIFY(setRevision(path, revision));
     CBrivaneDoc doc;
-    const bool opened = doc.OnOpenDocument(path);
+    const bool opened = doc.openDocument(path);
     QCOMPARE(opened, outcome == "open");
     QCOMPARE(QFile::exists(m_dir.filePath("rev-1_4.TK4")), outcome == "migrated");
     if (outcome == "refused")
@@ -349,21 +349,21 @@ void TestDocument::revisions()
 void TestDocument::saveRefusals()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     // No ".tk4" in the name: nothing is written.
     const QString txt = m_dir.filePath("notes.txt");
     QVERIFY(TestSupport::writeFile(txt, "keep me"));
-    QVERIFY(!doc.OnSaveDocument(txt));
+    QVERIFY(!doc.saveDocument(txt));
     QCOMPARE(m_ui->texts(), QStringList{" File should be saved with .tk4 extension."});
     QCOMPARE(TestSupport::readFile(txt), QByteArray("keep me"));
 
     // A folder that does not exist.
     m_ui->clear();
     const QString gone = m_dir.filePath("vanished/site.tk4");
-    QVERIFY(!doc.OnSaveDocument(gone));
+    QVERIFY(!doc.saveDocument(gone));
     QCOMPARE(m_ui->texts().size(), 1);
     QVERIFY(m_ui->texts().first().startsWith("Could not open " + gone));
-    QVERIFY(doc.IsModified());
+    QVERIFY(doc.isModified());
     QVERIFY(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
 }
 
@@ -372,14 +372,14 @@ void TestDocument::failedSaveKeepsOldFile()
     const QString path = makeFile("keep.tk4");
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     setEverywhere(doc, "recipe_config", "recipe_name", 0, "changed");
     // The default file goes bad while the document is open: the save fails midway.
     QTemporaryDir badData;
     QVERIFY(TestSupport::writeFile(badData.filePath("DefaultTK4.dat"), "not a database at all"));
     const QString saved = CDataFolder::current();
     CDataFolder::setCurrent(badData.path() + "/");
-    const bool ok = doc.OnSaveDocument(path);
+    const bool ok = doc.saveDocument(path);
     CDataFolder::setCurrent(saved);
     QVERIFY(!ok);
     QVERIFY(!m_ui->texts().isEmpty());
@@ -396,9 +396,9 @@ void TestDocument::hostileMetadataNamesAreNotRun()
         "WHERE column_name = 'recipe_name' AND table_id = (SELECT core_tables_id FROM core_tables WHERE table_name = 'recipe_config');"
         "INSERT INTO core_tables (core_tables_id, table_name, table_type, max_rows, database_name) VALUES (900, 'we''ird\"; DROP TABLE x', 'parameters', 1, 'pDB');"));
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     const QString out = m_dir.filePath("hostile-saved.tk4");
-    QVERIFY(doc.OnSaveDocument(out));
+    QVERIFY(doc.saveDocument(out));
     QCOMPARE(fileValue(path, "SELECT COUNT(*) FROM recipe_config"), QStringLiteral("50"));
     QCOMPARE(fileValue(out, "SELECT COUNT(*) FROM recipe_config"), QStringLiteral("50"));
 }
@@ -413,7 +413,7 @@ void TestDocument::migration()
     QString opened;
     CBrivaneDoc::setOpenDocumentHandler([&](const QString& p) { opened = p; });
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path)); // the old document never opens
+    QVERIFY(!doc.openDocument(path)); // the old document never opens
     CBrivaneDoc::setOpenDocumentHandler({});
     const QString migrated = m_dir.filePath("north-1_4.TK4");
     QCOMPARE(opened, migrated);
@@ -424,7 +424,7 @@ void TestDocument::migration()
     QVERIFY(m_ui->progressTexts().first().startsWith("Starting configuration migration."));
 
     CBrivaneDoc next;
-    QVERIFY(next.OnOpenDocument(migrated));
+    QVERIFY(next.openDocument(migrated));
     QCOMPARE(next.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("O'Neil's \"blend\""));
     QCOMPARE(next.settings().comAddress, 5);
     QCOMPARE(fileValue(migrated, "SELECT brivane_revision FROM core_revisions"), QStringLiteral("66560"));
@@ -437,7 +437,7 @@ void TestDocument::migrationCancelled()
     const QByteArray before = TestSupport::readFile(path);
     m_ui->cancelProgressAt(2);
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     QVERIFY(!QFile::exists(m_dir.filePath("south-1_4.TK4")));
     QCOMPARE(m_ui->texts().last(), QStringLiteral("The configuration file update has been canceled."));
     QCOMPARE(TestSupport::readFile(path), before);
@@ -445,48 +445,48 @@ void TestDocument::migrationCancelled()
     // Metadata naming a column the old file does not have: the unexpected-error path.
     m_ui->clear();
     QVERIFY(MiniDb::exec(path, "UPDATE core_columns SET column_name = 'no_such_column' WHERE column_name = 'recipe_name'"));
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     QVERIFY(!QFile::exists(m_dir.filePath("south-1_4.TK4")));
     QVERIFY(m_ui->texts().last().startsWith("An unexpected error occured.  The Brivane IV configuration was not updated.\n\nMessage:\n"));
 }
 
 void TestDocument::busyRefusesEverything()
 {
-    CBusyFlag::set(true);
+    BusyFlag::set(true);
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnNewDocument());
-    QVERIFY(!doc.OnOpenDocument(m_saved));
-    QVERIFY(!doc.OnSaveDocument(m_dir.filePath("busy.tk4")));
+    QVERIFY(!doc.newDocument());
+    QVERIFY(!doc.openDocument(m_saved));
+    QVERIFY(!doc.saveDocument(m_dir.filePath("busy.tk4")));
     QVERIFY(!QFile::exists(m_dir.filePath("busy.tk4")));
     QVERIFY(m_ui->texts().isEmpty());
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 void TestDocument::saveModifiedQuestion()
 {
     const QString path = makeFile("ask.tk4");
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
-    QVERIFY(doc.SaveModified()); // not modified: no question
+    QVERIFY(doc.openDocument(path));
+    QVERIFY(doc.saveModified()); // not modified: no question
     QVERIFY(m_ui->texts().isEmpty());
 
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     m_ui->queueAnswer(IDCANCEL);
-    QVERIFY(!doc.SaveModified());
+    QVERIFY(!doc.saveModified());
     QCOMPARE(m_ui->texts(), QStringList{"Save changes to ask.tk4?"});
     QCOMPARE(m_ui->shown().first().buttons, MsgButtons::YesNoCancel);
 
     m_ui->clear();
     m_ui->queueAnswer(IDNO);
-    QVERIFY(doc.SaveModified());
-    QVERIFY(!doc.IsModified());
+    QVERIFY(doc.saveModified());
+    QVERIFY(!doc.isModified());
 
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     setEverywhere(doc, "recipe_config", "recipe_name", 1, "saved by the question");
     m_ui->clear();
     m_ui->queueAnswer(IDYES);
-    QVERIFY(doc.SaveModified());
-    QVERIFY(!doc.IsModified());
+    QVERIFY(doc.saveModified());
+    QVERIFY(!doc.isModified());
     QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), QStringLiteral("saved by the question"));
 }
 
@@ -495,17 +495,17 @@ void TestDocument::clearedValuesAreSaved()
     // An emptied text and a missing value come back as they were left, not as the defaults.
     const QString path = makeFile("cleared.tk4");
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     QVERIFY(!doc.findParam("system_config", "terminal_name")->value(0).isEmpty());
     setEverywhere(doc, "system_config", "terminal_name", 0, "");
     setEverywhere(doc, "recipe_config", "recipe_name", 2, "(null)");
     setEverywhere(doc, "recipe_config", "recipe_name", 3, "");
-    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(doc.saveDocument(path));
     QCOMPARE(fileValue(path, "SELECT quote(terminal_name) FROM system_config"), QStringLiteral("''"));
     QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("NULL"));
     QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 4"), QStringLiteral("''"));
     CBrivaneDoc back;
-    QVERIFY(back.OnOpenDocument(path));
+    QVERIFY(back.openDocument(path));
     QCOMPARE(back.findParam("system_config", "terminal_name")->value(0), QString(""));
     QCOMPARE(back.findParam("recipe_config", "recipe_name")->value(2), QStringLiteral("(null)"));
     QCOMPARE(back.findParam("recipe_config", "recipe_name")->value(3), QString(""));
@@ -518,20 +518,20 @@ void TestDocument::failedStatementFailsTheSave()
     const QString path = makeFile("refused.tk4");
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     setEverywhere(doc, "recipe_config", "recipe_name", 0, "changed");
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     QTemporaryDir data;
     QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), data.filePath("DefaultTK4.dat")));
     QVERIFY(MiniDb::exec(data.filePath("DefaultTK4.dat"),
                          "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
     const QString saved = CDataFolder::current();
     CDataFolder::setCurrent(data.path() + "/");
-    const bool ok = doc.OnSaveDocument(path);
+    const bool ok = doc.saveDocument(path);
     CDataFolder::setCurrent(saved);
     QVERIFY(!ok);
     QCOMPARE(m_ui->texts(), QStringList{"Could not save " + path + ": recipes are locked"});
-    QVERIFY(doc.IsModified());
+    QVERIFY(doc.isModified());
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(QDir(m_dir.path()).entryList({".refused*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
@@ -599,7 +599,7 @@ void TestDocument::craftedFilesAreRefused()
         QVERIFY(damageTable(path, damaged));
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     QCOMPARE(m_ui->texts().size(), 1);
     QVERIFY2(m_ui->texts().first().startsWith(path + " " + message), qPrintable(m_ui->texts().first()));
     QVERIFY(doc.directories().empty());
@@ -616,7 +616,7 @@ void TestDocument::rowsAreReadByKey()
                                "DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"));
     QCOMPARE(fileValue(path, "SELECT recipe_config_id FROM recipe_config"), QStringLiteral("50"));
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     const CParam* name = doc.findParam("recipe_config", "recipe_name");
     QCOMPARE(name->rowCount(), 50);
     QCOMPARE(name->value(0), QStringLiteral("recipe 1"));
@@ -627,7 +627,7 @@ void TestDocument::rowsAreReadByKey()
 
     // The row the file never had keeps the default's value when saved.
     const QString out = m_dir.filePath("bykey-saved.tk4");
-    QVERIFY(doc.OnSaveDocument(out));
+    QVERIFY(doc.saveDocument(out));
     const QString fallback = fileValue(TestSupport::defaultConfigPath(), "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2");
     QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), fallback);
     QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("recipe 3"));
@@ -637,40 +637,40 @@ void TestDocument::changedFileIsNotOverwritten()
 {
     const QString path = makeFile("shared.tk4");
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     QVERIFY(!doc.fileChangedOnDisk());
     setEverywhere(doc, "recipe_config", "recipe_name", 0, "mine");
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     // Another program saves its own change meanwhile.
     QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'theirs' WHERE recipe_config_id = 5"));
     QVERIFY(doc.fileChangedOnDisk());
     const QByteArray theirs = TestSupport::readFile(path);
     m_ui->queueAnswer(IDNO);
-    QVERIFY(!doc.OnSaveDocument(path));
+    QVERIFY(!doc.saveDocument(path));
     QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
     QCOMPARE(m_ui->shown().size(), 1);
     QCOMPARE(m_ui->shown().first().buttons, MsgButtons::YesNo);
     QVERIFY(m_ui->texts().first().startsWith(path + " has been changed by another program since it was opened."));
     QCOMPARE(TestSupport::readFile(path), theirs);
-    QVERIFY(doc.IsModified());
+    QVERIFY(doc.isModified());
 
     // Yes overwrites; from then on the document knows the file it wrote.
     m_ui->queueAnswer(IDYES);
-    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(doc.saveDocument(path));
     QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveDone);
     QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("mine"));
     m_ui->clear();
-    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(doc.saveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
     // A new name does not ask; a copy written once is watched like the file itself.
     const QString copy = m_dir.filePath("shared-copy.tk4");
     QFile::remove(copy);
-    QVERIFY(doc.OnSaveDocument(copy));
-    QVERIFY(doc.OnSaveDocument(path));
+    QVERIFY(doc.saveDocument(copy));
+    QVERIFY(doc.saveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
     QVERIFY(MiniDb::exec(copy, "UPDATE recipe_config SET recipe_name = 'theirs too' WHERE recipe_config_id = 6"));
     QVERIFY(!doc.fileChangedOnDisk());
-    QVERIFY(!doc.OnSaveDocument(copy));
+    QVERIFY(!doc.saveDocument(copy));
     QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveFileChanged);
 }
 
@@ -681,7 +681,7 @@ void TestDocument::unreadableFileSaysSo()
     const QString path = makeFile("locked.tk4");
     QFile::setPermissions(path, QFileDevice::Permissions());
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(m_ui->texts(), QStringList{"Cannot open " + path + ": permission denied."});
 }
@@ -697,9 +697,9 @@ void TestDocument::saveThroughLinkKeepsModeAndOwner()
     if (root)
         QVERIFY(::chown(QFile::encodeName(target).constData(), 4321, 4321) == 0);
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(link));
+    QVERIFY(doc.openDocument(link));
     setEverywhere(doc, "recipe_config", "recipe_name", 0, "through the link");
-    QVERIFY(doc.OnSaveDocument(link));
+    QVERIFY(doc.saveDocument(link));
     QVERIFY(QFileInfo(link).isSymLink());
     QCOMPARE(fileValue(target, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("through the link"));
     struct stat st;
@@ -725,9 +725,9 @@ void TestDocument::fullDiskSaysSo()
     const QString path = makeFile("full.tk4");
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
-    QVERIFY(doc.OnOpenDocument(path));
+    QVERIFY(doc.openDocument(path));
     setEverywhere(doc, "recipe_config", "recipe_name", 0, QString(300000, QLatin1Char('x')));
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     struct Limit
     {
         rlimit old{};
@@ -744,7 +744,7 @@ void TestDocument::fullDiskSaysSo()
     bool ok;
     {
         Limit limit(rlim_t(QFileInfo(TestSupport::defaultConfigPath()).size() + room));
-        ok = doc.OnSaveDocument(path);
+        ok = doc.saveDocument(path);
     }
     QVERIFY(!ok);
     QCOMPARE(m_ui->texts(), QStringList{"Not enough disk space to save " + path + "."});
@@ -769,7 +769,7 @@ void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()
     QVERIFY(setRevision(path, 0x010200));
     CDownloadLog::instance().clear();
     CBrivaneDoc doc;
-    QVERIFY(!doc.OnOpenDocument(path));
+    QVERIFY(!doc.openDocument(path));
     const QString migrated = m_dir.filePath("east-1_4.TK4");
     QCOMPARE(doc.migratedPath(), migrated);
     QCOMPARE(fileValue(migrated, "SELECT hazard_id_no FROM product_config WHERE product_config_id = 4"), QStringLiteral("UN1203"));

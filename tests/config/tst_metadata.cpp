@@ -80,7 +80,7 @@ INSERT INTO table_lits VALUES (7,6),(8,17),(9,17),(10,17),(11,17),(12,17),(14,11
     QString error;
     QVERIFY2(MiniDb::exec(m_path, sql, &error), qPrintable(error));
     m_db = std::make_unique<CDbSQLite>();
-    QVERIFY(m_db->OpenExisting(m_path, true));
+    QVERIFY(m_db->openExisting(m_path, true));
     QVERIFY(CMetadata::instance().load(*m_db));
 }
 
@@ -229,7 +229,7 @@ INSERT INTO var_columns VALUES (300,30,3,1,2,0,0,0,0,8,0,1,0,NULL,1,1,1),(301,31
 )";
     QVERIFY(MiniDb::exec(path, sql));
     CDbSQLite db;
-    QVERIFY(db.Open(path));
+    QVERIFY(db.open(path));
     CParamLoader loader(db, CMetadata::instance());
     const auto params = loader.load(CParamLoader::tableQuery(3, true, true));
     QCOMPARE(int(params.size()), 2);
@@ -241,7 +241,7 @@ INSERT INTO var_columns VALUES (300,30,3,1,2,0,0,0,0,8,0,1,0,NULL,1,1,1),(301,31
 void TestMetadata::defaultDatabaseLoads()
 {
     CDbSQLite db;
-    QVERIFY(db.OpenExisting(TestSupport::defaultConfigPath(), true));
+    QVERIFY(db.openExisting(TestSupport::defaultConfigPath(), true));
     CMetadata m;
     QString problem;
     QVERIFY(m.load(db, &problem));

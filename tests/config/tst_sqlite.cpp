@@ -37,9 +37,9 @@ void TestSqlite::init()
     m_ui = std::make_unique<CScriptedUserInterface>();
     m_db = std::make_unique<CDbSQLite>();
     QFile::remove(m_dir.filePath("t.db"));
-    QVERIFY(m_db->Open(m_dir.filePath("t.db")));
-    QVERIFY(m_db->DirectStatement("CREATE TABLE t (t_id INTEGER PRIMARY KEY, name TEXT, n INTEGER, r REAL)"));
-    QVERIFY(m_db->DirectStatement("INSERT INTO t (name, n, r) VALUES (NULL, NULL, NULL)"));
+    QVERIFY(m_db->open(m_dir.filePath("t.db")));
+    QVERIFY(m_db->directStatement("CREATE TABLE t (t_id INTEGER PRIMARY KEY, name TEXT, n INTEGER, r REAL)"));
+    QVERIFY(m_db->directStatement("INSERT INTO t (name, n, r) VALUES (NULL, NULL, NULL)"));
 }
 
 void TestSqlite::cleanup()
@@ -50,21 +50,21 @@ void TestSqlite::cleanup()
 
 void TestSqlite::nullColumns()
 {
-    auto stmt = m_db->NewStatement("SELECT name, n, r FROM t");
-    QVERIFY(stmt->NextRow());
-    QCOMPARE(stmt->ColumnText(0), QStringLiteral("(null)"));
-    QCOMPARE(stmt->ColumnInt(1), 0);
-    QCOMPARE(stmt->ColumnReal(2), 0.0);
-    QVERIFY(!stmt->NextRow());
+    auto stmt = m_db->newStatement("SELECT name, n, r FROM t");
+    QVERIFY(stmt->nextRow());
+    QCOMPARE(stmt->columnText(0), QStringLiteral("(null)"));
+    QCOMPARE(stmt->columnInt(1), 0);
+    QCOMPARE(stmt->columnReal(2), 0.0);
+    QVERIFY(!stmt->nextRow());
     QVERIFY(m_ui->shown().isEmpty());
 }
 
 void TestSqlite::emptyResultAndRowsFromExecute()
 {
-    auto none = m_db->NewStatement("SELECT name FROM t WHERE t_id = 99");
-    QVERIFY(!none->NextRow());
-    auto rows = m_db->NewStatement("SELECT name FROM t");
-    QVERIFY(!rows->Execute()); // a row is not "done"
+    auto none = m_db->newStatement("SELECT name FROM t WHERE t_id = 99");
+    QVERIFY(!none->nextRow());
+    auto rows = m_db->newStatement("SELECT name FROM t");
+    QVERIFY(!rows->execute()); // a row is not "done"
     QVERIFY(m_ui->shown().isEmpty());
 }
 
@@ -82,7 +82,7 @@ void TestSqlite::prepareErrors()
     QFETCH(QString, sql);
     QFETCH(int, code);
     try {
-        m_db->NewStatement(sql);
+        m_db->newStatement(sql);
         QFAIL("no exception");
     } catch (const CSqlPrepareError& e) {
         QCOMPARE(e.code(), code);
@@ -92,17 +92,17 @@ void TestSqlite::prepareErrors()
 
 void TestSqlite::transactionsRememberTheirWord()
 {
-    QVERIFY(m_db->BeginTransaction());
+    QVERIFY(m_db->beginTransaction());
     QCOMPARE(m_db->lastCommand(), QStringLiteral("begin"));
-    QVERIFY(m_db->DirectStatement("UPDATE t SET n = 5"));
-    QVERIFY(m_db->RollbackTransaction());
+    QVERIFY(m_db->directStatement("UPDATE t SET n = 5"));
+    QVERIFY(m_db->rollbackTransaction());
     QCOMPARE(m_db->lastCommand(), QStringLiteral("rollback"));
-    QVERIFY(m_db->BeginTransaction());
-    QVERIFY(m_db->CommitTransaction());
+    QVERIFY(m_db->beginTransaction());
+    QVERIFY(m_db->commitTransaction());
     QCOMPARE(m_db->lastCommand(), QStringLiteral("commit"));
-    auto stmt = m_db->NewStatement("SELECT n FROM t");
-    QVERIFY(stmt->NextRow());
-    QVERIFY(stmt->ColumnIsNull(0)); // the rolled-back update left nothing
+    auto stmt = m_db->newStatement("SELECT n FROM t");
+    QVERIFY(stmt->nextRow());
+    QVERIFY(stmt->columnIsNull(0)); // the rolled-back update left nothing
 }
 
 void TestSqlite::boundValuesAreStoredExactly_data()
@@ -118,11 +118,11 @@ void TestSqlite::boundValuesAreStoredExactly_data()
 void TestSqlite::boundValuesAreStoredExactly()
 {
     QFETCH(QString, value);
-    QVERIFY(m_db->DirectStatement("UPDATE t SET name = ?1 WHERE t_id = ?2", {value, 1}));
-    auto stmt = m_db->NewStatement("SELECT name FROM t WHERE t_id = 1");
-    QVERIFY(stmt->NextRow());
-    QCOMPARE(stmt->ColumnText(0), value);
-    QCOMPARE(stmt->ColumnTextForSql(0), QString(value).replace("'", "''"));
+    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1 WHERE t_id = ?2", {value, 1}));
+    auto stmt = m_db->newStatement("SELECT name FROM t WHERE t_id = 1");
+    QVERIFY(stmt->nextRow());
+    QCOMPARE(stmt->columnText(0), value);
+    QCOMPARE(stmt->columnTextForSql(0), QString(value).replace("'", "''"));
     QVERIFY(m_db->hasTable("t"));
 }
 
@@ -131,7 +131,7 @@ void TestSqlite::quotedIdentifiers()
     const QString table = "we\"ird; table";
     const QString q = CDbSQLite::quoteIdentifier(table);
     QCOMPARE(q, QStringLiteral("\"we\"\"ird; table\""));
-    QVERIFY(m_db->DirectStatement("CREATE TABLE " + q + " (" + CDbSQLite::quoteIdentifier("col'x") + " TEXT)"));
+    QVERIFY(m_db->directStatement("CREATE TABLE " + q + " (" + CDbSQLite::quoteIdentifier("col'x") + " TEXT)"));
     QVERIFY(m_db->hasTable(table));
     QVERIFY(m_db->hasColumn(table, "col'x"));
     QVERIFY(!m_db->hasColumn(table, "col"));
@@ -142,45 +142,45 @@ void TestSqlite::strictConnectionThrowsStepErrors()
 {
     // A strict connection never lets an error pass for the end of the rows.
     m_db->setStrict(true);
-    QVERIFY(m_db->DirectStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
-    QVERIFY(m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    QVERIFY(m_db->directStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
+    QVERIFY(m_db->directStatement("INSERT INTO u VALUES (1)"));
     try {
-        m_db->DirectStatement("INSERT INTO u VALUES (1)");
+        m_db->directStatement("INSERT INTO u VALUES (1)");
         QFAIL("no exception for a failed insert");
     } catch (const CSqlStepError& e) {
         QCOMPARE(e.code(), 19); // constraint
         QVERIFY2(e.message().contains("UNIQUE constraint failed"), qPrintable(e.message()));
     }
-    auto stmt = m_db->NewStatement("SELECT abs(-9223372036854775807 - 1) FROM t");
+    auto stmt = m_db->newStatement("SELECT abs(-9223372036854775807 - 1) FROM t");
     try {
-        stmt->NextRow();
+        stmt->nextRow();
         QFAIL("no exception for a failed step");
     } catch (const CSqlStepError& e) {
         QCOMPARE(e.message(), QStringLiteral("integer overflow"));
     }
     QVERIFY(m_ui->shown().isEmpty());
     // An empty text stays an empty text, not NULL.
-    QVERIFY(m_db->DirectStatement("UPDATE t SET name = ?1", {QString()}));
-    auto check = m_db->NewStatement("SELECT typeof(name), length(name) FROM t");
-    QVERIFY(check->NextRow());
-    QCOMPARE(check->ColumnText(0), QStringLiteral("text"));
-    QCOMPARE(check->ColumnInt(1), 0);
+    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1", {QString()}));
+    auto check = m_db->newStatement("SELECT typeof(name), length(name) FROM t");
+    QVERIFY(check->nextRow());
+    QCOMPARE(check->columnText(0), QStringLiteral("text"));
+    QCOMPARE(check->columnInt(1), 0);
 }
 
 void TestSqlite::stepErrorIsShownAndReported()
 {
-    QVERIFY(m_db->DirectStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
-    QVERIFY(m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    QVERIFY(m_db->directStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
+    QVERIFY(m_db->directStatement("INSERT INTO u VALUES (1)"));
     // The legacy interface reports a constraint failure as a plain error.
-    QVERIFY(!m_db->DirectStatement("INSERT INTO u VALUES (1)"));
+    QVERIFY(!m_db->directStatement("INSERT INTO u VALUES (1)"));
     QCOMPARE(m_ui->shown().size(), 1);
     QCOMPARE(m_ui->shown().first().text, QStringLiteral("SQLITE_ERROR"));
     QCOMPARE(m_ui->shown().first().caption, QStringLiteral("CSqlStatement::Execute"));
 
     m_ui->clear();
-    auto stmt = m_db->NewStatement("SELECT abs(-9223372036854775807 - 1) FROM t"); // integer overflow at step time
-    QVERIFY(!stmt->NextRow());
-    QCOMPARE(m_ui->texts(), QStringList{"CSqlStatement::NextRow SQLITE_ERROR"});
+    auto stmt = m_db->newStatement("SELECT abs(-9223372036854775807 - 1) FROM t"); // integer overflow at step time
+    QVERIFY(!stmt->nextRow());
+    QCOMPARE(m_ui->texts(), QStringList{"CSqlStatement::nextRow SQLITE_ERROR"});
 }
 
 void TestSqlite::notADatabase()
@@ -188,8 +188,8 @@ void TestSqlite::notADatabase()
     const QString path = m_dir.filePath("text.tk4");
     QVERIFY(TestSupport::writeFile(path, "this is a text file, not a database\n"));
     CDbSQLite db;
-    QVERIFY(db.Open(path)); // SQLite opens lazily; the first statement finds out
-    QVERIFY_THROWS_EXCEPTION(CSqlPrepareError, db.NewStatement("SELECT * FROM core_revisions"));
+    QVERIFY(db.open(path)); // SQLite opens lazily; the first statement finds out
+    QVERIFY_THROWS_EXCEPTION(CSqlPrepareError, db.newStatement("SELECT * FROM core_revisions"));
     QCOMPARE(TestSupport::readFile(path), QByteArray("this is a text file, not a database\n"));
 }
 

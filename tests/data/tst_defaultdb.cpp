@@ -474,7 +474,7 @@ void TestDefaultDb::initTestCase()
     QVERIFY2(m_config, "DefaultTK4.dat is not built");
     QVERIFY2(m_drivers, "Default_DriverDB.dat is not built");
     // The loader's own queries run on a connection of the program's kind.
-    QVERIFY(m_db.OpenExisting(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), true));
+    QVERIFY(m_db.openExisting(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), true));
     m_db.setStrict(true);
     QString problem;
     QVERIFY2(m_metadata.load(m_db, &problem) && problem.isEmpty(), qPrintable(problem));

@@ -43,7 +43,7 @@ Q_DECLARE_METATYPE(CDeviceCodes::Table)
 void TestDeviceCodes::initTestCase()
 {
     QVERIFY2(Codes::instance().loadProblem().isEmpty(), qPrintable(Codes::instance().loadProblem()));
-    QVERIFY(m_db.OpenExisting(TestSupport::defaultConfigPath(), true));
+    QVERIFY(m_db.openExisting(TestSupport::defaultConfigPath(), true));
     QString problem;
     QVERIFY(CMetadata::instance().load(m_db, &problem));
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -218,17 +218,17 @@ void TestDeviceCodes::noAmbiguousCodes()
 // settings, meters, I/O points) are left out.
 void TestDeviceCodes::printedCodesMatchListView()
 {
-    auto st = m_db.NewStatement(
+    auto st = m_db.newStatement(
         "SELECT table_name, column_name, code FROM var_param_codes WHERE index_value = 1 AND table_name IN "
         "('load_arm_layout', 'arm_config', 'product_config', 'recipe_config', 'recipe_inj_config', 'alarm_config', "
         "'comm_config', 'prompt_config', 'security_config', 'feature_config', 'split_arch', 'serial_port_config')");
     int compared = 0;
-    while (st->NextRow()) {
-        const QString table = st->ColumnText(0);
-        const QString column = st->ColumnText(1);
+    while (st->nextRow()) {
+        const QString table = st->columnText(0);
+        const QString column = st->columnText(1);
         if (!Codes::instance().find(table, column, 0))
             continue;       // not numbered on the old device
-        QCOMPARE(Codes::instance().codeText(table, column), Codes::formatCode(st->ColumnInt(2)));
+        QCOMPARE(Codes::instance().codeText(table, column), Codes::formatCode(st->columnInt(2)));
         ++compared;
     }
     QVERIFY(compared > 200);

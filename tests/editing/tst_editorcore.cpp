@@ -9,7 +9,7 @@
 #include "core/editing/CLoadArmTopology.h"
 #include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/transfer/CModelPrinter.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
@@ -120,10 +120,10 @@ void TestEditorCore::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
     CAppSettings::active() = CAppSettings{};
-    CParamEditing::setOnlineWriter({});
+    ParamEditing::setOnlineWriter({});
     m_doc = std::make_unique<CBrivaneDoc>();
-    QVERIFY(m_doc->OnNewDocument());
-    m_doc->SetModifiedFlag(false);
+    QVERIFY(m_doc->newDocument());
+    m_doc->setModifiedFlag(false);
 }
 
 void TestEditorCore::armLayout_data()
@@ -336,7 +336,7 @@ void TestEditorCore::copyArmToArm()
     for (int i = 0; i < 5; ++i)
         QCOMPARE(get(*m_doc, "product_config", "product_name", 12 + i, 12 + i), QStringLiteral("SRC PRD %1").arg(i));
     QCOMPARE(get(*m_doc, "meter_config", "meter_tag", 6, 6), arm2Meter);
-    QVERIFY(m_doc->IsModified());
+    QVERIFY(m_doc->isModified());
 
     // The same data on a meter is refused and changes nothing.
     m_ui->clear();
@@ -397,7 +397,7 @@ void TestEditorCore::copySystemKeepsSerialPortRows()
         baud->setValue(QString::number(r + 1), r);
 
     CBrivaneDoc other;
-    QVERIFY(other.OnNewDocument());
+    QVERIFY(other.newDocument());
     CDirectoryTree tree;
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
     CDirectoryTree otherTree;
@@ -450,37 +450,37 @@ void TestEditorCore::listTexts()
 {
     CParam real = makeParam(CParam::KindReal, 0, 999.9f, 2);
     real.values = {QStringLiteral("12,5")};
-    QCOMPARE(CParamEditing::valueText(real, 0), QString("12.50"));
+    QCOMPARE(ParamEditing::valueText(real, 0), QString("12.50"));
     QCOMPARE(real.rangeText(), QString("(  0.00 - 999.90)"));
 
     CParam bits = makeParam(CParam::KindInteger, 0, 255, 0, {"A", "B", "C", "D", "E", "F", "G", "H"});
     bits.values = {QStringLiteral("5")};
-    QCOMPARE(CParamEditing::valueText(bits, 0), QString("A, C"));
+    QCOMPARE(ParamEditing::valueText(bits, 0), QString("A, C"));
     CParam choice = makeParam(CParam::KindInteger, 0, 2, 0, {"Off", "On", "Auto"});
     choice.values = {QStringLiteral("2")};
-    QCOMPARE(CParamEditing::valueText(choice, 0), QString("Auto"));
+    QCOMPARE(ParamEditing::valueText(choice, 0), QString("Auto"));
     CParam missing = makeParam(CParam::KindText, 0, 8);
     missing.values = {QStringLiteral("(null)")};
-    QCOMPARE(CParamEditing::valueText(missing, 0), QString());
+    QCOMPARE(ParamEditing::valueText(missing, 0), QString());
 
     CParam injNo = makeParam(CParam::KindInteger, 1, 24);
     injNo.columnName = QStringLiteral("inj_no");
     injNo.description = QStringLiteral("Injector Number");
-    QCOMPARE(CParamEditing::listDescription(injNo, 25, "recipe_inj_config"), QString("Injector Number - 2"));
+    QCOMPARE(ParamEditing::listDescription(injNo, 25, "recipe_inj_config"), QString("Injector Number - 2"));
     CParam portId = makeParam(CParam::KindInteger, 0, 4);
     portId.columnName = QStringLiteral("serial_port_config_id");
     portId.description = QStringLiteral("Serial Port");
-    QCOMPARE(CParamEditing::listDescription(portId, 2, "serial_port_config"), QString("Serial Port - 3"));
-    QCOMPARE(CParamEditing::listDescription(portId, 2, "arm_config"), QString("Serial Port"));
+    QCOMPARE(ParamEditing::listDescription(portId, 2, "serial_port_config"), QString("Serial Port - 3"));
+    QCOMPARE(ParamEditing::listDescription(portId, 2, "arm_config"), QString("Serial Port"));
 
     CParam clock = makeParam(CParam::KindText, 0, 8);
     clock.columnName = QStringLiteral("clock_entry");
     clock.securityLevelIndex = 2;
-    QCOMPARE(CParamEditing::levelText(clock), QString());
+    QCOMPARE(ParamEditing::levelText(clock), QString());
     clock.columnName = QStringLiteral("other");
-    QCOMPARE(CParamEditing::levelText(clock), QString("Level 3"));
+    QCOMPARE(ParamEditing::levelText(clock), QString("Level 3"));
     clock.securityLevelIndex = 5;
-    QCOMPARE(CParamEditing::levelText(clock), QString());
+    QCOMPARE(ParamEditing::levelText(clock), QString());
 }
 
 void TestEditorCore::captions_data()
@@ -511,7 +511,7 @@ void TestEditorCore::captions()
     QVERIFY(dir);
     CParam p;
     p.description = QStringLiteral("Desc");
-    QCOMPARE(CParamEditing::caption(*dir, dir->subdir(subIndex), row, p), caption);
+    QCOMPARE(ParamEditing::caption(*dir, dir->subdir(subIndex), row, p), caption);
 }
 
 void TestEditorCore::validation_data()
@@ -549,7 +549,7 @@ void TestEditorCore::validation()
     QFETCH(QString, text);
     QFETCH(QString, problem);
     const CParam p = makeParam(uint8_t(kind), 0, maximum, 1);
-    QCOMPARE(CParamEditing::validate(p, text), problem);
+    QCOMPARE(ParamEditing::validate(p, text), problem);
 }
 
 // The command line's set checks with this function too: what a dialog refuses, set refuses.
@@ -596,24 +596,24 @@ void TestEditorCore::validateLikeTheDialogs()
     QFETCH(QString, stored);
     const CParam* p = table == "comm_config" ? m_doc->commDirectory()->subdir(0)->findParamByColumn(column) : param(*m_doc, table, column);
     QVERIFY2(p, qPrintable(column));
-    const QString problem = CParamEditing::validate(*p, text);
+    const QString problem = ParamEditing::validate(*p, text);
     if (stored.isEmpty()) {
         QVERIFY2(!problem.isEmpty(), qPrintable(text));
     } else {
         QCOMPARE(problem, QString());
-        QCOMPARE(CParamEditing::storedValue(*p, text), stored);
+        QCOMPARE(ParamEditing::storedValue(*p, text), stored);
     }
 }
 
 void TestEditorCore::rangeTexts()
 {
     CParam real = makeParam(CParam::KindReal, 0, 100, 4);
-    QCOMPARE(CParamEditing::rangeText(real), QString("(0 - 100)"));
+    QCOMPARE(ParamEditing::rangeText(real), QString("(0 - 100)"));
     real.minimum = -20;
     real.maximum = 999.9f;
-    QCOMPARE(CParamEditing::rangeText(real), QString("(-20 - 999.9)"));
+    QCOMPARE(ParamEditing::rangeText(real), QString("(-20 - 999.9)"));
     const CParam text = makeParam(CParam::KindText, 0, 24);
-    QCOMPARE(CParamEditing::rangeText(text), QString("Enter up to 24 characters of text"));
+    QCOMPARE(ParamEditing::rangeText(text), QString("Enter up to 24 characters of text"));
 }
 
 void TestEditorCore::dialogChoice_data()
@@ -622,14 +622,14 @@ void TestEditorCore::dialogChoice_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("dialog");
 
-    QTest::newRow("alarm action") << "alarm_config" << "low_flow_alarm" << int(CParamEditing::Dialog::AlarmBits);
-    QTest::newRow("alarm kept general") << "alarm_config" << "powerfail_alarm" << int(CParamEditing::Dialog::General);
-    QTest::newRow("user alarm") << "user_alarm_config" << "user_alarm_x_config" << int(CParamEditing::Dialog::AlarmBits);
-    QTest::newRow("plumbing") << "injector_config" << "inj_plumbing" << int(CParamEditing::Dialog::MeterBits);
-    QTest::newRow("additives") << "arm_config" << "add_stop_disable" << int(CParamEditing::Dialog::AdditiveBits);
-    QTest::newRow("products") << "injector_config" << "inj_prods" << int(CParamEditing::Dialog::ProductBits);
-    QTest::newRow("address") << "comm_config" << "gateway" << int(CParamEditing::Dialog::Address);
-    QTest::newRow("general") << "arm_config" << "arm_name" << int(CParamEditing::Dialog::General);
+    QTest::newRow("alarm action") << "alarm_config" << "low_flow_alarm" << int(ParamEditing::Dialog::AlarmBits);
+    QTest::newRow("alarm kept general") << "alarm_config" << "powerfail_alarm" << int(ParamEditing::Dialog::General);
+    QTest::newRow("user alarm") << "user_alarm_config" << "user_alarm_x_config" << int(ParamEditing::Dialog::AlarmBits);
+    QTest::newRow("plumbing") << "injector_config" << "inj_plumbing" << int(ParamEditing::Dialog::MeterBits);
+    QTest::newRow("additives") << "arm_config" << "add_stop_disable" << int(ParamEditing::Dialog::AdditiveBits);
+    QTest::newRow("products") << "injector_config" << "inj_prods" << int(ParamEditing::Dialog::ProductBits);
+    QTest::newRow("address") << "comm_config" << "gateway" << int(ParamEditing::Dialog::Address);
+    QTest::newRow("general") << "arm_config" << "arm_name" << int(ParamEditing::Dialog::General);
 }
 
 void TestEditorCore::dialogChoice()
@@ -637,19 +637,19 @@ void TestEditorCore::dialogChoice()
     QFETCH(QString, table);
     QFETCH(QString, column);
     QFETCH(int, dialog);
-    QCOMPARE(int(CParamEditing::dialogFor(table, column)), dialog);
+    QCOMPARE(int(ParamEditing::dialogFor(table, column)), dialog);
 }
 
 void TestEditorCore::bitMaskDialogByKind()
 {
     // Named nowhere among the bit dialogs, but a mask of 24 additives all the same.
     const CParam* mask = param(*m_doc, "product_config", "prd_add_mask");
-    QVERIFY(mask && CParamEditing::isBitMask(*mask));
-    QCOMPARE(int(CParamEditing::dialogFor("product_config", *mask)), int(CParamEditing::Dialog::ChoiceBits));
+    QVERIFY(mask && ParamEditing::isBitMask(*mask));
+    QCOMPARE(int(ParamEditing::dialogFor("product_config", *mask)), int(ParamEditing::Dialog::ChoiceBits));
     const CParam* named = param(*m_doc, "arm_config", "add_stop_disable");
-    QCOMPARE(int(CParamEditing::dialogFor("arm_config", *named)), int(CParamEditing::Dialog::AdditiveBits));
+    QCOMPARE(int(ParamEditing::dialogFor("arm_config", *named)), int(ParamEditing::Dialog::AdditiveBits));
     const CParam* choice = param(*m_doc, "load_arm_layout", "num_physical_arms");
-    QCOMPARE(int(CParamEditing::dialogFor("load_arm_layout", *choice)), int(CParamEditing::Dialog::General));
+    QCOMPARE(int(ParamEditing::dialogFor("load_arm_layout", *choice)), int(ParamEditing::Dialog::General));
 }
 
 void TestEditorCore::fixedItemCopyKeepsEmptyValuesAndKeys()
@@ -662,7 +662,7 @@ void TestEditorCore::fixedItemCopyKeepsEmptyValuesAndKeys()
     key->setValue("99", 0);
 
     CBrivaneDoc other;
-    QVERIFY(other.OnNewDocument());
+    QVERIFY(other.newDocument());
     param(other, "user_alarm_config", "user_alarm_x_message")->setValue("KEEP ME NOT", 1);
     const QString otherKey = get(other, "user_alarm_config", "user_alarm_config_id", 0);
 
@@ -725,10 +725,10 @@ void TestEditorCore::printedCodesAreTheListCodes()
     // Expected codes straight from the default database, as the list reads them.
     QHash<QString, QString> expected;
     {
-        auto st = m_session->defaultDb()->NewStatement(
+        auto st = m_session->defaultDb()->newStatement(
             "SELECT column_name, code FROM var_param_codes WHERE table_name IN ('system_config', 'feature_config') AND index_value = 1");
-        while (st->NextRow())
-            expected.insert(st->ColumnText(0), QString::asprintf("%03d", st->ColumnInt(1)));
+        while (st->nextRow())
+            expected.insert(st->columnText(0), QString::asprintf("%03d", st->columnInt(1)));
     }
     CDirectory* system = m_doc->systemDirectory();
     int compared = 0;
@@ -740,7 +740,7 @@ void TestEditorCore::printedCodesAreTheListCodes()
         for (const auto& p : sub->params()) {
             if (!expected.contains(p->columnName))
                 continue;
-            QCOMPARE(CParamEditing::codeOf(*system, sub.get(), *p), expected.value(p->columnName));
+            QCOMPARE(ParamEditing::codeOf(*system, sub.get(), *p), expected.value(p->columnName));
             const QString code = expected.value(p->columnName).rightJustified(4);
             QVERIFY2(printer.lines().filter(QRegularExpression("^" + QRegularExpression::escape(code + " " + p->description.left(40)))).size() == 1,
                      qPrintable(p->columnName));
@@ -758,7 +758,7 @@ void TestEditorCore::printedCodesAreTheListCodes()
             if (sub->paramCount() == 0 || (d->tableName() == "bay_config" && sub->index() != d->instance()))
                 continue;
             for (const auto& p : sub->params()) {
-                if (!CParamEditing::isKey(*p) && CParamEditing::codeOf(*d, sub.get(), *p).isEmpty())
+                if (!ParamEditing::isKey(*p) && ParamEditing::codeOf(*d, sub.get(), *p).isEmpty())
                     missing << QStringLiteral("%1.%2/%3").arg(d->tableName(), p->columnName).arg(sub->index());
             }
         }
@@ -787,16 +787,16 @@ void TestEditorCore::offlineEdit()
     CDirectory* dir = m_doc->systemDirectory();
     CParam* ref = param(*m_doc, "system_config", "ref_temperature");
     QVERIFY(ref);
-    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "3", -1));
+    QVERIFY(ParamEditing::apply(*m_doc, *dir, *ref, 0, "3", -1));
     QCOMPARE(ref->value(0), QString("3.0"));
-    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "1,5", -1));
+    QVERIFY(ParamEditing::apply(*m_doc, *dir, *ref, 0, "1,5", -1));
     QCOMPARE(ref->value(0), QString("1.5"));
 
     // A new level goes to every parameter of that id: the same column of every meter.
     CDirectory* meter0 = directory(*m_doc, "meter_config", 0);
     CParam* tag = param(*m_doc, "meter_config", "meter_tag", 0);
     const int newLevel = tag->securityLevelIndex == 1 ? 2 : 1;
-    QVERIFY(CParamEditing::apply(*m_doc, *meter0, *tag, 0, "M0", newLevel));
+    QVERIFY(ParamEditing::apply(*m_doc, *meter0, *tag, 0, "M0", newLevel));
     QCOMPARE(param(*m_doc, "meter_config", "meter_tag", 35)->securityLevelIndex, int8_t(newLevel));
     QCOMPARE(tag->value(0), QString("M0"));
 }
@@ -811,7 +811,7 @@ void TestEditorCore::onlineEdit()
 
     CAppSettings::active().confirmWrites = true;
     m_ui->queueAnswer(IDNO);
-    QVERIFY(!CParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
+    QVERIFY(!ParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
     QCOMPARE(ref->value(0), old);
     QCOMPARE(int(ref->securityLevelIndex), oldLevel);
     QCOMPARE(m_ui->texts(), QStringList{"You are currently online; are you sure you want to modify the device?"});
@@ -819,11 +819,11 @@ void TestEditorCore::onlineEdit()
     // A refused write restores the value; the level still changes in the model.
     CAppSettings::active().confirmWrites = false;
     QString sent;
-    CParamEditing::setOnlineWriter([&](CBrivaneDoc&, const CDirectory&, CParam& p, int row, int) {
+    ParamEditing::setOnlineWriter([&](CBrivaneDoc&, const CDirectory&, CParam& p, int row, int) {
         sent = p.value(row);
         return false;
     });
-    QVERIFY(CParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
+    QVERIFY(ParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
     QCOMPARE(sent, QString("20"));
     QCOMPARE(ref->value(0), old);
     QCOMPARE(int(ref->securityLevelIndex), 0);

@@ -225,7 +225,7 @@ void TestModel::printOptions()
     QVERIFY(session.start());
     CBrivaneDoc::setAutoConnectAllowed(false);
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     CDirectory* recipes = doc.specialDirectory("recipe_config");
     QVERIFY(recipes);
     CParam* used = doc.findParam("recipe_config", "recipe_used");

@@ -6,7 +6,7 @@
 #include "core/config/CBrivaneDoc.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/link/CConnection.h"
 #include "core/app/CDownloadLog.h"
 #include "core/transfer/CTransfer.h"
@@ -213,7 +213,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
 
     auto pushOnce = [&](int cancelAt) {
         CBrivaneDoc doc;
-        doc.OnNewDocument();
+        doc.newDocument();
         doc.settings().comPort = 0;
         doc.settings().ipAddress = 0x7F000001;
         if (doc.link().connect(false, false) < CConnection::Online)
@@ -264,7 +264,7 @@ void TestPullPush::onlineEdits()
     CDownloadLog::instance().clear();
 
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     doc.settings().comPort = 0;
     doc.settings().ipAddress = 0x7F000001;
     QCOMPARE(doc.link().connect(false, false), int(CConnection::Online));
@@ -274,19 +274,19 @@ void TestPullPush::onlineEdits()
     QVERIFY(name && phone);
 
     // Accepted: the controller has the value, and the new level too.
-    QVERIFY(CParamEditing::apply(doc, *system, *name, 0, "Harbour Depot", 3));
+    QVERIFY(ParamEditing::apply(doc, *system, *name, 0, "Harbour Depot", 3));
     QCOMPARE(name->value(0), QStringLiteral("Harbour Depot"));
     QCOMPARE(int(name->securityLevelIndex), 3);
     CDbSQLite store;
-    QVERIFY(store.OpenExisting(m_dir.filePath("controller.tk4"), true));
-    auto stmt = store.NewStatement("SELECT terminal_name FROM system_config WHERE system_config_id = 1");
-    QVERIFY(stmt->NextRow());
-    QCOMPARE(stmt->ColumnText(0), QStringLiteral("Harbour Depot"));
+    QVERIFY(store.openExisting(m_dir.filePath("controller.tk4"), true));
+    auto stmt = store.newStatement("SELECT terminal_name FROM system_config WHERE system_config_id = 1");
+    QVERIFY(stmt->nextRow());
+    QCOMPARE(stmt->columnText(0), QStringLiteral("Harbour Depot"));
     QVERIFY(CDownloadLog::instance().lines().isEmpty());
 
     // Refused: the old value comes back, the log says why and the link is read only.
     const QString before = phone->value(0);
-    CParamEditing::apply(doc, *system, *phone, 0, "555 0100", -1);
+    ParamEditing::apply(doc, *system, *phone, 0, "555 0100", -1);
     QCOMPARE(phone->value(0), before);
     QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));

@@ -215,7 +215,7 @@ void TestTransfer::answers()
 void TestTransfer::pushThenPullRoundTrip()
 {
     CBrivaneDoc a;
-    QVERIFY(a.OnNewDocument());
+    QVERIFY(a.newDocument());
     setEverywhere(a, "recipe_config", "recipe_name", 4, "Premium Blend B", 2);
     setEverywhere(a, "meter_config", "k_factor", 13, "1012.75");
     setEverywhere(a, "system_config", "terminal_name", 0, "South Yard");
@@ -231,7 +231,7 @@ void TestTransfer::pushThenPullRoundTrip()
     QVERIFY(controller.sent.contains("DC recipe_inj_config inj_vol 02 07 125"));
 
     CBrivaneDoc b;
-    QVERIFY(b.OnNewDocument());
+    QVERIFY(b.newDocument());
     CTransfer pull(b, controller, CDownloadLog::instance());
     QVERIFY(pull.pullAll());
     QVERIFY2(CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
@@ -246,7 +246,7 @@ void TestTransfer::pushThenPullRoundTrip()
 void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     MemoryController controller;
     controller.reject.insert("terminal_name", 5);
     CTransfer push(doc, controller, CDownloadLog::instance());
@@ -278,7 +278,7 @@ void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
 void TestTransfer::nothingSentForReadOnlyOrMissingValues()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     setEverywhere(doc, "system_config", "terminal_name", 0, "(null)");
     MemoryController controller;
     CTransfer push(doc, controller, CDownloadLog::instance());
@@ -292,7 +292,7 @@ void TestTransfer::nothingSentForReadOnlyOrMissingValues()
 void TestTransfer::cancelStopsThePush()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     MemoryController controller;
     m_ui->cancelProgressAt(50);
     CTransfer push(doc, controller, CDownloadLog::instance());
@@ -304,7 +304,7 @@ void TestTransfer::cancelStopsThePush()
 void TestTransfer::selectedTransfers()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     CDirectoryTree tree;
     tree.build(doc, CLoadArmTopology::compute(doc));
     MemoryController controller;
@@ -360,7 +360,7 @@ void TestTransfer::numberedCommands()
     QCOMPARE(CTransfer::directoryCode("batch_data", "batch_total", 0), QString());
 
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     CDirectoryTree tree;
     tree.build(doc, CLoadArmTopology::compute(doc));
     CDirectory* recipes = doc.specialDirectory("recipe_config");
@@ -382,7 +382,7 @@ void TestTransfer::numberedCommands()
 void TestTransfer::silentControllerEndsThePass()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     for (bool write : {false, true}) {
         m_ui->clear();
         MemoryController controller;
@@ -401,7 +401,7 @@ void TestTransfer::silentControllerEndsThePass()
 void TestTransfer::levelsOncePerColumn()
 {
     CBrivaneDoc a;
-    QVERIFY(a.OnNewDocument());
+    QVERIFY(a.newDocument());
     setEverywhere(a, "meter_config", "k_factor", 0, "1000", 1);
     MemoryController controller;
     QVERIFY(CTransfer(a, controller, CDownloadLog::instance()).pushAll());
@@ -410,7 +410,7 @@ void TestTransfer::levelsOncePerColumn()
     for (bool perRow : {false, true}) {
         controller.sent.clear();
         CBrivaneDoc b;
-        QVERIFY(b.OnNewDocument());
+        QVERIFY(b.newDocument());
         setEverywhere(b, "meter_config", "k_factor", 0, "1000", 4);
         // The diagnostic setting, as written by hand in the settings file.
         QTemporaryDir dir;
@@ -477,7 +477,7 @@ public:
 void TestTransfer::pullOutcomeAndProgress()
 {
     CBrivaneDoc doc;
-    QVERIFY(doc.OnNewDocument());
+    QVERIFY(doc.newDocument());
     MemoryController controller;
     controller.reject.insert("terminal_name", 3);
     {

@@ -4,11 +4,11 @@
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CMdiChild.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/link/CConnection.h"
 #include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
@@ -56,8 +56,8 @@ void TestDeviceCommands::pullAllThenGoOffline()
     QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), controllerFile));
     {
         CDbSQLite db;
-        QVERIFY(db.OpenExisting(controllerFile));
-        QVERIFY(db.DirectStatement("UPDATE arm_config SET arm_ticket_text = 'PULLED FROM SIM' WHERE arm_config_id = 1"));
+        QVERIFY(db.openExisting(controllerFile));
+        QVERIFY(db.directStatement("UPDATE arm_config SET arm_ticket_text = 'PULLED FROM SIM' WHERE arm_config_id = 1"));
     }
     SimProcess sim;
     QVERIFY(sim.start({"--db", controllerFile}));
@@ -165,7 +165,7 @@ void TestDeviceCommands::refusedOnlineEditShowsTheLog()
     CDirectory* system = doc->core()->systemDirectory();
     CParam* phone = doc->core()->findParam("system_config", "site_phone");
     QVERIFY(system && phone);
-    CParamEditing::apply(*doc->core(), *system, *phone, 0, "555 0100", -1);
+    ParamEditing::apply(*doc->core(), *system, *phone, 0, "555 0100", -1);
     // The log comes up on its own, in front, and speaks of this document.
     QTRY_VERIFY(CErrorLogView::currentFrame());
     QCOMPARE(frame->mdiArea()->activeSubWindow(), CErrorLogView::currentFrame());

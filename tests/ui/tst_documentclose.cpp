@@ -3,9 +3,9 @@
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CMainFrame.h"
@@ -109,7 +109,7 @@ void TestDocumentClose::cleanup()
     if (m_app)
         m_app->exitInstance();
     m_app.reset();
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 bool TestDocumentClose::start()

@@ -3,9 +3,9 @@
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CMainFrame.h"
@@ -85,7 +85,7 @@ void TestFrameCommands::cleanup()
     if (m_app)
         m_app->exitInstance();
     m_app.reset();
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 bool TestFrameCommands::start()
@@ -103,9 +103,9 @@ void TestFrameCommands::commandsFollowTheLogsDocument()
     QVERIFY(first && second);
     // A line of the first document's transfer, which runs behind a progress window.
     CDownloadLog::instance().setDocumentTitle(first->title());
-    CBusyFlag::set(true);
+    BusyFlag::set(true);
     CDownloadLog::instance().add("Unable to read Arm 1 Arm Name");
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 
     QVERIFY(frame()->executeCommand(ID_VIEW_ERRORLOG));
     CMdiChild* log = CErrorLogView::currentFrame();
@@ -160,10 +160,10 @@ void TestFrameCommands::logLineOutsideATransferShowsTheLog()
     QVERIFY(!CErrorLogView::currentFrame());
     // Lines of an earlier transfer of another file.
     CDownloadLog::instance().setDocumentTitle("north.tk4");
-    CBusyFlag::set(true);
+    BusyFlag::set(true);
     CDownloadLog::instance().add("Unable to read Arm 1 Arm Name");
     CDownloadLog::instance().add("Unable to read Arm 2 Arm Name");
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
     // What a refused online edit writes; no transfer is running.
     CDownloadLog::instance().add("Unable to set System Directory Terminal Telephone to 555 0100 \n");
     QTRY_VERIFY(CErrorLogView::currentFrame());
@@ -178,11 +178,11 @@ void TestFrameCommands::logLineOutsideATransferShowsTheLog()
     // During a transfer (a progress window) the transfer shows the log when it ends.
     CErrorLogView::currentFrame()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    CBusyFlag::set(true);
+    BusyFlag::set(true);
     CDownloadLog::instance().add("Unable to read Arm 1 Arm Name");
     QTest::qWait(50);
     QVERIFY(!CErrorLogView::currentFrame());
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 void TestFrameCommands::printPreviewDrawsThePrintout()

@@ -2,17 +2,17 @@
 #include "TestSupport.h"
 
 #include "ui/app/CAboutDlg.h"
-#include "ui/app/CAppLook.h"
+#include "ui/app/AppLook.h"
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CGeneralSettingsDlg.h"
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CParameterHelp.h"
 #include "ui/app/CProgressWnd.h"
@@ -145,7 +145,7 @@ void TestMainFrame::cleanup()
     if (m_app)
         m_app->exitInstance();
     m_app.reset();
-    CBusyFlag::set(false);
+    BusyFlag::set(false);
 }
 
 bool TestMainFrame::start(const QStringList& args)
@@ -443,7 +443,7 @@ void TestMainFrame::styleIsPersisted()
 {
     QVERIFY(start());
     QCOMPARE(frame()->appLook(), 210);
-    QCOMPARE(qApp->palette().color(QPalette::Window), CAppLook::palette(210).color(QPalette::Window));
+    QCOMPARE(qApp->palette().color(QPalette::Window), AppLook::palette(210).color(QPalette::Window));
     QVERIFY(frame()->action(210)->isChecked());
 
     QVERIFY(frame()->executeCommand(ID_VIEW_APPLOOK_WINDOWS_7));
@@ -453,21 +453,21 @@ void TestMainFrame::styleIsPersisted()
 
     QVERIFY(start());
     QCOMPARE(frame()->appLook(), 219);
-    QCOMPARE(qApp->palette().color(QPalette::Window), CAppLook::palette(219).color(QPalette::Window));
+    QCOMPARE(qApp->palette().color(QPalette::Window), AppLook::palette(219).color(QPalette::Window));
 
     // Every look is told apart by its style, window colour or selection colour.
     QSet<QString> looks;
-    const auto entries = CAppLook::ribbonEntries() + CAppLook::otherEntries();
+    const auto entries = AppLook::ribbonEntries() + AppLook::otherEntries();
     for (const auto& e : entries) {
-        const QPalette p = CAppLook::palette(e.id);
-        looks << CAppLook::styleName(e.id) + p.color(QPalette::Window).name() + p.color(QPalette::Highlight).name();
+        const QPalette p = AppLook::palette(e.id);
+        looks << AppLook::styleName(e.id) + p.color(QPalette::Window).name() + p.color(QPalette::Highlight).name();
     }
     QCOMPARE(looks.size(), entries.size());
     // 211 to 214 keep the Office 2007 colour chosen last.
-    QCOMPARE(CAppLook::palette(212).color(QPalette::Window), CAppLook::palette(215).color(QPalette::Window));
-    QVERIFY(CAppLook::apply(216) == 216);
-    QCOMPARE(CAppLook::palette(212).color(QPalette::Window), CAppLook::palette(216).color(QPalette::Window));
-    QCOMPARE(CAppLook::apply(300), 210);
+    QCOMPARE(AppLook::palette(212).color(QPalette::Window), AppLook::palette(215).color(QPalette::Window));
+    QVERIFY(AppLook::apply(216) == 216);
+    QCOMPARE(AppLook::palette(212).color(QPalette::Window), AppLook::palette(216).color(QPalette::Window));
+    QCOMPARE(AppLook::apply(300), 210);
 }
 
 void TestMainFrame::generalOptions_data()
@@ -637,13 +637,13 @@ void TestMainFrame::screenshots()
     QVERIFY(frame()->grab().save(folder + "/mainframe-narrow.png"));
 
     // Every picture at three sizes, the largest drawn for a high-density screen.
-    const QStringList names = CIcons::names();
+    const QStringList names = AppIcons::names();
     QImage sheet(QSize(8 + 110 * 4, 8 + 90 * ((names.size() + 3) / 4)), QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     QPainter p(&sheet);
     for (int i = 0; i < names.size(); ++i) {
         const QPoint at(8 + 110 * (i % 4), 8 + 90 * (i / 4));
-        const QIcon icon = CIcons::icon(names.at(i));
+        const QIcon icon = AppIcons::icon(names.at(i));
         QVERIFY(!icon.isNull());
         p.drawPixmap(at, icon.pixmap(16));
         p.drawPixmap(at + QPoint(20, 0), icon.pixmap(32));
@@ -654,7 +654,7 @@ void TestMainFrame::screenshots()
     }
     p.end();
     QVERIFY(sheet.save(folder + "/icons.png"));
-    QCOMPARE(CIcons::treeImages().size(), 20);
+    QCOMPARE(AppIcons::treeImages().size(), 20);
 }
 
 QTEST_MAIN(TestMainFrame)

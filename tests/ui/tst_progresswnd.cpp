@@ -1,4 +1,4 @@
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CProgressWnd.h"
 
@@ -70,12 +70,12 @@ void TestProgressWnd::emptyRangeHidesOnlyTheBar()
 void TestProgressWnd::nothingBeforeCreation()
 {
     CProgressWnd wnd;
-    QVERIFY(!CBusyFlag::isSet());
+    QVERIFY(!BusyFlag::isSet());
     wnd.setPos(40);
     QCOMPARE(wnd.pos(), 0);
     QCOMPARE(wnd.windowTitle(), QString());
     wnd.create(nullptr, "Late");
-    QVERIFY(CBusyFlag::isSet());
+    QVERIFY(BusyFlag::isSet());
     wnd.setPos(40);
     QCOMPARE(wnd.windowTitle(), QString("Late [40%]"));
 }
@@ -129,21 +129,21 @@ void TestProgressWnd::busyWhileAWindowExists()
     QSignalSpy spy(&CBusyState::instance(), &CBusyState::busyChanged);
     {
         CProgressWnd first(nullptr, "A");
-        QVERIFY(CBusyFlag::isSet());
+        QVERIFY(BusyFlag::isSet());
         {
             CProgressWnd second(nullptr, "B");
-            QVERIFY(CBusyFlag::isSet());
+            QVERIFY(BusyFlag::isSet());
         }
         // One flag for all windows: the first destruction clears it.
-        QVERIFY(!CBusyFlag::isSet());
+        QVERIFY(!BusyFlag::isSet());
     }
-    QVERIFY(!CBusyFlag::isSet());
+    QVERIFY(!BusyFlag::isSet());
     QCOMPARE(spy.size(), 4);
     QCOMPARE(spy.first().first().toBool(), true);
 
     CProgressWnd wnd(nullptr, "C");
     wnd.destroyWindow();
-    QVERIFY(!CBusyFlag::isSet());
+    QVERIFY(!BusyFlag::isSet());
     QVERIFY(!wnd.isVisible());
 }
 

@@ -65,10 +65,10 @@ void TestScriptedRun::loadSaveClose()
     const QString saved = m_dir->filePath("B.tk4");
     QVERIFY(QFile::exists(saved));
     CDbSQLite db;
-    QVERIFY(db.OpenExisting(saved, true));
-    auto stmt = db.NewStatement("SELECT brivane_revision FROM core_revisions");
-    QVERIFY(stmt->NextRow());
-    QCOMPARE(stmt->ColumnInt(0) & 0xFFFF00, 0x010400);
+    QVERIFY(db.openExisting(saved, true));
+    auto stmt = db.newStatement("SELECT brivane_revision FROM core_revisions");
+    QVERIFY(stmt->nextRow());
+    QCOMPARE(stmt->columnInt(0) & 0xFFFF00, 0x010400);
     // The saved copy carries the document's own settings.
     QVERIFY(db.hasTable("doc_config"));
 }
@@ -116,10 +116,10 @@ void TestScriptedRun::ipAddressIsKeptInTheSavedFile()
     QVERIFY(TestSupport::writeFile(m_dir->filePath("config/Veltrane/Brivane.conf"), "[General]\nHostPort=9\n"));
     QCOMPARE(run({"-silent", "-ip", "7F000001", "-save", "X.tk4", "-close"}), 0);
     CDbSQLite db;
-    QVERIFY(db.OpenExisting(m_dir->filePath("X.tk4"), true));
-    auto stmt = db.NewStatement("SELECT value FROM doc_config WHERE key = 'IPAddress'");
-    QVERIFY(stmt->NextRow());
-    QCOMPARE(stmt->ColumnText(0), QString::number(0x7F000001));
+    QVERIFY(db.openExisting(m_dir->filePath("X.tk4"), true));
+    auto stmt = db.newStatement("SELECT value FROM doc_config WHERE key = 'IPAddress'");
+    QVERIFY(stmt->nextRow());
+    QCOMPARE(stmt->columnText(0), QString::number(0x7F000001));
 }
 
 QTEST_MAIN(TestScriptedRun)

@@ -3,14 +3,14 @@
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/app/CParameterHelp.h"
 #include "ui/editing/CBitmapParamEditDlg.h"
 #include "core/model/CMetadata.h"
-#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/ConfigPrint.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CFindDialog.h"
 #include "ui/editing/CParamEditIPDlg.h"
@@ -709,7 +709,7 @@ void TestConfigEditor::printToPdf()
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        QVERIFY(CConfigPrint::print(printer, e.core(), e.doc->title(), e.frame->currentDirectory(), e.frame->currentSubdirectory(), selection));
+        QVERIFY(ConfigPrint::print(printer, e.core(), e.doc->title(), e.frame->currentDirectory(), e.frame->currentSubdirectory(), selection));
     }
     const QString sel = pdfText(selectionPdf);
     QVERIFY2(sel.contains(QRegularExpression("Untitled1 - [A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d")), qPrintable(sel.left(300)));

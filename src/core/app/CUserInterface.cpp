@@ -1,6 +1,6 @@
 #include "core/app/CUserInterface.h"
 
-#include "core/app/CStringTable.h"
+#include "core/app/StringTable.h"
 
 #include <QCoreApplication>
 
@@ -91,7 +91,7 @@ int reportMessage(const QString& text, const QString& caption, MsgButtons button
 
 int reportMessage(int stringId)
 {
-    return reportMessage(CStringTable::text(stringId));
+    return reportMessage(StringTable::text(stringId));
 }
 
 bool isSilentMode()

@@ -1,7 +1,7 @@
 #include "core/config/CBrivaneDoc.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CConfigReader.h"
@@ -93,7 +93,7 @@ void CBrivaneDoc::setOpenDocumentHandler(std::function<void(const QString&)> han
     g_openHandler = std::move(handler);
 }
 
-void CBrivaneDoc::SetModifiedFlag(bool modified)
+void CBrivaneDoc::setModifiedFlag(bool modified)
 {
     if (m_modified == modified)
         return;
@@ -135,21 +135,21 @@ QString CBrivaneDoc::hostText() const
     return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
-bool CBrivaneDoc::OnNewDocument()
+bool CBrivaneDoc::newDocument()
 {
-    if (CBusyFlag::isSet())
+    if (BusyFlag::isSet())
         return false;
     m_path.clear();
     m_title.clear();
     if (!openDatabase(CDataFolder::pathOf(CDataFolder::defaultConfigName())))
         return false;
-    SetModifiedFlag(true);
+    setModifiedFlag(true);
     return true;
 }
 
-bool CBrivaneDoc::OnOpenDocument(const QString& path)
+bool CBrivaneDoc::openDocument(const QString& path)
 {
-    if (CBusyFlag::isSet())
+    if (BusyFlag::isSet())
         return false;
     if (!openDatabase(path))
         return false;
@@ -189,7 +189,7 @@ bool CBrivaneDoc::openDatabase(const QString& path)
 
     CDbSQLite db;
     // The document only reads the file: it is opened read-only so that it stays as it was.
-    if (!db.OpenExisting(path, true)) {
+    if (!db.openExisting(path, true)) {
         reportMessage(path + QStringLiteral(" does not appear to be a valid Tarnvik data file... aborting."));
         return false;
     }
@@ -208,7 +208,7 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         if (outcome == CMigration::OpenUnmigrated) {
             // No ".tk4" in the name: the old file opens as it is.
         } else {
-            db.Close();
+            db.close();
             m_migratedPath = migration.newPath();
             if (outcome == CMigration::Done && g_openHandler)
                 g_openHandler(m_migratedPath);
@@ -221,13 +221,13 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         reportMessage(reader.errorString());
         return false;
     }
-    db.Close();
+    db.close();
     remember(path, identity);
 
     // A serial document counts as a user of its port; then it connects or stays offline.
     link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
-    SetModifiedFlag(false);
+    setModifiedFlag(false);
     emit updateAllViews();
     return true;
 }
@@ -274,10 +274,10 @@ bool CBrivaneDoc::fileChangedOnDisk() const
     return !m_path.isEmpty() && changedSince(m_path);
 }
 
-bool CBrivaneDoc::OnSaveDocument(const QString& path)
+bool CBrivaneDoc::saveDocument(const QString& path)
 {
     m_lastSave = SaveFailed;
-    if (CBusyFlag::isSet())
+    if (BusyFlag::isSet())
         return false;
     if (!hasConfigExtension(path)) {
         reportMessage(QStringLiteral(" File should be saved with .tk4 extension."));
@@ -293,7 +293,7 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
     }
     {
         CDbSQLite db;
-        if (!db.OpenExisting(save.tempPath())) {
+        if (!db.openExisting(save.tempPath())) {
             reportMessage(QStringLiteral("Could not open ") + path);
             return false;
         }
@@ -307,7 +307,7 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
             return false;
         }
         const QStringList& unsaved = writer.unsaved();
-        db.Close();
+        db.close();
         if (!unsaved.isEmpty()) {
             reportMessage(QStringLiteral("These parameters have no column in the default configuration and were not saved:\n")
                           + unsaved.join(QStringLiteral("\n")));
@@ -330,12 +330,12 @@ bool CBrivaneDoc::OnSaveDocument(const QString& path)
     }
     remember(path, FileIdentity::of(path));
     m_lastSave = SaveDone;
-    SetModifiedFlag(false);
+    setModifiedFlag(false);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     return true;
 }
 
-bool CBrivaneDoc::SaveModified()
+bool CBrivaneDoc::saveModified()
 {
     if (!m_modified)
         return true;
@@ -346,7 +346,7 @@ bool CBrivaneDoc::SaveModified()
     // Only a real Yes saves: the silent answer of a scripted run closes without
     // saving rather than overwrite the file it loaded.
     if (answer != IDYES) {
-        SetModifiedFlag(false);
+        setModifiedFlag(false);
         return true;
     }
     auto request = [&](bool saveAs) {
@@ -356,7 +356,7 @@ bool CBrivaneDoc::SaveModified()
         if (saveAs || target.isEmpty())
             target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), m_path,
                                                             QStringLiteral("BrivaneIV Files (*.TK4)"));
-        return !target.isEmpty() && OnSaveDocument(target) && (m_path = target, true);
+        return !target.isEmpty() && saveDocument(target) && (m_path = target, true);
     };
     if (!name.toLower().contains(QLatin1String("t3x"))) {
         request(false);

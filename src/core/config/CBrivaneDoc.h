@@ -53,22 +53,22 @@ public:
     ~CBrivaneDoc() override;
 
     // New: the default configuration, modified and untitled.
-    bool OnNewDocument();
-    bool OnOpenDocument(const QString& path);
+    bool newDocument();
+    bool openDocument(const QString& path);
     // Saving over a file this document read or wrote, when another program has
     // changed it since, asks first (Yes overwrites); any other answer leaves the
     // file and the save ends with SaveFileChanged.
-    bool OnSaveDocument(const QString& path);
+    bool saveDocument(const QString& path);
     // A configuration file's name ends in ".tk4" (in any case).
     static bool hasConfigExtension(const QString& path);
     SaveOutcome lastSaveOutcome() const { return m_lastSave; }
     // True when the document's file is no longer what the document read or saved.
     bool fileChangedOnDisk() const;
     // Asks whether to save a modified document; false keeps it open.
-    bool SaveModified();
+    bool saveModified();
 
-    bool IsModified() const { return m_modified; }
-    void SetModifiedFlag(bool modified = true);
+    bool isModified() const { return m_modified; }
+    void setModifiedFlag(bool modified = true);
     const QString& pathName() const { return m_path; }
     void setPathName(const QString& path) { m_path = path; }
     QString title() const;

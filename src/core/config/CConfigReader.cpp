@@ -51,13 +51,13 @@ bool CConfigReader::readRevision()
     int revision = 0;
     try {
         // Only a real table is asked: a view could be made to run for ever.
-        auto type = m_db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
-        if (type->NextRow() && type->ColumnText(0) != QLatin1String("table"))
-            return fail(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(m_path, type->ColumnText(0)), false);
+        auto type = m_db.newStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
+        if (type->nextRow() && type->columnText(0) != QLatin1String("table"))
+            return fail(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(m_path, type->columnText(0)), false);
         type.reset();
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
-        if (stmt->NextRow())
-            revision = stmt->ColumnInt(0);
+        auto stmt = m_db.newStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
+        if (stmt->nextRow())
+            revision = stmt->columnInt(0);
     } catch (const CSqlPrepareError&) {
         return fail(tooOld, false);
     } catch (const CSqlError& e) {
@@ -135,12 +135,12 @@ void CConfigReader::addDirectories()
 
     QList<TableRow> tables;
     {
-        auto stmt = m_db.NewStatement(QStringLiteral("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'"));
-        while (stmt->NextRow()) {
-            int rows = stmt->ColumnInt(2);
+        auto stmt = m_db.newStatement(QStringLiteral("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'"));
+        while (stmt->nextRow()) {
+            int rows = stmt->columnInt(2);
             if (rows == 1)
                 rows = 0;
-            tables.append(TableRow{stmt->ColumnInt(0), stmt->ColumnText(1), rows});
+            tables.append(TableRow{stmt->columnInt(0), stmt->columnText(1), rows});
         }
     }
     auto tableRow = [&](const QString& name) -> TableRow {
@@ -214,12 +214,12 @@ QList<CConfigReader::Screen> CConfigReader::screens(int table)
 QString CConfigReader::lastRowDescription(int tableNumber)
 {
     QString text;
-    auto stmt = m_db.NewStatement(QStringLiteral("SELECT english FROM core_literals, core_table_row_desc_lits where table_id=%1 "
+    auto stmt = m_db.newStatement(QStringLiteral("SELECT english FROM core_literals, core_table_row_desc_lits where table_id=%1 "
                                                  "\t\t\t\t\t\t\t\tand (core_literals_id=literal_id_1 or core_literals_id=literal_id_2 "
                                                  "or core_literals_id=literal_id_3)")
                                       .arg(tableNumber));
-    while (stmt->NextRow()) {
-        const QString t = stmt->ColumnText(0);
+    while (stmt->nextRow()) {
+        const QString t = stmt->columnText(0);
         if (!t.isEmpty() && t != QLatin1String("(null)"))
             text = t;
     }
@@ -232,13 +232,13 @@ QList<CConfigReader::Screen> CConfigReader::screensOfTable(int tableNumber, bool
     QList<Screen> list;
     const QString tableClause = withSecurityScreen ? QStringLiteral("(var_columns.table_id = %1 OR var_screens.var_screens_id = 26)").arg(tableNumber)
                                                    : QStringLiteral("var_columns.table_id = %1").arg(tableNumber);
-    auto stmt = m_db.NewStatement(QStringLiteral("SELECT english, var_screens_id, var_num FROM core_literals, var_screens, var_columns WHERE ")
+    auto stmt = m_db.newStatement(QStringLiteral("SELECT english, var_screens_id, var_num FROM core_literals, var_screens, var_columns WHERE ")
                                   + tableClause
                                   + QStringLiteral(" AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
                                                    "var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1 "
                                                    "ORDER BY var_columns.var_columns_id"));
-    while (stmt->NextRow())
-        list.append(Screen{stmt->ColumnText(0), stmt->ColumnInt(1), stmt->ColumnInt(2)});
+    while (stmt->nextRow())
+        list.append(Screen{stmt->columnText(0), stmt->columnInt(1), stmt->columnInt(2)});
     return list;
 }
 
@@ -377,14 +377,14 @@ void CConfigReader::addCommunications()
 
 void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
 {
-    auto exists = m_db.NewStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
-    if (!exists->NextRow() || exists->ColumnInt(0) == 0)
+    auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
+    if (!exists->nextRow() || exists->columnInt(0) == 0)
         return;
     exists.reset();
-    auto stmt = m_db.NewStatement(QStringLiteral("SELECT key, value FROM doc_config"));
-    while (stmt->NextRow()) {
-        const QString key = stmt->ColumnText(0);
-        const QString value = stmt->ColumnText(1);
+    auto stmt = m_db.newStatement(QStringLiteral("SELECT key, value FROM doc_config"));
+    while (stmt->nextRow()) {
+        const QString key = stmt->columnText(0);
+        const QString value = stmt->columnText(1);
         if (key == QLatin1String("ComPort"))
             settings.comPort = CParam::leadingInt(value);
         else if (key == QLatin1String("ComAddress"))

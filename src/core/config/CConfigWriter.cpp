@@ -25,11 +25,11 @@ bool CConfigWriter::write(const CConfigModel& model, const CBrivaneDoc::Settings
     m_diskFull = false;
     m_unsaved.clear();
     try {
-        m_db.BeginTransaction();
+        m_db.beginTransaction();
         writeValues(model);
         writeLevels();
         writeSettings(settings);
-        m_db.CommitTransaction();
+        m_db.commitTransaction();
     } catch (const CSqlError& e) {
         const auto* step = dynamic_cast<const CSqlStepError*>(&e);
         m_diskFull = step && step->noSpace();
@@ -46,10 +46,10 @@ const QStringList& CConfigWriter::columnsOf(const QString& table)
     auto it = m_schema.find(table);
     if (it == m_schema.end()) {
         QStringList cols;
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-        stmt->Bind(1, table);
-        while (stmt->NextRow())
-            cols << stmt->ColumnText(0);
+        auto stmt = m_db.newStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        stmt->bind(1, table);
+        while (stmt->nextRow())
+            cols << stmt->columnText(0);
         it = m_schema.insert(table, cols);
     }
     return *it;
@@ -69,15 +69,15 @@ void CConfigWriter::update(const QString& table, const QString& column, const QS
     const QString key = table + kSep + column;
     CSqlStatement* stmt = m_prepared.value(key);
     if (!stmt) {
-        m_owned.push_back(m_db.NewStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
+        m_owned.push_back(m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
                                                 .arg(CDbSQLite::quoteIdentifier(table), CDbSQLite::quoteIdentifier(column),
                                                      CDbSQLite::quoteIdentifier(table + QStringLiteral("_id")))));
         stmt = m_owned.back().get();
         m_prepared.insert(key, stmt);
     }
-    stmt->Bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
-    stmt->Bind(2, row + 1);
-    stmt->Execute(); // throws on failure: the connection is strict
+    stmt->bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
+    stmt->bind(2, row + 1);
+    stmt->execute(); // throws on failure: the connection is strict
 }
 
 void CConfigWriter::writeParam(const CDirectory& dir, const CParam& p)
@@ -141,11 +141,11 @@ void CConfigWriter::writeValues(const CConfigModel& model)
 
 void CConfigWriter::writeLevels()
 {
-    auto security = m_db.NewStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
+    auto security = m_db.newStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
     for (auto it = m_levels.constBegin(); it != m_levels.constEnd(); ++it) {
-        security->Bind(1, it.value());
-        security->Bind(2, it.key());
-        security->Execute();
+        security->bind(1, it.value());
+        security->bind(2, it.key());
+        security->execute();
     }
     // Done with the value statements before the settings change the schema.
     m_prepared.clear();
@@ -154,11 +154,11 @@ void CConfigWriter::writeLevels()
 
 void CConfigWriter::writeSettings(const CBrivaneDoc::Settings& settings)
 {
-    auto exists = m_db.NewStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
-    const bool has = exists->NextRow() && exists->ColumnInt(0) > 0;
+    auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
+    const bool has = exists->nextRow() && exists->columnInt(0) > 0;
     exists.reset();
     if (!has)
-        m_db.DirectStatement(QStringLiteral("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"));
+        m_db.directStatement(QStringLiteral("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"));
 
     QList<QPair<QString, QString>> rows;
     rows << qMakePair(QStringLiteral("ComPort"), QString::number(settings.comPort))
@@ -169,14 +169,14 @@ void CConfigWriter::writeSettings(const CBrivaneDoc::Settings& settings)
          << qMakePair(QStringLiteral("ComProtocol"), QString::number(settings.protocol))
          << qMakePair(QStringLiteral("CommPortSettings"), settings.portSettings);
 
-    auto count = m_db.NewStatement(QStringLiteral("SELECT COUNT(key) FROM doc_config WHERE key = ?1"));
+    auto count = m_db.newStatement(QStringLiteral("SELECT COUNT(key) FROM doc_config WHERE key = ?1"));
     for (const auto& [key, value] : rows) {
-        count->Bind(1, key);
-        const bool present = count->NextRow() && count->ColumnInt(0) > 0;
-        count->Reset();
+        count->bind(1, key);
+        const bool present = count->nextRow() && count->columnInt(0) > 0;
+        count->reset();
         if (present)
-            m_db.DirectStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2;"), {value, key});
+            m_db.directStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2;"), {value, key});
         else
-            m_db.DirectStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2);"), {value, key});
+            m_db.directStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2);"), {value, key});
     }
 }

@@ -38,10 +38,10 @@ public:
         auto it = m_cols.find(table);
         if (it == m_cols.end()) {
             QStringList cols;
-            auto stmt = m_db.NewStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
-            stmt->Bind(1, table);
-            while (stmt->NextRow())
-                cols << stmt->ColumnText(0);
+            auto stmt = m_db.newStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+            stmt->bind(1, table);
+            while (stmt->nextRow())
+                cols << stmt->columnText(0);
             it = m_cols.insert(table, cols);
         }
         return it->contains(column);
@@ -65,12 +65,12 @@ void CMigration::logLost(CDbSQLite& oldDb, const QString& table, const QString& 
     QStringList names;
     for (const Column& c : lost)
         names << CDbSQLite::quoteIdentifier(c.name);
-    auto read = oldDb.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN 1 AND ?1 ORDER BY %1")
+    auto read = oldDb.newStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN 1 AND ?1 ORDER BY %1")
                                        .arg(CDbSQLite::quoteIdentifier(key), names.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
-    read->Bind(1, rowCount);
-    while (read->NextRow()) {
+    read->bind(1, rowCount);
+    while (read->nextRow()) {
         for (int c = 0; c < lost.size(); ++c)
-            logValue(table, read->ColumnInt(0), lost.at(c).name, read->ColumnText(c + 1), why);
+            logValue(table, read->columnInt(0), lost.at(c).name, read->columnText(c + 1), why);
     }
 }
 
@@ -102,7 +102,7 @@ CMigration::Outcome CMigration::migrate(const QString& oldPath, CDbSQLite& oldDb
         outcome = Failed;
     } else {
         CDbSQLite newDb;
-        if (!newDb.OpenExisting(save.tempPath())) {
+        if (!newDb.openExisting(save.tempPath())) {
             error = newDb.lastErrorMessage();
             outcome = Failed;
         } else {
@@ -112,7 +112,7 @@ CMigration::Outcome CMigration::migrate(const QString& oldPath, CDbSQLite& oldDb
                 error = e.message();
                 outcome = Failed;
             }
-            newDb.Close();
+            newDb.close();
         }
     }
     if (outcome == Done && !save.commit()) {
@@ -137,11 +137,11 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
 {
     int screenCount = 0;
     {
-        auto stmt = oldDb.NewStatement(QStringLiteral(
+        auto stmt = oldDb.newStatement(QStringLiteral(
             "SELECT COUNT(screen_id) FROM ( SELECT screen_id FROM var_columns, core_tables WHERE var_columns.table_id = "
             "core_tables.core_tables_id AND core_tables.database_name = 'pDB' AND screen_id != 0 GROUP BY screen_id )"));
-        if (stmt->NextRow())
-            screenCount = stmt->ColumnInt(0);
+        if (stmt->nextRow())
+            screenCount = stmt->columnInt(0);
     }
     std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Migrating Brivane Configuration..."));
     progress->setText(QStringLiteral("Starting configuration migration."));
@@ -157,7 +157,7 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
     };
     QList<Row> rows;
     {
-        auto stmt = oldDb.NewStatement(QStringLiteral(
+        auto stmt = oldDb.newStatement(QStringLiteral(
             "SELECT table_name, column_name, data_type, max_rows, var_security, var_columns_id, screen_id, english FROM "
             "var_columns, core_tables, core_columns, core_literals JOIN var_screens ON var_screens.var_screens_id = "
             "var_columns.screen_id WHERE var_columns.column_id = core_columns.core_columns_id AND var_columns.table_id = "
@@ -165,16 +165,16 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
             "core_tables.database_name = 'pDB' AND column_name NOT IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no') "
             "AND screen_id != 0 ORDER BY screen_id, "
             "table_name;"));
-        while (stmt->NextRow()) {
-            rows.append(Row{stmt->ColumnText(0),
-                            Column{stmt->ColumnText(1), stmt->ColumnText(2), stmt->ColumnText(4), stmt->ColumnText(5)},
-                            stmt->ColumnInt(3), stmt->ColumnInt(6), stmt->ColumnText(7)});
+        while (stmt->nextRow()) {
+            rows.append(Row{stmt->columnText(0),
+                            Column{stmt->columnText(1), stmt->columnText(2), stmt->columnText(4), stmt->columnText(5)},
+                            stmt->columnInt(3), stmt->columnInt(6), stmt->columnText(7)});
         }
     }
 
     SchemaCache oldSchema(oldDb);
     SchemaCache newSchema(newDb);
-    auto security = newDb.NewStatement(QStringLiteral("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2"));
+    auto security = newDb.newStatement(QStringLiteral("UPDATE var_columns SET var_security = ?1 WHERE var_columns_id = ?2"));
     if (!rows.isEmpty())
         progress->setText(QStringLiteral("Migrating: %1").arg(rows.first().screenName));
 
@@ -213,10 +213,10 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
                 names << CDbSQLite::quoteIdentifier(columns.at(i).name);
                 sets << CDbSQLite::quoteIdentifier(columns.at(i).name) + QStringLiteral(" = ?%1").arg(i + 1);
             }
-            auto read = oldDb.NewStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
+            auto read = oldDb.newStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1")
                                                .arg(names.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table),
                                                     CDbSQLite::quoteIdentifier(key)));
-            auto write = newDb.NewStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+            auto write = newDb.newStatement(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
                                                 .arg(CDbSQLite::quoteIdentifier(table), sets.join(QStringLiteral(", ")),
                                                      CDbSQLite::quoteIdentifier(key))
                                                 .arg(columns.size() + 1));
@@ -225,34 +225,34 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
                     cancelled = true;
                     break;
                 }
-                read->Bind(1, i);
-                if (!read->NextRow())
+                read->bind(1, i);
+                if (!read->nextRow())
                     continue;
                 for (int c = 0; c < columns.size(); ++c) {
                     QVariant value;
-                    if (!read->ColumnIsNull(c)) {
+                    if (!read->columnIsNull(c)) {
                         if (columns.at(c).type == QLatin1String("INTEGER"))
-                            value = read->ColumnInt64(c);
+                            value = read->columnInt64(c);
                         else if (columns.at(c).type == QLatin1String("FLOAT"))
-                            value = read->ColumnReal(c);
+                            value = read->columnReal(c);
                         else
-                            value = read->ColumnText(c);
+                            value = read->columnText(c);
                     }
-                    write->Bind(c + 1, value);
+                    write->bind(c + 1, value);
                 }
-                write->Bind(columns.size() + 1, i);
-                if (!write->Execute()) {
+                write->bind(columns.size() + 1, i);
+                if (!write->execute()) {
                     // The row could not be written: its values stay behind, each one logged.
                     for (int c = 0; c < columns.size(); ++c)
-                        logValue(table, i, columns.at(c).name, read->ColumnText(c), QStringLiteral("could not be written"));
-                    write->Reset();
+                        logValue(table, i, columns.at(c).name, read->columnText(c), QStringLiteral("could not be written"));
+                    write->reset();
                 }
-                read->Reset();
+                read->reset();
             }
             for (const Column& c : std::as_const(columns)) {
-                security->Bind(1, c.security);
-                security->Bind(2, c.id);
-                security->Execute();
+                security->bind(1, c.security);
+                security->bind(2, c.id);
+                security->execute();
             }
         }
         if (end < rows.size())
@@ -268,19 +268,19 @@ CMigration::Outcome CMigration::run(CDbSQLite& oldDb, CDbSQLite& newDb)
     // The document's own settings travel with it.
     if (oldDb.hasTable(QStringLiteral("doc_config"))) {
         if (!newDb.hasTable(QStringLiteral("doc_config")))
-            newDb.DirectStatement(QStringLiteral("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"));
-        auto read = oldDb.NewStatement(QStringLiteral("SELECT key, value FROM doc_config"));
-        auto count = newDb.NewStatement(QStringLiteral("SELECT COUNT(key) FROM doc_config WHERE key = ?1"));
-        while (read->NextRow()) {
-            const QString key = read->ColumnText(0);
-            const QString value = read->ColumnText(1);
-            count->Bind(1, key);
-            const bool present = count->NextRow() && count->ColumnInt(0) > 0;
-            count->Reset();
+            newDb.directStatement(QStringLiteral("CREATE TABLE doc_config (key TEXT DEFAULT '', value TEXT DEFAULT '');"));
+        auto read = oldDb.newStatement(QStringLiteral("SELECT key, value FROM doc_config"));
+        auto count = newDb.newStatement(QStringLiteral("SELECT COUNT(key) FROM doc_config WHERE key = ?1"));
+        while (read->nextRow()) {
+            const QString key = read->columnText(0);
+            const QString value = read->columnText(1);
+            count->bind(1, key);
+            const bool present = count->nextRow() && count->columnInt(0) > 0;
+            count->reset();
             if (present)
-                newDb.DirectStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2"), {value, key});
+                newDb.directStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2"), {value, key});
             else
-                newDb.DirectStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2)"), {value, key});
+                newDb.directStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2)"), {value, key});
         }
     }
     return Done;

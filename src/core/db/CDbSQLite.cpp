@@ -39,12 +39,12 @@ bool CSqlStepError::noSpace() const
 
 CDbSQLite::~CDbSQLite()
 {
-    Close();
+    close();
 }
 
-bool CDbSQLite::Open(const QString& path)
+bool CDbSQLite::open(const QString& path)
 {
-    Close();
+    close();
     m_path = path;
     const int rc = sqlite3_open16(path.utf16(), &m_db);
     if (rc != SQLITE_OK) {
@@ -70,9 +70,9 @@ bool isWalFile(const QString& path)
 
 } // namespace
 
-bool CDbSQLite::OpenExisting(const QString& path, bool readOnly)
+bool CDbSQLite::openExisting(const QString& path, bool readOnly)
 {
-    Close();
+    close();
     m_path = path;
     QByteArray name = path.toUtf8();
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
@@ -91,7 +91,7 @@ bool CDbSQLite::OpenExisting(const QString& path, bool readOnly)
     return true;
 }
 
-void CDbSQLite::Close()
+void CDbSQLite::close()
 {
     if (m_db) {
         sqlite3_close(m_db);
@@ -99,7 +99,7 @@ void CDbSQLite::Close()
     }
 }
 
-std::unique_ptr<CSqlStatement> CDbSQLite::NewStatement(const QString& sql)
+std::unique_ptr<CSqlStatement> CDbSQLite::newStatement(const QString& sql)
 {
     if (!m_db)
         throw CSqlPrepareError(SQLITE_MISUSE, QStringLiteral("database not open"));
@@ -115,29 +115,29 @@ std::unique_ptr<CSqlStatement> CDbSQLite::NewStatement(const QString& sql)
     return std::make_unique<CSqlStatement>(stmt, m_strict);
 }
 
-bool CDbSQLite::DirectStatement(const QString& sql, const QVariantList& values)
+bool CDbSQLite::directStatement(const QString& sql, const QVariantList& values)
 {
-    auto stmt = NewStatement(sql);
-    stmt->BindAll(values);
-    return stmt->Execute();
+    auto stmt = newStatement(sql);
+    stmt->bindAll(values);
+    return stmt->execute();
 }
 
-bool CDbSQLite::BeginTransaction()
+bool CDbSQLite::beginTransaction()
 {
     m_lastCommand = QStringLiteral("begin");
-    return DirectStatement(m_lastCommand);
+    return directStatement(m_lastCommand);
 }
 
-bool CDbSQLite::CommitTransaction()
+bool CDbSQLite::commitTransaction()
 {
     m_lastCommand = QStringLiteral("commit");
-    return DirectStatement(m_lastCommand);
+    return directStatement(m_lastCommand);
 }
 
-bool CDbSQLite::RollbackTransaction()
+bool CDbSQLite::rollbackTransaction()
 {
     m_lastCommand = QStringLiteral("rollback");
-    return DirectStatement(m_lastCommand);
+    return directStatement(m_lastCommand);
 }
 
 QString CDbSQLite::lastErrorMessage() const
@@ -161,15 +161,15 @@ QString CDbSQLite::quoteIdentifier(const QString& name)
 
 bool CDbSQLite::hasTable(const QString& table)
 {
-    auto stmt = NewStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-    stmt->Bind(1, table);
-    return stmt->NextRow() && stmt->ColumnInt(0) > 0;
+    auto stmt = newStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    stmt->bind(1, table);
+    return stmt->nextRow() && stmt->columnInt(0) > 0;
 }
 
 bool CDbSQLite::hasColumn(const QString& table, const QString& column)
 {
-    auto stmt = NewStatement(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2"));
-    stmt->Bind(1, table);
-    stmt->Bind(2, column);
-    return stmt->NextRow() && stmt->ColumnInt(0) > 0;
+    auto stmt = newStatement(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?1) WHERE name = ?2"));
+    stmt->bind(1, table);
+    stmt->bind(2, column);
+    return stmt->nextRow() && stmt->columnInt(0) > 0;
 }

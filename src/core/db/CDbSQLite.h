@@ -57,17 +57,17 @@ public:
     CDbSQLite& operator=(const CDbSQLite&) = delete;
 
     // Opens (or creates) the file read-write. False when SQLite refuses.
-    bool Open(const QString& path);
+    bool open(const QString& path);
     // Opens an existing file only, never creating one; readOnly opens it for reading.
-    bool OpenExisting(const QString& path, bool readOnly = false);
-    void Close();
+    bool openExisting(const QString& path, bool readOnly = false);
+    void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString& path() const { return m_path; }
 
     // Prepares the whole text; throws CSqlPrepareError on failure.
-    std::unique_ptr<CSqlStatement> NewStatement(const QString& sql);
+    std::unique_ptr<CSqlStatement> newStatement(const QString& sql);
     // Prepares, binds the values in order (?1, ?2 ...) and runs once.
-    bool DirectStatement(const QString& sql, const QVariantList& values = {});
+    bool directStatement(const QString& sql, const QVariantList& values = {});
 
     // A strict connection throws CSqlStepError for any failed step instead of
     // reporting it and answering false, so that no caller mistakes an error for
@@ -75,9 +75,9 @@ public:
     void setStrict(bool strict) { m_strict = strict; }
     bool isStrict() const { return m_strict; }
 
-    bool BeginTransaction();
-    bool CommitTransaction();
-    bool RollbackTransaction();
+    bool beginTransaction();
+    bool commitTransaction();
+    bool rollbackTransaction();
     const QString& lastCommand() const { return m_lastCommand; }
 
     QString lastErrorMessage() const;

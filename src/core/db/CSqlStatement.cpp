@@ -29,7 +29,7 @@ CSqlStatement::~CSqlStatement()
         sqlite3_finalize(m_stmt);
 }
 
-bool CSqlStatement::Execute()
+bool CSqlStatement::execute()
 {
     m_lastResult = sqlite3_step(m_stmt);
     if (m_strict && m_lastResult != SQLITE_DONE) {
@@ -57,7 +57,7 @@ bool CSqlStatement::Execute()
     }
 }
 
-bool CSqlStatement::NextRow()
+bool CSqlStatement::nextRow()
 {
     m_lastResult = sqlite3_step(m_stmt);
     if (m_strict && m_lastResult != SQLITE_ROW && m_lastResult != SQLITE_DONE)
@@ -69,13 +69,13 @@ bool CSqlStatement::NextRow()
         sqlite3_reset(m_stmt);
         return false;
     case SQLITE_MISUSE:
-        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_MISUSE"));
+        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_MISUSE"));
         return false;
     case SQLITE_BUSY:
-        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_BUSY"));
+        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_BUSY"));
         return false;
     case SQLITE_ERROR:
-        reportMessage(QStringLiteral("CSqlStatement::NextRow SQLITE_ERROR"));
+        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_ERROR"));
         return false;
     default:
         reportMessage(QString());
@@ -83,22 +83,22 @@ bool CSqlStatement::NextRow()
     }
 }
 
-int CSqlStatement::ColumnInt(int index) const
+int CSqlStatement::columnInt(int index) const
 {
     return sqlite3_column_int(m_stmt, index);
 }
 
-qint64 CSqlStatement::ColumnInt64(int index) const
+qint64 CSqlStatement::columnInt64(int index) const
 {
     return sqlite3_column_int64(m_stmt, index);
 }
 
-double CSqlStatement::ColumnReal(int index) const
+double CSqlStatement::columnReal(int index) const
 {
     return sqlite3_column_double(m_stmt, index);
 }
 
-QString CSqlStatement::ColumnText(int index) const
+QString CSqlStatement::columnText(int index) const
 {
     const void* text = sqlite3_column_text16(m_stmt, index);
     if (!text)
@@ -107,35 +107,35 @@ QString CSqlStatement::ColumnText(int index) const
     return QString::fromUtf16(static_cast<const char16_t*>(text), bytes / 2);
 }
 
-QString CSqlStatement::ColumnTextForSql(int index) const
+QString CSqlStatement::columnTextForSql(int index) const
 {
-    QString text = ColumnText(index);
+    QString text = columnText(index);
     text.replace(QLatin1Char('\''), QLatin1String("''"));
     return text;
 }
 
-bool CSqlStatement::ColumnIsNull(int index) const
+bool CSqlStatement::columnIsNull(int index) const
 {
     return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
 }
 
-CSqlStatement::Type CSqlStatement::ColumnType(int index) const
+CSqlStatement::Type CSqlStatement::columnType(int index) const
 {
     return Type(sqlite3_column_type(m_stmt, index));
 }
 
-int CSqlStatement::ColumnCount() const
+int CSqlStatement::columnCount() const
 {
     return sqlite3_column_count(m_stmt);
 }
 
-QString CSqlStatement::ColumnName(int index) const
+QString CSqlStatement::columnName(int index) const
 {
     const void* name = sqlite3_column_name16(m_stmt, index);
     return name ? QString::fromUtf16(static_cast<const char16_t*>(name)) : QString();
 }
 
-void CSqlStatement::Bind(int index, const QVariant& value)
+void CSqlStatement::bind(int index, const QVariant& value)
 {
     if (!value.isValid() || value.isNull()) {
         sqlite3_bind_null(m_stmt, index);
@@ -169,13 +169,13 @@ void CSqlStatement::Bind(int index, const QVariant& value)
     }
 }
 
-void CSqlStatement::BindAll(const QVariantList& values)
+void CSqlStatement::bindAll(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        Bind(i + 1, values.at(i));
+        bind(i + 1, values.at(i));
 }
 
-void CSqlStatement::Reset()
+void CSqlStatement::reset()
 {
     sqlite3_reset(m_stmt);
 }

@@ -5,7 +5,7 @@
 
 struct sqlite3_stmt;
 
-// One prepared statement with a row cursor. Created by CDbSQLite::NewStatement
+// One prepared statement with a row cursor. Created by CDbSQLite::newStatement
 // and destroyed before its connection.
 class CSqlStatement
 {
@@ -18,26 +18,26 @@ public:
     CSqlStatement& operator=(const CSqlStatement&) = delete;
 
     // Steps once: true only when the statement ran to its end.
-    bool Execute();
+    bool execute();
     // Steps once: true while a row is ready.
-    bool NextRow();
+    bool nextRow();
 
-    int ColumnInt(int index) const;
-    qint64 ColumnInt64(int index) const;
-    double ColumnReal(int index) const;
+    int columnInt(int index) const;
+    qint64 columnInt64(int index) const;
+    double columnReal(int index) const;
     // A NULL column reads "(null)"; callers that need a missing value test for it.
-    QString ColumnText(int index) const;
+    QString columnText(int index) const;
     // The text with single quotes doubled, for a quoted SQL literal.
-    QString ColumnTextForSql(int index) const;
-    bool ColumnIsNull(int index) const;
-    Type ColumnType(int index) const;
-    int ColumnCount() const;
-    QString ColumnName(int index) const;
+    QString columnTextForSql(int index) const;
+    bool columnIsNull(int index) const;
+    Type columnType(int index) const;
+    int columnCount() const;
+    QString columnName(int index) const;
 
     // Values are bound, never formatted into the text. Index counts from 1.
-    void Bind(int index, const QVariant& value);
-    void BindAll(const QVariantList& values);
-    void Reset();
+    void bind(int index, const QVariant& value);
+    void bindAll(const QVariantList& values);
+    void reset();
 
     int lastResult() const { return m_lastResult; }
 

@@ -5,7 +5,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/model/CMetadata.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 
 #include <QtEndian>
 
@@ -363,12 +363,12 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
             continue;
         CParam* p = sub->findParam(uint16_t(r.paramId));
         // A row keeps its own number: pasting alarm 1 onto alarm 3 must not renumber it.
-        if (p && !CParamEditing::isKey(*p)) {
+        if (p && !ParamEditing::isKey(*p)) {
             p->setValue(r.value, row); // a row beyond the table is ignored
             p->setSecurityLevel(r.securityLevel);
         }
     }
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     emit doc.updateAllViews();
     return PasteResult::Pasted;
 }

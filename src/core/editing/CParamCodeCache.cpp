@@ -45,10 +45,10 @@ void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
                                 .arg(marks.join(QStringLiteral(", ")))
                                 .arg(values.size());
         try {
-            auto stmt = db->NewStatement(sql);
-            stmt->BindAll(values);
-            while (stmt->NextRow())
-                codes.insert(stmt->ColumnText(0), QString::asprintf("%03d", stmt->ColumnInt(2)));
+            auto stmt = db->newStatement(sql);
+            stmt->bindAll(values);
+            while (stmt->nextRow())
+                codes.insert(stmt->columnText(0), QString::asprintf("%03d", stmt->columnInt(2)));
         } catch (const CSqlPrepareError&) {
             // A database without the code table shows no codes.
         }

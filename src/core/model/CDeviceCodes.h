@@ -40,7 +40,7 @@ public:
     // The table that numbers a column on the old device: prompt_mode, sec_input_1 and
     // max_arms are numbered in prompt_config, security_config and feature_config
     // whatever directory shows them. (The list and the printout show the database's
-    // own codes instead, through CParamEditing::codeOf.)
+    // own codes instead, through ParamEditing::codeOf.)
     static QString printTableOf(const QString& tableName, const QString& columnName);
 
     // The instance that numbers a row of a table: the injector within its recipe for

@@ -40,8 +40,8 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
     clear();
     auto run = [&](const QString& sql, const std::function<void(CSqlStatement&)>& row) {
         try {
-            auto stmt = db.NewStatement(sql);
-            while (stmt->NextRow())
+            auto stmt = db.newStatement(sql);
+            while (stmt->nextRow())
                 row(*stmt);
         } catch (const CSqlPrepareError& e) {
             if (problem && problem->isEmpty())
@@ -54,13 +54,13 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
                        "var_columns left join core_tables where var_columns.column_id = core_columns_id and core_tables_id = "
                        "core_columns.table_id order by core_columns.table_id asc"),
         [&](CSqlStatement& s) {
-            const int table = s.ColumnInt(0);
-            const QString name = s.ColumnText(1);
+            const int table = s.columnInt(0);
+            const QString name = s.columnText(1);
             if (!m_columnNumbers.contains(name)) {
                 m_columnNumbers.insert(name, uint32_t(table) << 16);
                 m_tableNumbers.insert(name, table);
             }
-            m_columnNumbers.insert(name + kSep + s.ColumnText(2), (uint32_t(table) << 16) + uint32_t(s.ColumnInt(3)));
+            m_columnNumbers.insert(name + kSep + s.columnText(2), (uint32_t(table) << 16) + uint32_t(s.columnInt(3)));
         });
 
     // The device's numbering follows the database, not the compiled values.
@@ -87,14 +87,14 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
                        "core_tables.table_name NOT LIKE 'core_%%' AND core_tables.table_name NOT LIKE 'var_%%' AND NOT "
                        "var_columns.editor_mask = 0 ORDER BY core_tables.core_tables_id ASC, core_columns.core_columns_id ASC"),
         [&](CSqlStatement& s) {
-            const int table = s.ColumnInt(0);
+            const int table = s.columnInt(0);
             if (table != currentTable) {
                 currentTable = table;
                 m_editableTableNumbers.append(table);
                 position = 0;
             }
             const int key = table * 256 + position;
-            const QString name = s.ColumnText(2) + kSep + s.ColumnText(3);
+            const QString name = s.columnText(2) + kSep + s.columnText(3);
             m_helpTopics.insert(key, name);
             m_paramKeys.insert(name, key);
             ++position;
@@ -112,10 +112,10 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             "core_tables.core_tables_id ORDER BY core_tables.core_tables_id ASC"),
         [&](CSqlStatement& s) {
             tarn4_table_info info;
-            const QString name = s.ColumnText(1);
-            info.offsetCount = hasNoOffsets(name) ? 0 : s.ColumnInt(0);
-            info.tableNumber = unsigned(s.ColumnInt(2));
-            info.rowLiteral = s.ColumnText(3);
+            const QString name = s.columnText(1);
+            info.offsetCount = hasNoOffsets(name) ? 0 : s.columnInt(0);
+            info.tableNumber = unsigned(s.columnInt(2));
+            info.rowLiteral = s.columnText(3);
             m_tableInfo.insert(name, info);
         });
 
@@ -127,7 +127,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
                        "IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no') ORDER BY core_tables.core_tables_id ASC, "
                        "core_columns.core_columns_id ASC"),
         [&](CSqlStatement& s) {
-            const QString table = s.ColumnText(1);
+            const QString table = s.columnText(1);
             if (hasNoOffsets(table))
                 return;
             if (table != previous) {
@@ -141,7 +141,7 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             }
             if (!current)
                 return;
-            QString column = s.ColumnText(0);
+            QString column = s.columnText(0);
             if ((table == QLatin1String("batch_data") || table == QLatin1String("batch_setup")) && column == QLatin1String("recipe_no"))
                 column = QStringLiteral("batch_no");
             current->offsetColumns << column;

@@ -101,12 +101,12 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
         return copies;
     }
     std::vector<std::unique_ptr<CParam>> params;
-    auto stmt = m_db.NewStatement(sql);
-    while (stmt->NextRow()) {
-        const int descLiteral = stmt->ColumnInt(4);
-        const QString table = stmt->ColumnText(13);
-        const QString column = stmt->ColumnText(12);
-        QString name = stmt->ColumnText(2);
+    auto stmt = m_db.newStatement(sql);
+    while (stmt->nextRow()) {
+        const int descLiteral = stmt->columnInt(4);
+        const QString table = stmt->columnText(13);
+        const QString column = stmt->columnText(12);
+        QString name = stmt->columnText(2);
         if (kRenamedInstanceTables.contains(table)) {
             if (name == QLatin1String("Recipe"))
                 name.clear();
@@ -124,7 +124,7 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             continue;
 
         auto p = std::make_unique<CParam>();
-        p->id = uint16_t(stmt->ColumnInt(0));
+        p->id = uint16_t(stmt->columnInt(0));
         const int key = m_metadata.parameterKey(table + QStringLiteral("%%") + column);
         if (key >= 0) {
             p->tableNumber = uint8_t(key / 256);
@@ -133,18 +133,18 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
         p->description = name;
         p->columnName = column;
         p->tableName = table;
-        p->comment = stmt->ColumnText(18);
+        p->comment = stmt->columnText(18);
         if (p->comment == QLatin1String("(null)"))
             p->comment.clear();
         p->descriptionLiteralId = descLiteral;
-        p->code = stmt->ColumnInt(17);
-        p->minimum = toFloat(stmt->ColumnReal(10));
-        p->maximum = toFloat(stmt->ColumnReal(9));
+        p->code = stmt->columnInt(17);
+        p->minimum = toFloat(stmt->columnReal(10));
+        p->maximum = toFloat(stmt->columnReal(9));
 
-        const QString type = stmt->ColumnText(11);
+        const QString type = stmt->columnText(11);
         // Wide arithmetic: the metadata of a damaged file may hold any number.
-        const qint64 digits = stmt->ColumnInt64(7);
-        const qint64 radix = stmt->ColumnInt64(8);
+        const qint64 digits = stmt->columnInt64(7);
+        const qint64 radix = stmt->columnInt64(8);
         qint64 width;
         if (type == QLatin1String("FLOAT")) {
             p->kind = CParam::KindReal;
@@ -164,15 +164,15 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             p->printFormat = QStringLiteral("%s");
         }
         p->width = uint8_t(std::clamp<qint64>(width, 0, 255));
-        p->securityLevelIndex = int8_t(std::clamp<qint64>(stmt->ColumnInt64(16) - 1, -128, 127));
+        p->securityLevelIndex = int8_t(std::clamp<qint64>(stmt->columnInt64(16) - 1, -128, 127));
 
-        const int group = stmt->ColumnInt(3);
+        const int group = stmt->columnInt(3);
         if (group >= 1) {
             p->choices = choicesOf(group);
             if (p->maximum < float(p->choices.size()))
                 p->maximum = float(p->choices.size());
         }
-        p->helpText = helpOf(stmt->ColumnInt(5));
+        p->helpText = helpOf(stmt->columnInt(5));
         const TableValues& values = valuesOf(table);
         p->values = values.columns.value(column);
         if (!p->values.isEmpty())
@@ -203,12 +203,12 @@ QStringList CParamLoader::choicesOf(int group)
         return *it;
     QStringList list;
     if (!m_choiceStmt)
-        m_choiceStmt = m_db.NewStatement(QStringLiteral(
+        m_choiceStmt = m_db.newStatement(QStringLiteral(
             "Select english, core_literals_id FROM core_literals, var_enumerations WHERE "
             "core_literals.core_literals_id = var_enumerations.enum_literal_id AND var_enumerations.enum_group=?1"));
-    m_choiceStmt->Bind(1, group);
-    while (m_choiceStmt->NextRow())
-        list << m_choiceStmt->ColumnText(0);
+    m_choiceStmt->bind(1, group);
+    while (m_choiceStmt->nextRow())
+        list << m_choiceStmt->columnText(0);
     m_choices.insert(group, list);
     return list;
 }
@@ -220,11 +220,11 @@ QString CParamLoader::helpOf(int literalId)
         return *it;
     QString text;
     if (!m_helpStmt)
-        m_helpStmt = m_db.NewStatement(QStringLiteral("SELECT english FROM core_literals WHERE core_literals_id=?1"));
-    m_helpStmt->Bind(1, literalId);
-    if (m_helpStmt->NextRow())
-        text = m_helpStmt->ColumnText(0);
-    m_helpStmt->Reset();
+        m_helpStmt = m_db.newStatement(QStringLiteral("SELECT english FROM core_literals WHERE core_literals_id=?1"));
+    m_helpStmt->bind(1, literalId);
+    if (m_helpStmt->nextRow())
+        text = m_helpStmt->columnText(0);
+    m_helpStmt->reset();
     m_help.insert(literalId, text);
     return text;
 }
@@ -238,22 +238,22 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         return *it;
     TableValues result;
     if (!m_tableStmt)
-        m_tableStmt = m_db.NewStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-    m_tableStmt->Bind(1, table);
-    const bool exists = m_tableStmt->NextRow() && m_tableStmt->ColumnInt(0) > 0;
-    m_tableStmt->Reset();
+        m_tableStmt = m_db.newStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+    m_tableStmt->bind(1, table);
+    const bool exists = m_tableStmt->nextRow() && m_tableStmt->columnInt(0) > 0;
+    m_tableStmt->reset();
     QStringList wanted;
     const QString key = table + QStringLiteral("_id");
     bool hasKey = false;
     if (exists) {
         // Only the columns that the metadata describes for the table.
         if (!m_wantedStmt)
-            m_wantedStmt = m_db.NewStatement(QStringLiteral(
+            m_wantedStmt = m_db.newStatement(QStringLiteral(
                 "SELECT name FROM pragma_table_info(?1) WHERE name IN (SELECT column_name FROM core_columns, core_tables "
                 "WHERE core_columns.table_id = core_tables.core_tables_id AND core_tables.table_name = ?1) OR name = ?1 || '_id'"));
-        m_wantedStmt->Bind(1, table);
-        while (m_wantedStmt->NextRow()) {
-            const QString name = m_wantedStmt->ColumnText(0);
+        m_wantedStmt->bind(1, table);
+        while (m_wantedStmt->nextRow()) {
+            const QString name = m_wantedStmt->columnText(0);
             hasKey = hasKey || name == key;
             wanted << CDbSQLite::quoteIdentifier(name);
         }
@@ -265,18 +265,18 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         // Rows are placed by their key, not by where they happen to lie in the file:
         // row n of the model is the row whose key is n.
         const QString keyExpr = hasKey ? CDbSQLite::quoteIdentifier(key) : QStringLiteral("rowid");
-        auto stmt = m_db.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1")
+        auto stmt = m_db.newStatement(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1")
                                           .arg(keyExpr, wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
-        const int count = stmt->ColumnCount() - 1;
+        const int count = stmt->columnCount() - 1;
         std::vector<QStringList> lists(static_cast<size_t>(count));
         int next = 1; // the key the next row should have
-        while (stmt->NextRow()) {
-            const bool integer = stmt->ColumnType(0) == CSqlStatement::TypeInteger;
-            const qint64 id = stmt->ColumnInt64(0);
+        while (stmt->nextRow()) {
+            const bool integer = stmt->columnType(0) == CSqlStatement::TypeInteger;
+            const qint64 id = stmt->columnInt64(0);
             if (!integer || id < next || id > kMaxRows) {
                 if (!strict)
                     continue;
-                const QString what = stmt->ColumnText(0);
+                const QString what = stmt->columnText(0);
                 if (integer && id < next && id >= 1)
                     throw CSqlError(1, QStringLiteral("The table %1 has two rows with %2 %3.").arg(table, key, what), QString());
                 throw CSqlError(1, QStringLiteral("The table %1 has a row with %2 %3, which is not a row number from 1 to %4.")
@@ -288,11 +288,11 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
                     list.append(QString());
             }
             for (int c = 0; c < count; ++c)
-                lists[size_t(c)].append(stmt->ColumnText(c + 1));
+                lists[size_t(c)].append(stmt->columnText(c + 1));
             next = int(id) + 1;
         }
         for (int c = 0; c < count; ++c)
-            result.columns.insert(stmt->ColumnName(c + 1), lists[size_t(c)]);
+            result.columns.insert(stmt->columnName(c + 1), lists[size_t(c)]);
     }
     return *m_tables.insert(table, result);
 }
@@ -302,12 +302,12 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
     // Each must be a real table: a view could be made to run for ever.
     static const char* const required[] = {"core_tables", "core_columns", "var_columns", "core_literals",
                                            "var_enumerations", "var_screens", "core_table_row_desc_lits"};
-    auto type = db.NewStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"));
+    auto type = db.newStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"));
     for (const char* name : required) {
-        type->Bind(1, QString::fromLatin1(name));
-        const bool found = type->NextRow();
-        const QString kind = found ? type->ColumnText(0) : QString();
-        type->Reset();
+        type->bind(1, QString::fromLatin1(name));
+        const bool found = type->nextRow();
+        const QString kind = found ? type->columnText(0) : QString();
+        type->reset();
         if (!found)
             return QStringLiteral("The table %1 is missing.").arg(QLatin1String(name));
         if (kind != QLatin1String("table"))
@@ -334,14 +334,14 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
     };
     for (const Bound& b : bounds) {
         // Text that is no number reads 0, as the loader reads it; only a number out of bounds is refused.
-        auto stmt = db.NewStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) IN ('integer', 'real') "
+        auto stmt = db.newStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) IN ('integer', 'real') "
                                                    "AND (%2 < ?1 OR %2 > ?2)%4 LIMIT 1")
                                         .arg(QLatin1String(b.key), QLatin1String(b.column), QLatin1String(b.table), QLatin1String(b.where)));
-        stmt->Bind(1, b.low);
-        stmt->Bind(2, b.high);
-        if (stmt->NextRow()) {
+        stmt->bind(1, b.low);
+        stmt->bind(2, b.high);
+        if (stmt->nextRow()) {
             return QStringLiteral("%1.%2 holds %3 (where %4 is %5); it must lie between %6 and %7.")
-                .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->ColumnText(1), QLatin1String(b.key), stmt->ColumnText(0))
+                .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->columnText(1), QLatin1String(b.key), stmt->columnText(0))
                 .arg(b.low)
                 .arg(b.high);
         }

@@ -7,7 +7,7 @@
 #include "core/db/CSqlStatement.h"
 #include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QFileInfo>
@@ -54,15 +54,15 @@ bool CCoreSession::openDefaultDatabase()
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!m_db) {
             m_db = std::make_unique<CDbSQLite>();
-            if (!QFileInfo::exists(path) || !m_db->OpenExisting(path, true)) {
+            if (!QFileInfo::exists(path) || !m_db->openExisting(path, true)) {
                 m_db.reset();
                 continue;
             }
         }
         // The default file must answer before anything is built on it.
         try {
-            auto stmt = m_db->NewStatement(QStringLiteral("SELECT tarn4_revision FROM core_revisions;"));
-            if (stmt->NextRow())
+            auto stmt = m_db->newStatement(QStringLiteral("SELECT tarn4_revision FROM core_revisions;"));
+            if (stmt->nextRow())
                 return true;
         } catch (const CSqlPrepareError&) {
             m_db.reset();
@@ -78,5 +78,5 @@ void CCoreSession::loadMetadata()
     if (m_db)
         CMetadata::instance().load(*m_db);
     // Edits made while connected go to the controller as well.
-    CParamEditing::setOnlineWriter(&CTransfer::writeOnline);
+    ParamEditing::setOnlineWriter(&CTransfer::writeOnline);
 }

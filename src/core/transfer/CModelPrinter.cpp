@@ -3,7 +3,7 @@
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CParamCodeCache.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/editing/CLoadArmTopology.h"
 #include "core/model/CDirectory.h"
@@ -60,7 +60,7 @@ void CModelPrinter::printDirectory(const CDirectory& dir)
     const bool bay = dir.tableName() == QLatin1String("bay_config");
     for (const auto& p : dir.ownParams()) {
         if (printable(*p))
-            m_lines << paramLine(*p, dir.instance(), CParamEditing::codesOf(dir, nullptr).code(p->columnName));
+            m_lines << paramLine(*p, dir.instance(), ParamEditing::codesOf(dir, nullptr).code(p->columnName));
     }
     for (const auto& sub : dir.subdirs()) {
         if (bay && sub->index() != dir.instance())
@@ -92,10 +92,10 @@ void CModelPrinter::printSubdirectory(const CSubdirectory& sub)
         return;
     m_lines << sub.name();
     const int row = sub.valueRow();
-    const CParamCodeCache* codes = sub.owner() ? &CParamEditing::codesOf(*sub.owner(), &sub) : nullptr;
+    const CParamCodeCache* codes = sub.owner() ? &ParamEditing::codesOf(*sub.owner(), &sub) : nullptr;
     for (const auto& p : sub.params()) {
         // A row's key is its heading already ("User Alarm 03"); it has no code of its own.
-        if (printable(*p) && !CParamEditing::isKey(*p))
+        if (printable(*p) && !ParamEditing::isKey(*p))
             m_lines << paramLine(*p, row, codes ? codes->code(p->columnName) : QString());
     }
 }

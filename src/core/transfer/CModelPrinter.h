@@ -39,7 +39,7 @@ public:
     // The pages as one text, pages separated by form feeds.
     QString text(const QString& heading = QString()) const;
 
-    // code: the parameter's ID as the list shows it (CParamEditing::codeOf).
+    // code: the parameter's ID as the list shows it (ParamEditing::codeOf).
     QString paramLine(const CParam& p, int row, const QString& code) const;
     bool isUnusedRecipe(const CSubdirectory& sub) const;
 

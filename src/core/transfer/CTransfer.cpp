@@ -816,7 +816,7 @@ bool CTransfer::pullAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* out
     CUserInterface::current().setStatusText(pullEndText(transfer.outcome()));
     if (!ok)
         return false;
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     return true;
 }
 
@@ -835,7 +835,7 @@ bool CTransfer::pushAllCommand(CBrivaneDoc& doc, CDownloadLog& log, Outcome* out
         return false;
     reportMessage(QStringLiteral("Download Complete!"));
     emit doc.updateAllViews();
-    doc.SetModifiedFlag(true);
+    doc.setModifiedFlag(true);
     link.connect(false, false);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "ui/app/CAboutDlg.h"
 
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 
 #include "core/app/BrivaneVersion.h"
 #include "core/app/CCommLog.h"
@@ -24,7 +24,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
 
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("aboutLogo"));
-    m_logo->setPixmap(CIcons::logo(64, devicePixelRatioF()));
+    m_logo->setPixmap(AppIcons::logo(64, devicePixelRatioF()));
     m_logo->setCursor(Qt::PointingHandCursor);
     m_logo->installEventFilter(this);
 

@@ -1,10 +1,10 @@
 #include "ui/app/CBrivaneApp.h"
 
 #include "ui/app/CAboutDlg.h"
-#include "ui/app/CAppLook.h"
+#include "ui/app/AppLook.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CConfigDocumentInfo.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"

@@ -1,6 +1,6 @@
 #include "ui/app/CBusyState.h"
 
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "core/link/ComStream.h"
 
 CBusyState& CBusyState::instance()
@@ -11,16 +11,16 @@ CBusyState& CBusyState::instance()
 
 bool CBusyState::isBusy()
 {
-    return CBusyFlag::isSet();
+    return BusyFlag::isSet();
 }
 
 bool CBusyState::mayClose()
 {
-    return !CBusyFlag::isSet() && !PortWaitGuard::busy();
+    return !BusyFlag::isSet() && !PortWaitGuard::busy();
 }
 
 void CBusyState::setBusy(bool busy)
 {
-    CBusyFlag::set(busy);
+    BusyFlag::set(busy);
     emit busyChanged(busy);
 }

@@ -1,10 +1,10 @@
 #include "ui/app/CChildFrame.h"
 
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CView.h"
 
 #include "ui/config/CConfigDocument.h"
-#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/ConfigPrint.h"
 
 #include <QApplication>
 #include <QSplitter>
@@ -28,7 +28,7 @@ CChildFrame::CChildFrame(CDocument* document, CDocTemplate* docTemplate, CView* 
     addView(m_tree);
     addView(m_list);
     setActiveView(m_list);
-    setWindowIcon(CIcons::icon(QStringLiteral("tree-config")));
+    setWindowIcon(AppIcons::icon(QStringLiteral("tree-config")));
 }
 
 void CChildFrame::focusOtherPane()
@@ -54,5 +54,5 @@ bool CChildFrame::printTo(QPrinter& printer)
     auto* config = qobject_cast<CConfigDocument*>(document());
     if (!config || !config->core())
         return false;
-    return CConfigPrint::print(printer, *config->core(), config->title(), m_directory, m_subdirectory, false);
+    return ConfigPrint::print(printer, *config->core(), config->title(), m_directory, m_subdirectory, false);
 }

@@ -1,7 +1,7 @@
 #include "ui/app/CDocument.h"
 
 #include "ui/app/CBusyState.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CView.h"
 

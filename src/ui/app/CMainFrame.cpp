@@ -1,15 +1,15 @@
 #include "ui/app/CMainFrame.h"
 
-#include "ui/app/CAppLook.h"
+#include "ui/app/AppLook.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CConfigDocumentInfo.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CGeneralSettingsDlg.h"
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CRibbonAppMenu.h"
 #include "ui/app/CRibbonBar.h"
@@ -109,11 +109,11 @@ CMainFrame::CMainFrame()
     g_instance = this;
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(kAppTitle);
-    setWindowIcon(CIcons::logo(64));
+    setWindowIcon(AppIcons::logo(64));
 
     for (const CommandDef& c : kCommands)
         makeAction(c.id, QString::fromLatin1(c.text), QString::fromLatin1(c.icon));
-    for (const auto& look : CAppLook::ribbonEntries() + CAppLook::otherEntries()) {
+    for (const auto& look : AppLook::ribbonEntries() + AppLook::otherEntries()) {
         QAction* a = makeAction(look.id, look.menuText, QString());
         a->setCheckable(true);
     }
@@ -204,7 +204,7 @@ QAction* CMainFrame::makeAction(int id, const QString& text, const QString& icon
     a->setObjectName(QStringLiteral("command:%1").arg(id));
     a->setData(id);
     if (!icon.isEmpty())
-        a->setIcon(CIcons::icon(icon));
+        a->setIcon(AppIcons::icon(icon));
     a->setToolTip(QString(text).remove(QLatin1Char('&')));
     connect(a, &QAction::triggered, this, [this, id] { executeCommand(id); });
     m_actions.insert(id, a);
@@ -243,12 +243,12 @@ void CMainFrame::buildApplicationMenu()
     printMenu->addAction(action(ID_FILE_PRINT_SETUP));
     menu->addAction(action(ID_FILE_CLOSE));
     menu->addSeparator();
-    QMenu* styles = menu->addMenu(CIcons::icon(QStringLiteral("style")), QStringLiteral("St&yle"));
+    QMenu* styles = menu->addMenu(AppIcons::icon(QStringLiteral("style")), QStringLiteral("St&yle"));
     styles->setObjectName(QStringLiteral("styleMenu"));
-    for (const auto& look : CAppLook::ribbonEntries())
+    for (const auto& look : AppLook::ribbonEntries())
         styles->addAction(action(look.id));
     styles->addSeparator();
-    for (const auto& look : CAppLook::otherEntries())
+    for (const auto& look : AppLook::otherEntries())
         styles->addAction(action(look.id));
     menu->addAction(action(ID_WINDOW_MANAGER));
     menu->addAction(action(ID_VIEW_ERRORLOG));
@@ -476,7 +476,7 @@ void CMainFrame::updateCommandUI()
 bool CMainFrame::updateCommand(CCmdUI& ui)
 {
     const int id = ui.id;
-    if (CAppLook::isValid(id)) {
+    if (AppLook::isValid(id)) {
         ui.enable();
         ui.setCheck(id == settings().applicationLook);
         return true;
@@ -507,7 +507,7 @@ bool CMainFrame::updateCommand(CCmdUI& ui)
 
 bool CMainFrame::onCommand(int id)
 {
-    if (CAppLook::isValid(id)) {
+    if (AppLook::isValid(id)) {
         setAppLook(id);
         return true;
     }
@@ -715,7 +715,7 @@ CDocument* CMainFrame::chooseConfigDocument(bool last, bool plain)
 
 void CMainFrame::setAppLook(int look)
 {
-    settings().applicationLook = CAppLook::apply(look);
+    settings().applicationLook = AppLook::apply(look);
     m_ribbon->setLook(settings().applicationLook);
     settings().saveApplicationLook();
     updateCommandUI();

@@ -1,7 +1,7 @@
 #include "ui/app/CRibbonBar.h"
 
-#include "ui/app/CAppLook.h"
-#include "ui/app/CIcons.h"
+#include "ui/app/AppLook.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CRibbonAppMenu.h"
 #include "ui/app/CRibbonPanel.h"
 
@@ -25,7 +25,7 @@ CRibbonBar::CRibbonBar(QWidget* parent)
     m_appButton = new QToolButton(this);
     m_appButton->setObjectName(QStringLiteral("applicationButton"));
     m_appButton->setText(QStringLiteral("File"));
-    m_appButton->setIcon(CIcons::logo(24));
+    m_appButton->setIcon(AppIcons::logo(24));
     m_appButton->setIconSize(QSize(20, 20));
     m_appButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_appButton->setPopupMode(QToolButton::InstantPopup);
@@ -214,7 +214,7 @@ void CRibbonBar::showEvent(QShowEvent* event)
 
 void CRibbonBar::setLook(int look)
 {
-    setStyleSheet(CAppLook::ribbonStyleSheet(look));
+    setStyleSheet(AppLook::ribbonStyleSheet(look));
     // Another look may draw the buttons larger or smaller.
     scheduleFit();
 }

@@ -2,7 +2,7 @@
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBusyState.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CMainFrame.h"
 #include "core/app/CUserInterface.h"
@@ -58,17 +58,17 @@ void CConfigDocument::setPathName(const QString& path, bool addToRecent)
 
 bool CConfigDocument::isModified() const
 {
-    return m_doc->IsModified();
+    return m_doc->isModified();
 }
 
 void CConfigDocument::setModifiedFlag(bool modified)
 {
-    m_doc->SetModifiedFlag(modified);
+    m_doc->setModifiedFlag(modified);
 }
 
 bool CConfigDocument::onNewDocument()
 {
-    if (!m_doc->OnNewDocument())
+    if (!m_doc->newDocument())
         return false;
     m_doc->setTitle(title());
     return true;
@@ -76,7 +76,7 @@ bool CConfigDocument::onNewDocument()
 
 bool CConfigDocument::onOpenDocument(const QString& path)
 {
-    if (!m_doc->OnOpenDocument(path))
+    if (!m_doc->openDocument(path))
         return false;
     // An automatic connection that failed says why, without a message in the way.
     if (CAppSettings::active().autoConnect && m_doc->connectionState() == CBrivaneDoc::StateOffline)
@@ -86,7 +86,7 @@ bool CConfigDocument::onOpenDocument(const QString& path)
 
 bool CConfigDocument::onSaveDocument(const QString& path)
 {
-    if (!m_doc->OnSaveDocument(path))
+    if (!m_doc->saveDocument(path))
         return false;
     m_savedInQuestion = true;
     // The file now holds what the user decided to keep.
@@ -162,12 +162,12 @@ bool CConfigDocument::saveModified()
     }
     const bool wasModified = isModified();
     m_savedInQuestion = false;
-    if (!m_doc->SaveModified())
+    if (!m_doc->saveModified())
         return false;
     // "No" clears the core's mark, but the document closes only if nobody cancels
     // later (an exit asks every document first): until then its changes stay marked.
     if (wasModified && !m_savedInQuestion)
-        m_doc->SetModifiedFlag(true);
+        m_doc->setModifiedFlag(true);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/editing/CBitmapParamEditDlg.h"
 
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/model/CParam.h"
 
 #include <QCheckBox>
@@ -60,7 +60,7 @@ void CBitmapParamEditDlg::buildValueArea(QFormLayout* form)
 
 void CBitmapParamEditDlg::exchangeIn()
 {
-    const quint32 value = CParamEditing::bitsOf(m_newValue);
+    const quint32 value = ParamEditing::bitsOf(m_newValue);
     for (int i = 0; i < 32; ++i)
         m_bits[i] = value & (1u << i);
     CParamEditDlg::exchangeIn();
@@ -78,7 +78,7 @@ bool CBitmapParamEditDlg::exchangeOut()
         if (m_bits[i])
             value |= 1u << i;
     }
-    m_newValue = CParamEditing::valueOfBits(value);
+    m_newValue = ParamEditing::valueOfBits(value);
     return true;
 }
 
@@ -103,7 +103,7 @@ bool CChoiceBitmapDlg::exchangeOut()
     CBitmapParamEditDlg::exchangeOut();
     const int count = m_param ? int(std::min<qsizetype>(m_param->choices.size(), 32)) : 32;
     const quint32 mask = count >= 32 ? 0xffffffffu : (1u << count) - 1;
-    m_newValue = CParamEditing::valueOfBits(CParamEditing::bitsOf(m_newValue) & mask);
+    m_newValue = ParamEditing::valueOfBits(ParamEditing::bitsOf(m_newValue) & mask);
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "ui/editing/CDirectoryView.h"
 
-#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/ConfigPrint.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
-#include "ui/app/CIcons.h"
+#include "ui/app/CommandId.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CMainFrame.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -109,7 +109,7 @@ void CDirectoryView::rebuild()
     setUpdatesEnabled(false);
     clear();
     m_items.clear();
-    addItems(nullptr, m_tree.root(), CIcons::treeImages());
+    addItems(nullptr, m_tree.root(), AppIcons::treeImages());
     ++m_builds;
     m_building = false;
 
@@ -232,21 +232,21 @@ void CDirectoryView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        CConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CDirectoryView::updateCommand(CCmdUI& ui)
 {
     switch (ui.id) {
     case ID_EDIT_COPY:
-        ui.enable(!CBusyFlag::isSet() && canCopy());
+        ui.enable(!BusyFlag::isSet() && canCopy());
         return true;
     case ID_EDIT_PASTE:
-        ui.enable(!CBusyFlag::isSet() && canPaste());
+        ui.enable(!BusyFlag::isSet() && canPaste());
         return true;
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
-        ui.enable(!CBusyFlag::isSet());
+        ui.enable(!BusyFlag::isSet());
         return true;
     default:
         return false;

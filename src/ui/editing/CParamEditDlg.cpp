@@ -2,7 +2,7 @@
 
 #include "ui/app/CParameterHelp.h"
 #include "core/app/CUserInterface.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 #include "core/model/CParam.h"
 
 #include <QComboBox>
@@ -120,7 +120,7 @@ bool CParamEditDlg::exchangeOut()
         return true;
     const QString text = m_newEdit->text();
     if (m_param) {
-        const QString problem = CParamEditing::validate(*m_param, text);
+        const QString problem = ParamEditing::validate(*m_param, text);
         if (!problem.isEmpty()) {
             reportMessage(problem, QString(), MsgButtons::Ok, MsgIcon::Warning);
             m_newEdit->setFocus();
@@ -128,7 +128,7 @@ bool CParamEditDlg::exchangeOut()
             return false;
         }
     }
-    m_newValue = m_param ? CParamEditing::storedValue(*m_param, text) : text;
+    m_newValue = m_param ? ParamEditing::storedValue(*m_param, text) : text;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "ui/editing/CParamEditIPDlg.h"
 
 #include "core/app/CUserInterface.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -16,7 +16,7 @@ CParamEditIPDlg::CParamEditIPDlg(QWidget* parent)
 
 void CParamEditIPDlg::buildValueArea(QFormLayout* form)
 {
-    m_currentAddress = CParamEditing::parseAddress(m_current);
+    m_currentAddress = ParamEditing::parseAddress(m_current);
     m_newAddress = m_currentAddress;
     static const QRegularExpression octets(QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){0,3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)?$"));
     m_currentAddressEdit = new QLineEdit(this);
@@ -33,21 +33,21 @@ void CParamEditIPDlg::buildValueArea(QFormLayout* form)
 void CParamEditIPDlg::exchangeIn()
 {
     CParamEditDlg::exchangeIn();
-    m_currentAddressEdit->setText(CParamEditing::addressText(m_currentAddress));
-    m_newAddressEdit->setText(CParamEditing::addressText(m_newAddress));
+    m_currentAddressEdit->setText(ParamEditing::addressText(m_currentAddress));
+    m_newAddressEdit->setText(ParamEditing::addressText(m_newAddress));
 }
 
 bool CParamEditIPDlg::exchangeOut()
 {
     bool ok = false;
-    const quint32 address = CParamEditing::parseAddress(m_newAddressEdit->text(), &ok);
+    const quint32 address = ParamEditing::parseAddress(m_newAddressEdit->text(), &ok);
     if (!ok) {
         // An address with missing fields cannot be sent; the controller needs four octets.
-        reportMessage(CParamEditing::addressMessage(), QString(), MsgButtons::Ok, MsgIcon::Warning);
+        reportMessage(ParamEditing::addressMessage(), QString(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     m_securityLevel = levelBox()->currentIndex();
     m_newAddress = address;
-    m_newValue = CParamEditing::addressText(address);
+    m_newValue = ParamEditing::addressText(address);
     return true;
 }

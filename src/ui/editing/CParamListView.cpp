@@ -1,19 +1,19 @@
 #include "ui/editing/CParamListView.h"
 
 #include "ui/editing/CBitmapParamEditDlg.h"
-#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/ConfigPrint.h"
 #include "ui/editing/CParamEditIPDlg.h"
 
 #include "core/app/CAppSettings.h"
-#include "core/app/CBusyFlag.h"
+#include "core/app/BusyFlag.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 #include "ui/app/CParameterHelp.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
 #include "core/editing/CParamCodeCache.h"
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,17 +116,17 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
     // One list of cells, so the item sizes its columns once.
     QStringList cells;
     cells.reserve(showLevel ? 5 : 4);
-    cells << code << CParamEditing::listDescription(p, valueRow, table);
-    if (!CParamEditing::isKeyColumn(p.columnName)) {
-        const QString value = CParamEditing::valueText(p, valueRow);
+    cells << code << ParamEditing::listDescription(p, valueRow, table);
+    if (!ParamEditing::isKeyColumn(p.columnName)) {
+        const QString value = ParamEditing::valueText(p, valueRow);
         QString level;
         if (showLevel) {
-            level = CParamEditing::levelText(p);
+            level = ParamEditing::levelText(p);
             // A parameter without a level cannot be changed from here.
             if (level.isEmpty())
                 p.flags |= CParam::FlagReadOnly;
         }
-        cells << value << CParamEditing::commentText(p);
+        cells << value << ParamEditing::commentText(p);
         if (showLevel)
             cells << level;
     }
@@ -155,20 +155,20 @@ void CParamListView::fill(CSubdirectory* sub)
 
     QList<QTreeWidgetItem*> items;
     CDirectory* dir = sub ? sub->owner() : m_directory;
-    if (sub && CParamEditing::blockCount(*dir) > 0) {
-        const int blocks = CParamEditing::blockCount(*dir);
+    if (sub && ParamEditing::blockCount(*dir) > 0) {
+        const int blocks = ParamEditing::blockCount(*dir);
         for (int i = 0; i < blocks && sub->index() + i < dir->subdirCount(); ++i) {
             const CSubdirectory* block = dir->subdir(sub->index() + i);
-            const CParamCodeCache& codes = CParamEditing::codesOf(*dir, block);
+            const CParamCodeCache& codes = ParamEditing::codesOf(*dir, block);
             for (const auto& p : block->params())
                 items << makeRow(*p, showLevel, m_baseRow + i, dir->tableName(), codes.code(p->columnName));
         }
     } else if (sub) {
-        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, sub);
+        const CParamCodeCache& codes = ParamEditing::codesOf(*dir, sub);
         for (const auto& p : sub->params())
             items << makeRow(*p, showLevel, m_baseRow, dir->tableName(), codes.code(p->columnName));
     } else if (dir && !dir->ownParams().empty()) {
-        const CParamCodeCache& codes = CParamEditing::codesOf(*dir, nullptr);
+        const CParamCodeCache& codes = ParamEditing::codesOf(*dir, nullptr);
         for (const auto& p : dir->ownParams())
             items << makeRow(*p, showLevel, 0, dir->tableName(), codes.code(p->columnName));
     }
@@ -254,7 +254,7 @@ bool CParamListView::editRow(int row)
         return false;
     refreshRow(row);
     if (CBrivaneDoc* doc = core())
-        doc->SetModifiedFlag(true);
+        doc->setModifiedFlag(true);
     if (document())
         document()->updateAllViews(this);
     return true;
@@ -266,43 +266,43 @@ void CParamListView::refreshRow(int row)
     CParam* p = paramAt(row);
     if (!item || !p)
         return;
-    item->setText(ColValue, CParamEditing::valueText(*p, p->editRow));
+    item->setText(ColValue, ParamEditing::valueText(*p, p->editRow));
     if (columnCount() > ColSecurity)
-        item->setText(ColSecurity, CParamEditing::levelText(*p));
+        item->setText(ColSecurity, ParamEditing::levelText(*p));
 }
 
 bool CParamListView::edit(CParam& p)
 {
     CBrivaneDoc* doc = core();
-    if (CBusyFlag::isSet() || !doc || !m_directory)
+    if (BusyFlag::isSet() || !doc || !m_directory)
         return false;
-    const QString refusal = CParamEditing::readOnlyMessage(p);
+    const QString refusal = ParamEditing::readOnlyMessage(p);
     if (!refusal.isEmpty()) {
         reportMessage(refusal);
         return false;
     }
 
     std::unique_ptr<CParamEditDlg> dlg;
-    switch (CParamEditing::dialogFor(m_directory->tableName(), p)) {
-    case CParamEditing::Dialog::AlarmBits:
+    switch (ParamEditing::dialogFor(m_directory->tableName(), p)) {
+    case ParamEditing::Dialog::AlarmBits:
         dlg = std::make_unique<CAlarmBitmapDlg>(this);
         break;
-    case CParamEditing::Dialog::MeterBits:
+    case ParamEditing::Dialog::MeterBits:
         dlg = std::make_unique<CMeterBitmapDlg>(this);
         break;
-    case CParamEditing::Dialog::ProductBits:
+    case ParamEditing::Dialog::ProductBits:
         dlg = std::make_unique<CProductBitmapDlg>(this);
         break;
-    case CParamEditing::Dialog::AdditiveBits:
+    case ParamEditing::Dialog::AdditiveBits:
         dlg = std::make_unique<CAdditiveBitmapDlg>(this);
         break;
-    case CParamEditing::Dialog::ChoiceBits:
+    case ParamEditing::Dialog::ChoiceBits:
         dlg = std::make_unique<CChoiceBitmapDlg>(this);
         break;
-    case CParamEditing::Dialog::Address:
+    case ParamEditing::Dialog::Address:
         dlg = std::make_unique<CParamEditIPDlg>(this);
         break;
-    case CParamEditing::Dialog::General:
+    case ParamEditing::Dialog::General:
         dlg = std::make_unique<CParamEditDlg>(this);
         break;
     }
@@ -310,11 +310,11 @@ bool CParamListView::edit(CParam& p)
     const int row = p.editRow != 0 ? p.editRow : m_baseRow;
     const QString raw = p.value(row);
     const bool missing = raw == QLatin1String("(null)");
-    dlg->m_caption = CParamEditing::caption(*m_directory, m_subdirectory, row, p);
+    dlg->m_caption = ParamEditing::caption(*m_directory, m_subdirectory, row, p);
     dlg->m_current = missing ? QString() : raw;
     dlg->m_newValue = missing ? QString() : p.formatValue(raw);
     dlg->m_help = p.helpText;
-    dlg->m_range = CParamEditing::rangeText(p);
+    dlg->m_range = ParamEditing::rangeText(p);
     dlg->m_securityLevel = p.securityLevelIndex >= 0 && p.securityLevelIndex <= 4 ? p.securityLevelIndex : -1;
     dlg->m_param = &p;
     dlg->m_helpId = p.id + 10000;
@@ -323,14 +323,14 @@ bool CParamListView::edit(CParam& p)
     const int result = g_runner ? g_runner(*dlg) : dlg->exec();
     if (result != QDialog::Accepted)
         return false;
-    return CParamEditing::apply(*doc, *m_directory, p, row, dlg->m_newValue, dlg->m_securityLevel);
+    return ParamEditing::apply(*doc, *m_directory, p, row, dlg->m_newValue, dlg->m_securityLevel);
 }
 
 void CParamListView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        CConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CParamListView::updateCommand(CCmdUI& ui)
@@ -338,7 +338,7 @@ bool CParamListView::updateCommand(CCmdUI& ui)
     switch (ui.id) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_DIRECT:
-        ui.enable(!CBusyFlag::isSet());
+        ui.enable(!BusyFlag::isSet());
         return true;
     default:
         return false;
@@ -376,7 +376,7 @@ QList<QAction*> CParamListView::contextActions(int row)
         return actions;
     auto* edit = new QAction(QStringLiteral("&Edit..."), this);
     edit->setObjectName(QStringLiteral("editParameter"));
-    edit->setEnabled(!CBusyFlag::isSet() && CParamEditing::readOnlyMessage(*p).isEmpty());
+    edit->setEnabled(!BusyFlag::isSet() && ParamEditing::readOnlyMessage(*p).isEmpty());
     connect(edit, &QAction::triggered, this, [this, row] { editRow(row); });
     auto* copy = new QAction(QStringLiteral("&Copy Value"), this);
     copy->setObjectName(QStringLiteral("copyValue"));

@@ -1,7 +1,7 @@
 #include "ui/transfer/CErrorLogView.h"
 
 #include "ui/app/CDocument.h"
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/CMdiChild.h"
 #include "core/app/CDownloadLog.h"
 
@@ -124,7 +124,7 @@ CErrorLogView* CErrorLogView::show(QMdiArea* area, CDocument* document)
             auto* frame = new CMdiChild(document, nullptr);
             frame->setAuxiliary(true);
             frame->setShowsModified(false);
-            frame->setWindowIcon(CIcons::icon(QStringLiteral("errorlog")));
+            frame->setWindowIcon(AppIcons::icon(QStringLiteral("errorlog")));
             frame->setWidget(g_view);
             frame->setFixedTitle(g_view->frameTitle());
             connect(g_view, &QWidget::windowTitleChanged, frame, &CMdiChild::setFixedTitle);

@@ -1,8 +1,8 @@
-#include "core/app/CStringTable.h"
+#include "core/app/StringTable.h"
 
 #include <QHash>
 
-QString CStringTable::text(int id)
+QString StringTable::text(int id)
 {
     static const QHash<int, QString> table = {
         {IDS_SOCKETS_INIT_FAILED, QStringLiteral("Windows sockets initialization failed.")},

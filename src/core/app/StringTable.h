@@ -3,7 +3,7 @@
 #include <QString>
 
 // The program's numbered message texts.
-namespace CStringTable {
+namespace StringTable {
 
 enum : int {
     IDS_SOCKETS_INIT_FAILED = 106,
@@ -12,4 +12,4 @@ enum : int {
 // The text of a string resource; empty for an unknown number.
 QString text(int id);
 
-} // namespace CStringTable
+} // namespace StringTable

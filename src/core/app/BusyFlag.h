@@ -2,7 +2,7 @@
 
 // The main frame's busy flag: set while a progress window exists. Core operations
 // that would start another piece of work check it and refuse while it is set.
-namespace CBusyFlag {
+namespace BusyFlag {
 bool isSet();
 void set(bool busy);
-} // namespace CBusyFlag
+} // namespace BusyFlag

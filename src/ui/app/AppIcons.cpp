@@ -1,4 +1,4 @@
-#include "ui/app/CIcons.h"
+#include "ui/app/AppIcons.h"
 
 #include <QHash>
 #include <QIconEngine>
@@ -730,7 +730,7 @@ private:
 
 } // namespace
 
-QIcon CIcons::icon(const QString& name)
+QIcon AppIcons::icon(const QString& name)
 {
     const auto it = drawings().constFind(name);
     if (it == drawings().constEnd())
@@ -738,14 +738,14 @@ QIcon CIcons::icon(const QString& name)
     return QIcon(new CPaintedIconEngine(*it));
 }
 
-QStringList CIcons::names()
+QStringList AppIcons::names()
 {
     QStringList all = drawings().keys();
     all.sort();
     return all;
 }
 
-QList<QIcon> CIcons::treeImages()
+QList<QIcon> AppIcons::treeImages()
 {
     QList<QIcon> images;
     const QIcon config = icon(QStringLiteral("tree-config"));
@@ -759,7 +759,7 @@ QList<QIcon> CIcons::treeImages()
     return images;
 }
 
-QPixmap CIcons::logo(int size, qreal devicePixelRatio)
+QPixmap AppIcons::logo(int size, qreal devicePixelRatio)
 {
     QPixmap pm(QSize(size, size) * devicePixelRatio);
     pm.fill(Qt::transparent);

@@ -1,6 +1,6 @@
-#include "ui/app/CAppLook.h"
+#include "ui/app/AppLook.h"
 
-#include "ui/app/CCommandIds.h"
+#include "ui/app/CommandId.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -8,7 +8,7 @@
 
 namespace {
 
-int g_current = CAppLook::kDefault;
+int g_current = AppLook::kDefault;
 int g_office2007 = ID_VIEW_APPLOOK_OFF_2007_BLUE;
 
 struct Colours
@@ -66,7 +66,7 @@ int resolve(int look)
 
 } // namespace
 
-QList<CAppLook::Entry> CAppLook::ribbonEntries()
+QList<AppLook::Entry> AppLook::ribbonEntries()
 {
     return {
         {ID_VIEW_APPLOOK_OFF_2007_BLUE, QStringLiteral("Office 2007 (&Blue Style)")},
@@ -77,7 +77,7 @@ QList<CAppLook::Entry> CAppLook::ribbonEntries()
     };
 }
 
-QList<CAppLook::Entry> CAppLook::otherEntries()
+QList<AppLook::Entry> AppLook::otherEntries()
 {
     return {
         {ID_VIEW_APPLOOK_WIN_2000, QStringLiteral("Windows &2000")},
@@ -89,12 +89,12 @@ QList<CAppLook::Entry> CAppLook::otherEntries()
     };
 }
 
-bool CAppLook::isValid(int look)
+bool AppLook::isValid(int look)
 {
     return look >= ID_VIEW_APPLOOK_WIN_2000 && look <= ID_VIEW_APPLOOK_WINDOWS_7;
 }
 
-QString CAppLook::styleName(int look)
+QString AppLook::styleName(int look)
 {
     // The two oldest looks keep the flat, bevelled classic controls.
     switch (resolve(look)) {
@@ -108,7 +108,7 @@ QString CAppLook::styleName(int look)
     }
 }
 
-QPalette CAppLook::palette(int look)
+QPalette AppLook::palette(int look)
 {
     const Colours c = coloursOf(resolve(look));
     QPalette p;
@@ -137,7 +137,7 @@ QPalette CAppLook::palette(int look)
     return p;
 }
 
-QString CAppLook::ribbonStyleSheet(int look)
+QString AppLook::ribbonStyleSheet(int look)
 {
     const Colours c = coloursOf(resolve(look));
     const bool flat = resolve(look) == ID_VIEW_APPLOOK_WIN_2000;
@@ -158,7 +158,7 @@ QString CAppLook::ribbonStyleSheet(int look)
              c.text.lightness() > 128 ? QStringLiteral("#8a8a8a") : QStringLiteral("#8d8d8d"));
 }
 
-int CAppLook::apply(int look)
+int AppLook::apply(int look)
 {
     if (!isValid(look))
         look = kDefault;
@@ -174,7 +174,7 @@ int CAppLook::apply(int look)
     return look;
 }
 
-int CAppLook::current()
+int AppLook::current()
 {
     return g_current;
 }

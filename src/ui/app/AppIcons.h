@@ -7,7 +7,7 @@
 
 // The program's pictures, drawn with QPainter at whatever size and pixel ratio
 // the screen asks for, so they stay sharp on high-density displays.
-namespace CIcons {
+namespace AppIcons {
 
 // A ribbon or menu picture by name ("open", "readall", "tree-arm" ...). An unknown
 // name gives an empty icon.
@@ -31,4 +31,4 @@ enum TreeImage : int {
 // The About box's picture.
 QPixmap logo(int size, qreal devicePixelRatio = 1.0);
 
-} // namespace CIcons
+} // namespace AppIcons

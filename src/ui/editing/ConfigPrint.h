@@ -11,7 +11,7 @@ class QWidget;
 
 // Printing from the tree and the list: the selection (the current subdirectory,
 // else the current directory) or the whole configuration, in the model's text layout.
-namespace CConfigPrint {
+namespace ConfigPrint {
 
 // "<title> - <Month dd, yyyy HH:mm >".
 QString heading(const QString& title, const QDateTime& when);
@@ -23,4 +23,4 @@ bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, cons
 // direct prints at once on the default printer (Quick Print).
 bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub, bool direct);
 
-} // namespace CConfigPrint
+} // namespace ConfigPrint

@@ -14,7 +14,7 @@ class CSubdirectory;
 // The rules of the parameter list and its edit dialogs that need no widget: which
 // dialog edits a parameter, the texts shown, the checks on a typed value and how
 // an accepted edit is applied to the configuration.
-namespace CParamEditing {
+namespace ParamEditing {
 
 // ChoiceBits: one box per choice of a bit-mask column that has no dialog of its own.
 enum class Dialog { General, Address, AlarmBits, MeterBits, ProductBits, AdditiveBits, ChoiceBits };
@@ -98,4 +98,4 @@ void setOnlineWriter(OnlineWriter writer);
 // Gives a level to every parameter of the configuration with this id.
 void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex);
 
-} // namespace CParamEditing
+} // namespace ParamEditing

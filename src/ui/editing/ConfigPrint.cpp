@@ -1,4 +1,4 @@
-#include "ui/editing/CConfigPrint.h"
+#include "ui/editing/ConfigPrint.h"
 
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -10,7 +10,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-namespace CConfigPrint {
+namespace ConfigPrint {
 
 QString heading(const QString& title, const QDateTime& when)
 {
@@ -70,4 +70,4 @@ bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CD
     return false;
 }
 
-} // namespace CConfigPrint
+} // namespace ConfigPrint

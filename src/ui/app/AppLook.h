@@ -8,7 +8,7 @@ class QWidget;
 
 // The selectable visual styles. Each number (205 to 219) maps to a Qt style, a
 // palette and the ribbon's colours; the number is what "ApplicationLook" stores.
-namespace CAppLook {
+namespace AppLook {
 
 struct Entry
 {
@@ -33,4 +33,4 @@ QString ribbonStyleSheet(int look);
 int apply(int look);
 int current();
 
-} // namespace CAppLook
+} // namespace AppLook

@@ -1,4 +1,4 @@
-#include "core/editing/CParamEditing.h"
+#include "core/editing/ParamEditing.h"
 
 #include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-CParamEditing::OnlineWriter g_writer;
+ParamEditing::OnlineWriter g_writer;
 
 bool isOneOf(const QString& s, std::initializer_list<const char*> names)
 {
@@ -44,7 +44,7 @@ QString limitText(float v)
 
 } // namespace
 
-namespace CParamEditing {
+namespace ParamEditing {
 
 Dialog dialogFor(const QString& directoryTable, const QString& column)
 {
@@ -393,4 +393,4 @@ bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QS
     return true;
 }
 
-} // namespace CParamEditing
+} // namespace ParamEditing
