@@ -19,16 +19,18 @@ class RespondingStream : public ComStream
 {
 public:
     using Responder = std::function<QByteArray(int address, const QByteArray& command)>;
-    explicit RespondingStream(Responder responder) : ComStream(7734), m_responder(std::move(responder)) { m_open = true; }
-
-    QList<QByteArray> commands; // as received, "address command"
+    RespondingStream(Responder responder, QList<QByteArray>& commands)
+        : ComStream(7734), m_responder(std::move(responder)), m_commands(commands)
+    {
+        m_open = true;
+    }
 
     bool write(const QByteArray& bytes) override
     {
         // "*" two address digits, the command, CR LF.
         const int address = bytes.mid(1, 2).toInt();
         const QByteArray command = bytes.mid(3, bytes.size() - 5);
-        commands << QByteArray::number(address) + ' ' + command;
+        m_commands << QByteArray::number(address) + ' ' + command;
         const QByteArray answer = m_responder(address, command);
         if (!answer.isNull())
             m_input += HostFraming::terminalAnswer(HostFraming::addressText(address), answer);
@@ -49,6 +51,8 @@ public:
             if (end >= 0 && quint8(c) == end)
                 return int(out.size());
         }
+        if (end < 0)
+            return int(out.size());
         m_status = ProtocolError;
         out.clear();
         return 0;
@@ -67,6 +71,7 @@ public:
 
 private:
     Responder m_responder;
+    QList<QByteArray>& m_commands;
     QByteArray m_input;
 };
 
@@ -79,16 +84,15 @@ public:
     {
         if (!responder)
             responder = [](int, const QByteArray& command) { return command + " OK"; };
-        auto stream = std::make_unique<RespondingStream>(std::move(responder));
-        stream_ = stream.get();
-        m_protocol = std::make_unique<TerminalProtocol>(std::move(stream));
+        m_protocol = std::make_unique<TerminalProtocol>(std::make_unique<RespondingStream>(std::move(responder), commands));
     }
 
     int state = 4;
     std::array<int, 6> arms = {1, 2, 0, 0, 0, 0};
     int offlineCalls = 0;
     QStringList transfers;
-    RespondingStream* stream_ = nullptr;
+    QList<QByteArray> commands; // as the controller received them, "address command"
+
 
     int connectionState() const override { return state; }
     TarnProtocol* protocol() override { return m_protocol.get(); }
@@ -98,7 +102,6 @@ public:
         ++offlineCalls;
         state = 1;
         m_protocol.reset();
-        stream_ = nullptr;
     }
     void pullAll() override { transfers << QStringLiteral("pull"); }
     void pushAll() override { transfers << QStringLiteral("push"); }
@@ -139,10 +142,10 @@ class TerminalTestInterface : public CScriptedUserInterface
 public:
     int cancelAfterPumps = -1;
     int pumps = 0;
-    QStringList texts;
+    QStringList progress; // the progress window's texts
     std::unique_ptr<CProgress> beginProgress(const QString&) override
     {
         pumps = 0;
-        return std::make_unique<CountingProgress>(cancelAfterPumps, texts, pumps);
+        return std::make_unique<CountingProgress>(cancelAfterPumps, progress, pumps);
     }
 };
