@@ -1,57 +1,27 @@
 #pragma once
 
-#include "TestSupport.h"
-
 #include <QProcess>
-#include <QRegularExpression>
-#include <QtTest>
+#include <QStringList>
 
 // brivane-sim for one test: started with the given options on a free loopback port,
 // ready once it says so, stopped (and its serial link removed) when destroyed.
-class SimProcess {
+class SimProcess
+{
 public:
-    bool start(const QStringList& options)
-    {
-        m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
-        m_process.setArguments(QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains("brivane-sim: ready") && !deadline.hasExpired()) {
-            if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-                break;
-            out += m_process.readAllStandardOutput();
-        }
-        m_out = out;
-        const auto match = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out));
-        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return out.contains("brivane-sim: ready") && m_port > 0;
-    }
-    ~SimProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    SimProcess() = default;
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    // Starts (a running simulator is stopped first); false unless it said it is ready.
+    bool start(const QStringList& options);
+    // Starts it on a writable copy of the default configuration at store, so that
+    // what it is sent lands in a file the test can read.
+    bool startWithStore(const QString& store, const QStringList& options = {});
+    void stop();
     int port() const { return m_port; }
     // With --trace: "ADDRESS TEXT" of every frame received so far.
-    QStringList frames()
-    {
-        m_process.waitForReadyRead(200);
-        m_out += m_process.readAllStandardOutput();
-        QStringList list;
-        for (const QByteArray& line : m_out.split('\n')) {
-            if (line.startsWith("frame "))
-                list << QString::fromLatin1(line.mid(6));
-        }
-        return list;
-    }
+    QStringList frames();
 
 private:
     QProcess m_process;
