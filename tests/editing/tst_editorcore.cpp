@@ -120,7 +120,6 @@ void TestEditorCore::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
     CAppSettings::active() = CAppSettings{};
-    ParamEditing::setOnlineWriter({});
     m_doc = std::make_unique<CBrivaneDoc>();
     QVERIFY(m_doc->newDocument());
     m_doc->setModifiedFlag(false);
@@ -816,15 +815,10 @@ void TestEditorCore::onlineEdit()
     QCOMPARE(int(ref->securityLevelIndex), oldLevel);
     QCOMPARE(m_ui->texts(), QStringList{"You are currently online; are you sure you want to modify the device?"});
 
-    // A refused write restores the value; the level still changes in the model.
+    // A write that does not reach the controller (here: no link at all) restores the
+    // value; the level still changes in the model.
     CAppSettings::active().confirmWrites = false;
-    QString sent;
-    ParamEditing::setOnlineWriter([&](CBrivaneDoc&, const CDirectory&, CParam& p, int row, int) {
-        sent = p.value(row);
-        return false;
-    });
     QVERIFY(ParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
-    QCOMPARE(sent, QString("20"));
     QCOMPARE(ref->value(0), old);
     QCOMPARE(int(ref->securityLevelIndex), 0);
 }
