@@ -96,6 +96,8 @@ private slots:
     void labelsCarryOneNumber();
     void printShowsWhatTheTreeShows();
     void printedCodesAreTheListCodes();
+    void blockKeys_data();
+    void blockKeys();
     void offlineEdit();
     void onlineEdit();
     void deviceCodes();
@@ -779,6 +781,31 @@ void TestEditorCore::printedCodesAreTheListCodes()
     QVERIFY(!lines.isEmpty());
     for (const QString& line : lines)
         QVERIFY2(QRegularExpression("^ ?\\d{3,4} ").match(line).hasMatch(), qPrintable(line));
+}
+
+void TestEditorCore::blockKeys_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("blockKey");
+    QTest::newRow("user alarm row") << "user_alarm_config" << "user_alarm_config_id" << true;
+    QTest::newRow("recipe injector number") << "recipe_inj_config" << "inj_no" << true;
+    QTest::newRow("injector row") << "injector_config" << "injector_config_id" << true;
+    QTest::newRow("a value of a block row") << "serial_port_config" << "baud_rate" << false;
+    // Keys of tables not listed in blocks show their value.
+    QTest::newRow("arm number") << "arm_config" << "arm_no" << false;
+    QTest::newRow("meter row") << "meter_config" << "meter_config_id" << false;
+    QTest::newRow("id that is no key") << "product_config" << "product_id" << false;
+}
+
+void TestEditorCore::blockKeys()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    CParam p;
+    p.tableName = table;
+    p.columnName = column;
+    QTEST(ParamEditing::isBlockKey(table, p), "blockKey");
 }
 
 void TestEditorCore::offlineEdit()

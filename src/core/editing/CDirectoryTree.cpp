@@ -81,9 +81,9 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
 
     static const QStringList reachedByFixedItems = {
         QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-        QStringLiteral("inj_fc_config"),     QStringLiteral("comm_config"),        QStringLiteral("recipe_inj_config"),
+        QStringLiteral("inj_fc_config"),     QStringLiteral("comm_config"),        ControllerLayout::kRecipeInjectorTable,
         QStringLiteral("split_arch")};
-    static const QStringList configChildren = {QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"),
+    static const QStringList configChildren = {ControllerLayout::kLoadArmLayout,      QStringLiteral("pulse_in_config"),
                                                QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
                                                QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config")};
 

@@ -13,7 +13,7 @@ namespace {
 
 const QStringList kRenamedInstanceTables = {
     QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-    QStringLiteral("inj_fc_config"), QStringLiteral("recipe_inj_config")};
+    QStringLiteral("inj_fc_config"), ControllerLayout::kRecipeInjectorTable};
 
 constexpr qint64 kBig = 1 << 20;
 
