@@ -17,8 +17,6 @@ public:
     }
 
     void addHandler(std::unique_ptr<SimCommandHandler> handler) { m_handlers.push_back(std::move(handler)); }
-    // A handler asked before all others, e.g. one that must see every log-in.
-    void addHandlerFirst(std::unique_ptr<SimCommandHandler> handler) { m_handlers.insert(m_handlers.begin(), std::move(handler)); }
     void setRejection(const QByteArray& code, int rejection) { m_rejections.insert(code, rejection); }
 
     bool answers(int address) const { return m_addresses.contains(address); }
