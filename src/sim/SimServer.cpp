@@ -37,9 +37,16 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         controller.setRejection(it.key(), it.value());
     auto load = std::make_unique<SimLoadCommands>(options.addresses, options.flowRate, options.defaultPreset);
+    // A flag for an arm that is not here would be set in vain.
+    auto served = [&](const SimFlagSchedule::Entry& entry, const QString& where) {
+        if (entry.address == 0 || options.addresses.contains(entry.address))
+            return true;
+        error = QStringLiteral("%1: no arm answers at address %2 (see --addresses)").arg(where).arg(entry.address);
+        return false;
+    };
     for (const QString& text : options.flags) {
         SimFlagSchedule::Entry entry;
-        if (!SimFlagSchedule::parseSetting(text, entry, error))
+        if (!SimFlagSchedule::parseSetting(text, entry, error) || !served(entry, QStringLiteral("--flag ") + text))
             return false;
         load->setFlag(entry);
     }
@@ -47,6 +54,10 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
         QList<SimFlagSchedule::Entry> schedule;
         if (!SimFlagSchedule::load(options.flagSchedule, schedule, error))
             return false;
+        for (const SimFlagSchedule::Entry& entry : std::as_const(schedule)) {
+            if (!served(entry, options.flagSchedule))
+                return false;
+        }
         load->setSchedule(std::move(schedule));
     }
     controller.addHandler(std::move(load));
@@ -76,7 +87,8 @@ bool SimServer::start(QString& error)
     m_maxLinks = m_options.maxConnections;
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        m_maxLinks = int(qBound<rlim_t>(1, qMin<rlim_t>(rlim_t(m_maxLinks), limit.rlim_cur > 48 ? limit.rlim_cur - 48 : 1), 1000000));
+        m_maxLinks = int(qBound<rlim_t>(
+            1, qMin<rlim_t>(rlim_t(m_maxLinks), limit.rlim_cur > 48 ? limit.rlim_cur - 48 : 1), 1000000));
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {
         error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_server->errorString());

@@ -208,16 +208,32 @@ void TestSimLoadCycle::scheduleThroughTheLink()
     QCOMPARE(flags, QByteArray());
     QVERIFY2(since.elapsed() >= 1500, qPrintable(QString::number(since.elapsed())));
 
-    // A broken schedule stops the simulator before it listens, naming file and line.
+    // Flags that cannot be set stop the simulator before it listens, with the reason.
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("0 1:AL 1\n10 1:XQ 1\n");
     file.close();
-    QProcess bad;
-    bad.start(TestSupport::binPath(QStringLiteral("brivane-sim")), { "--port", "0", "--flag-schedule", path });
-    QVERIFY(bad.waitForFinished(20000));
-    QCOMPARE(bad.exitCode(), 1);
-    const QByteArray message = bad.readAllStandardError();
-    QVERIFY2(message.contains("flags.txt, line 2: \"XQ\" is not a status flag"), message.constData());
+    const QString far = m_dir.filePath(QStringLiteral("far.txt"));
+    QFile farFile(far);
+    QVERIFY(farFile.open(QIODevice::WriteOnly));
+    farFile.write("10 9:AL 1\n");
+    farFile.close();
+    const struct {
+        QStringList options;
+        int exitCode;
+        const char* message;
+    } refusals[] = {
+        { { "--flag-schedule", path }, 1, "flags.txt, line 2: \"XQ\" is not a status flag" },
+        { { "--flag-schedule", far }, 1, "far.txt: no arm answers at address 9" },
+        { { "--flag", "7:AL=1" }, 1, "--flag 7:AL=1: no arm answers at address 7" },
+        { { "--flag", "2:AL=on" }, 2, "--flag: the state of AL must be 0 or 1" },
+    };
+    for (const auto& r : refusals) {
+        QProcess bad;
+        bad.start(TestSupport::binPath(QStringLiteral("brivane-sim")), QStringList { "--port", "0" } + r.options);
+        QVERIFY(bad.waitForFinished(20000));
+        const QByteArray message = bad.readAllStandardError();
+        QVERIFY2(bad.exitCode() == r.exitCode && message.contains(r.message), message.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimLoadCycle)
