@@ -122,6 +122,16 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
                 return false;
             }
             o.rejections.insert(parts.first().toLatin1(), code);
+        } else if (a == QLatin1String("--long-answer")) {
+            if (!value(v))
+                return false;
+            const QStringList parts = v.split(QLatin1Char('='));
+            int size = 0;
+            if (parts.size() != 2 || parts.first().size() != 2 || !toInt(parts.last(), 3, 1000000, size)) {
+                error = QStringLiteral("--long-answer: \"%1\" is not CODE=N with N from 3 to 1000000").arg(v);
+                return false;
+            }
+            o.longAnswers.insert(parts.first().toLatin1(), size);
         } else if (a == QLatin1String("--db")) {
             if (!value(o.dbPath))
                 return false;
@@ -194,6 +204,8 @@ QString SimOptions::helpText()
                           "  --addresses LIST     addresses that answer, e.g. 1-6 or 1,3,5 (default 1-6);\n"
                           "                       frames to other addresses get no answer\n"
                           "  --reject CODE[=NN]   reject the two-letter command CODE with NO<NN> (default 00)\n"
+                          "  --long-answer CODE=N answer the two-letter command CODE with N characters:\n"
+                          "                       the code, a blank and digits\n"
                           "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
                           "                       DV system_config flow_rate_units (default 2)\n"
                           "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"

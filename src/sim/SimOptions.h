@@ -28,6 +28,7 @@ struct SimOptions {
     int maxConnections = 64;
 
     QMap<QByteArray, int> rejections; // command code -> rejection code
+    QMap<QByteArray, int> longAnswers; // command code -> answer size
     int verifyPolls = 2;
     QByteArray linkProgramming = "2";
     QString dbPath;                     // a configuration file that holds the parameters

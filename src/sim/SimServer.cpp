@@ -36,6 +36,8 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
 {
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         controller.setRejection(it.key(), it.value());
+    for (auto it = options.longAnswers.cbegin(); it != options.longAnswers.cend(); ++it)
+        controller.setLongAnswer(it.key(), it.value());
     auto load = std::make_unique<SimLoadCommands>(options.addresses, options.flowRate, options.defaultPreset);
     // A flag for an arm that is not here would be set in vain.
     auto served = [&](const SimFlagSchedule::Entry& entry, const QString& where) {

@@ -22,15 +22,16 @@ private slots:
     void numberedCommands();
     void answers();
     void verifyingAfterLogout();
+    void longAnswer();
 
 private:
-    std::unique_ptr<SimController> controller(int verifyPolls = 2);
+    std::unique_ptr<SimController> controller(int verifyPolls = 2, const QStringList& more = {});
     QTemporaryDir m_dir;
 };
 
 void TestSimGrammar::initTestCase() { QVERIFY(m_dir.isValid()); }
 
-std::unique_ptr<SimController> TestSimGrammar::controller(int verifyPolls)
+std::unique_ptr<SimController> TestSimGrammar::controller(int verifyPolls, const QStringList& more)
 {
     // As the server assembles it for "--db FILE --verify-polls N".
     static int stores = 0;
@@ -39,7 +40,9 @@ std::unique_ptr<SimController> TestSimGrammar::controller(int verifyPolls)
     options.dbPath = m_dir.filePath(QStringLiteral("store%1.tk4").arg(++stores));
     if (!QFile::copy(TestSupport::defaultConfigPath(), options.dbPath)
         || !SimOptions::parse(
-            { "--port", "0", "--db", options.dbPath, "--verify-polls", QString::number(verifyPolls) }, options, error))
+            QStringList { "--port", "0", "--db", options.dbPath, "--verify-polls", QString::number(verifyPolls) }
+                + more,
+            options, error))
         return nullptr;
     QFile::setPermissions(options.dbPath, QFile::ReadOwner | QFile::WriteOwner);
     auto c = std::make_unique<SimController>(options.addresses);
@@ -199,6 +202,17 @@ void TestSimGrammar::verifyingAfterLogout()
     } while ((answer.at(3) & 8) && ++polls < 10);
     QCOMPARE(polls, 3);
     QVERIFY(answer.startsWith("DV system_config flow_rate_units "));
+}
+
+void TestSimGrammar::longAnswer()
+{
+    // Longer than a terminal's answer buffer; other commands are answered as before.
+    auto sim = controller(2, { "--long-answer", "GD=2100" });
+    QVERIFY(sim);
+    const QByteArray answer = sim->respond(1, "GD");
+    QCOMPARE(answer.size(), 2100);
+    QVERIFY(answer.startsWith("GD 0123456789"));
+    QCOMPARE(sim->respond(1, "EQ"), QByteArray("0000000000000000"));
 }
 
 QTEST_GUILESS_MAIN(TestSimGrammar)
