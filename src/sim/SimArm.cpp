@@ -1,5 +1,6 @@
 #include "sim/SimArm.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,13 @@ QByteArray digits(double value, int width)
 }
 
 } // namespace
+
+bool SimArm::knows(QByteArrayView code)
+{
+    static const char* const codes[] = { "EQ", "AU", "AP", "SB", "SF", "SA", "ST", "SP", "EB", "ET", "RE", "AR", "RP",
+        "RB", "RT", "TN", "FL", "RQ", "RS" };
+    return std::any_of(std::begin(codes), std::end(codes), [&](const char* c) { return code == c; });
+}
 
 void SimArm::advanceTo(qint64 ms)
 {

@@ -22,6 +22,9 @@ public:
 
     // Lets the flow run up to this time; a batch that reaches its preset ends there.
     void advanceTo(qint64 ms);
+    // The codes of the load cycle, "SP" (stop all arms) among them; a quick test that
+    // spares the other commands the parsing.
+    static bool knows(QByteArrayView code);
     // False for a command that is no part of the load cycle. Call advanceTo first.
     bool handle(const SimGrammar::Command& command, QByteArray& answer);
     // Stops the flow as a stop command does.

@@ -47,7 +47,9 @@ bool SimLoadCommands::handle(int address, const QByteArray& command, QByteArray&
 {
     tick();
     // A code and nothing, or a code and its words: "DC1" is no "DC".
-    if (command.size() > 2 && command.at(2) != ' ')
+    if (command.size() < 2 || (command.size() > 2 && command.at(2) != ' '))
+        return false;
+    if (!SimArm::knows(QByteArrayView(command.constData(), 2)))
         return false;
     const auto arm = m_arms.find(address);
     if (arm == m_arms.end())

@@ -115,6 +115,9 @@ SimGrammar::Result SimParamStore::parseNumbered(int address, const QByteArray& c
 
 void SimParamStore::observe(int, const QByteArray& command)
 {
+    // Most commands are neither; they pass without a copy.
+    if (command.size() > 8 || !(command.contains("HI") || command.contains("LO")))
+        return;
     const QByteArray plain = command.simplified();
     if (plain == "HI")
         m_programMode = true;
