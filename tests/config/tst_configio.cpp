@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/session/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
 #include "core/db/CDbSQLite.h"
@@ -53,7 +54,7 @@ private slots:
 
 private:
     QString copyOfDefault(const QString& name);
-    bool readBase(CConfigModel& model, CBrivaneDoc::Settings& settings);
+    bool readBase(CConfigModel& model, CLinkSettings& settings);
     QTemporaryDir m_dir;
     std::unique_ptr<CCoreSession> m_session;
     std::unique_ptr<CScriptedUserInterface> m_ui;
@@ -83,7 +84,7 @@ QString TestConfigIo::copyOfDefault(const QString& name)
     return path;
 }
 
-bool TestConfigIo::readBase(CConfigModel& model, CBrivaneDoc::Settings& settings)
+bool TestConfigIo::readBase(CConfigModel& model, CLinkSettings& settings)
 {
     CDbSQLite db;
     if (!db.openExisting(TestSupport::defaultConfigPath(), true))
@@ -132,7 +133,7 @@ void TestConfigIo::readerFailures()
 
     // The model starts full, as a document's does when it opens another file.
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     QVERIFY(!model.dirs.empty());
 
@@ -156,7 +157,7 @@ void TestConfigIo::readerFailures()
 void TestConfigIo::writerFailedStatement()
 {
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     const QString target = copyOfDefault("locked.tk4");
     QVERIFY(MiniDb::exec(target, "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
@@ -178,7 +179,7 @@ void TestConfigIo::writerFailedStatement()
 void TestConfigIo::writerListsColumnsTheTargetLacks()
 {
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     settings.comAddress = 17;
     const QString target = copyOfDefault("narrow.tk4");

@@ -46,29 +46,6 @@ CConnection& CBrivaneDoc::link()
     return *m_link;
 }
 
-CLinkSettings CBrivaneDoc::linkSettings() const
-{
-    CLinkSettings s;
-    s.port = m_settings.comPort;
-    s.baseAddress = m_settings.comAddress;
-    s.armAddress = m_settings.armAddress;
-    s.ipAddress = m_settings.ipAddress;
-    s.protocol = m_settings.protocol;
-    s.portSettings = m_settings.portSettings;
-    return s;
-}
-
-void CBrivaneDoc::setLinkSettings(const CLinkSettings& s)
-{
-    m_settings.comPort = s.port;
-    m_settings.comAddress = s.baseAddress;
-    m_settings.armAddress = s.armAddress;
-    m_settings.ipAddress = s.ipAddress;
-    m_settings.ipKnown = true;
-    m_settings.protocol = s.protocol;
-    m_settings.portSettings = s.portSettings;
-}
-
 int CBrivaneDoc::physicalArmCount() const
 {
     const CParam* arms = findParam(QStringLiteral("load_arm_layout"), QStringLiteral("num_physical_arms"));
@@ -110,29 +87,12 @@ QString CBrivaneDoc::title() const
     return QStringLiteral("Untitled");
 }
 
-QString CBrivaneDoc::stateText(int state)
-{
-    switch (state) {
-    case StateOffline: return QStringLiteral("Offline");
-    case StateReadOnly: return QStringLiteral("Read Only");
-    case StateLimited: return QStringLiteral("Limited Access");
-    case StateOnline: return QStringLiteral("ONLINE");
-    default: return QStringLiteral(" ??? ");
-    }
-}
-
-void CBrivaneDoc::setConnectionState(int state)
+void CBrivaneDoc::setConnectionState(ConnectionState state)
 {
     if (m_state == state)
         return;
     m_state = state;
     emit connectionStateChanged(state);
-}
-
-QString CBrivaneDoc::hostText() const
-{
-    const uint32_t a = m_settings.ipAddress;
-    return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
 bool CBrivaneDoc::newDocument()

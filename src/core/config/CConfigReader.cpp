@@ -1,6 +1,5 @@
 #include "core/config/CConfigReader.h"
 
-#include "core/app/CAppSettings.h"
 #include "core/db/CDbSQLite.h"
 #include "core/model/CParamLoader.h"
 #include "core/db/CSqlStatement.h"
@@ -81,7 +80,7 @@ bool CConfigReader::needsMigration() const
     return m_maskedRevision > 0x000300 && m_maskedRevision < (BRIVANE_REVISION & 0xFFFF00);
 }
 
-bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settings)
+bool CConfigReader::readModel(CConfigModel& model, CLinkSettings& settings)
 {
     model.clear();
     m_model = &model;
@@ -94,6 +93,7 @@ bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settin
         model.clear();
         return fail(message, true);
     };
+    bool ipGiven = false;
     try {
         {
             CParamLoader loader(m_db, CMetadata::instance());
@@ -107,15 +107,15 @@ bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settin
             addCommunications();
             m_loader = nullptr;
         }
-        settings = CBrivaneDoc::Settings{};
-        readSettings(settings);
+        settings = CLinkSettings{};
+        ipGiven = readSettings(settings);
     } catch (const CSqlPrepareError& e) {
         return failed(QStringLiteral("%1 could not be read: %2 (%3)").arg(m_path, e.message(), e.detail()));
     } catch (const CSqlError& e) {
         return failed(QStringLiteral("%1 could not be read: %2").arg(m_path, e.message()));
     }
     m_model = nullptr;
-    applyDefaultSettings(settings);
+    settings.fillDefaults(ipGiven);
     return true;
 }
 
@@ -375,12 +375,13 @@ void CConfigReader::addCommunications()
     m_model->dirs.push_back(std::move(comm));
 }
 
-void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
+bool CConfigReader::readSettings(CLinkSettings& settings)
 {
     auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     if (!exists->nextRow() || exists->columnInt(0) == 0)
-        return;
+        return false;
     exists.reset();
+    bool ipGiven = false;
     auto stmt = m_db.newStatement(QStringLiteral("SELECT key, value FROM doc_config"));
     while (stmt->nextRow()) {
         const QString key = stmt->columnText(0);
@@ -391,7 +392,7 @@ void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
             settings.comAddress = CParam::leadingInt(value);
         else if (key == QLatin1String("IPAddress")) {
             settings.ipAddress = uint32_t(CParam::leadingInt(value));
-            settings.ipKnown = true;
+            ipGiven = true;
         } else if (key == QLatin1String("ComProtocol"))
             settings.protocol = CParam::leadingInt(value);
         else if (key.contains(QLatin1String("Arm")) && key.contains(QLatin1String("Address"))) {
@@ -402,24 +403,5 @@ void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
         } else if (key == QLatin1String("CommPortSettings"))
             settings.portSettings = value;
     }
-}
-
-void CConfigReader::applyDefaultSettings(CBrivaneDoc::Settings& settings)
-{
-    if (settings.comPort == -1)
-        settings.comPort = 0;
-    if (settings.comAddress == -1)
-        settings.comAddress = 1;
-    for (int i = 0; i < 6; ++i) {
-        if (settings.armAddress[size_t(i)] == -1)
-            settings.armAddress[size_t(i)] = i + 1;
-    }
-    if (!settings.ipKnown) {
-        settings.ipAddress = 0xC0A80001;
-        settings.ipKnown = true;
-    }
-    if (settings.protocol == -1)
-        settings.protocol = 1;
-    if (settings.portSettings.isEmpty())
-        settings.portSettings = CAppSettings::defaultComSettings();
+    return ipGiven;
 }

@@ -19,7 +19,7 @@ CConfigWriter::CConfigWriter(CDbSQLite& db)
 
 CConfigWriter::~CConfigWriter() = default;
 
-bool CConfigWriter::write(const CConfigModel& model, const CBrivaneDoc::Settings& settings)
+bool CConfigWriter::write(const CConfigModel& model, const CLinkSettings& settings)
 {
     m_error.clear();
     m_diskFull = false;
@@ -152,7 +152,7 @@ void CConfigWriter::writeLevels()
     m_owned.clear();
 }
 
-void CConfigWriter::writeSettings(const CBrivaneDoc::Settings& settings)
+void CConfigWriter::writeSettings(const CLinkSettings& settings)
 {
     auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     const bool has = exists->nextRow() && exists->columnInt(0) > 0;

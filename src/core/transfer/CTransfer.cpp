@@ -151,7 +151,7 @@ void CTransfer::setProgressRange(int lower, int upper)
 
 int CTransfer::addressFor(const CDirectory& dir) const
 {
-    const CBrivaneDoc::Settings& s = m_doc.settings();
+    const CLinkSettings& s = m_doc.settings();
     int arm = -1;
     if (dir.tableName() == QLatin1String("arm_config"))
         arm = dir.instance();
@@ -530,7 +530,7 @@ bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, 
         arm = row;
     else if (dir.tableName() == QLatin1String("meter_config") || dir.tableName() == QLatin1String("product_config"))
         arm = row / 6;
-    const CBrivaneDoc::Settings& s = doc.settings();
+    const CLinkSettings& s = doc.settings();
     protocol->setAddress(arm >= 0 && arm < 6 ? s.armAddress[size_t(arm)] : s.comAddress);
 
     QString value = p.displayFormat(row);
@@ -542,14 +542,14 @@ bool CTransfer::writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, 
     if (status != ComStream::StatusOk) {
         if (status == ComStream::Rejected) {
             log.add(QStringLiteral("Unable to set %1 %2 to %3 \n").arg(dir.displayName(row), p.description, value));
-            doc.setConnectionState(CBrivaneDoc::StateReadOnly);
+            doc.setConnectionState(ConnectionState::ReadOnly);
         } else {
             log.add(QString());
         }
         return false;
     }
-    if (doc.connectionState() < CBrivaneDoc::StateOnline)
-        doc.setConnectionState(CBrivaneDoc::StateOnline);
+    if (doc.connectionState() < ConnectionState::Online)
+        doc.setConnectionState(ConnectionState::Online);
     if (levelIndex >= 0 && levelIndex != p.securityLevelIndex) {
         const Command level = buildCommand(ModeWriteLevel, dir.tableName(), p.columnName, row, QString::number(levelIndex + 1));
         if (protocol->exchange(level.text.toLocal8Bit(), answer, level.tokens + 1) != ComStream::StatusOk)
