@@ -6,9 +6,9 @@
 
 #include <array>
 
-// How a configuration document reaches its controller. A document holds these
-// before its file is read, with every number unknown (-1); reading the file fills
-// in the defaults for whatever it lacks.
+// How a configuration document reaches its controller. Until its file is read a
+// document holds these with the port, addresses and protocol unknown (-1);
+// reading the file fills in the defaults for whatever it lacks.
 struct CLinkSettings {
     static constexpr int kArms = 6;
     static constexpr int kNetwork = 0;
