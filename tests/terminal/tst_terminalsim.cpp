@@ -84,7 +84,7 @@ std::unique_ptr<CBrivaneDoc> TestTerminalSim::online(const SimProcess& sim)
     doc->newDocument();
     doc->settings().comPort = 0;
     doc->settings().ipAddress = 0x7F000001;
-    if (doc->link().connect(false, false) != CConnection::Online)
+    if (doc->link().connect(false, false) != ConnectionState::Online)
         doc.reset();
     return doc;
 }
@@ -121,7 +121,7 @@ void TestTerminalSim::linesAgainstTheSimulator()
     QVERIFY(engine.executeLine(QStringLiteral("ZZ")));
     QVERIFY(engine.lastAnswer().startsWith(QLatin1String("NO00 - ")));
     QVERIFY(!engine.lineSucceeded());
-    QCOMPARE(doc->connectionState(), int(CConnection::Online));
+    QCOMPARE(doc->connectionState(), ConnectionState::Online);
     QVERIFY(sim.frames().contains(QStringLiteral("02 HI")));
 }
 
@@ -155,7 +155,7 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(t.elapsed() < 5000);
     QVERIFY(engine.macroOutcome().cancelled);
     QCOMPARE(m_ui->statusTexts().last(), QStringLiteral("Macro aborted by user"));
-    QCOMPARE(doc->connectionState(), int(CConnection::Online));
+    QCOMPARE(doc->connectionState(), ConnectionState::Online);
 }
 
 void TestTerminalSim::silentControllerAbandonsTheMacro()
@@ -172,7 +172,7 @@ void TestTerminalSim::silentControllerAbandonsTheMacro()
     QVERIFY(engine.executeLine(QStringLiteral("PLAY silent")));
     QTRY_VERIFY_WITH_TIMEOUT(!engine.macroRunning(), 60000);
     QVERIFY(engine.macroOutcome().offline);
-    QCOMPARE(doc->connectionState(), int(CConnection::Offline));
+    QCOMPARE(doc->connectionState(), ConnectionState::Offline);
     QCOMPARE(m_ui->texts().last(), CTerminalEngine::kOfflineText);
     QVERIFY(engine.output().endsWith(QStringLiteral(" Timeout waiting for response\r\n")));
 }
