@@ -348,24 +348,12 @@ void CTerminalEngine::printLine(bool withAddress)
 
 void CTerminalEngine::append(const QString& line)
 {
-    const QString& before = m_output.text();
-    const int size = int(before.size());
-    int removed = 0;
-    int lineEnds = 0;
-    if (size + line.size() > CTerminalOutput::kTrimAbove) {
-        // The pane counts a line end as one character.
-        removed = size + int(line.size()) - CTerminalOutput::kKeep;
-        const QStringView gone = QStringView(before).first(qMin(removed, size));
-        lineEnds = int(gone.count(QLatin1Char('\r')));
-        if (removed > size)
-            lineEnds += int(QStringView(line).first(removed - size).count(QLatin1Char('\r')));
-    }
-    m_output.append(line);
+    const CTerminalOutput::Cut cut = m_output.append(line);
     CTerminalLog::instance().write(line);
     QString shown = line;
     shown.chop(2);
     shown += QLatin1Char('\n');
-    emit printed(shown, removed - lineEnds);
+    emit printed(shown, cut.characters - cut.lineEnds);
 }
 
 QString CTerminalEngine::displayText() const
@@ -552,15 +540,7 @@ void CTerminalEngine::log(const QString& argument)
 void CTerminalEngine::runShell(const QString& command)
 {
     QProcess process;
-#ifdef Q_OS_WIN
-    process.setProgram(QStringLiteral("cmd.exe"));
-    process.setNativeArguments(QStringLiteral("/c ") + command);
-#else
-    process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments({QStringLiteral("-c"), command});
-#endif
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
+    CMacro::startShell(process, command);
     if (!process.waitForStarted())
         return;
     m_waiting = true;

@@ -1,11 +1,13 @@
 #include "core/terminal/CTerminalOutput.h"
 
-int CTerminalOutput::append(const QString& line)
+CTerminalOutput::Cut CTerminalOutput::append(const QString& line)
 {
     m_text += line;
+    Cut cut;
     if (m_text.size() <= kTrimAbove)
-        return 0;
-    const int cut = int(m_text.size()) - kKeep;
-    m_text.remove(0, cut);
+        return cut;
+    cut.characters = int(m_text.size()) - kKeep;
+    cut.lineEnds = int(QStringView(m_text).first(cut.characters).count(QLatin1Char('\r')));
+    m_text.remove(0, cut.characters);
     return cut;
 }

@@ -11,8 +11,13 @@ public:
     static constexpr int kTrimAbove = 20256;
     static constexpr int kKeep = 20000;
 
-    // Appends and trims; the number of characters cut from the front.
-    int append(const QString& line);
+    struct Cut
+    {
+        int characters = 0; // cut from the front
+        int lineEnds = 0;   // of them, the CRs of line ends (a pane that ends lines in one character has fewer to cut)
+    };
+    // Appends and trims.
+    Cut append(const QString& line);
     void clear() { m_text.clear(); }
     const QString& text() const { return m_text; }
 
