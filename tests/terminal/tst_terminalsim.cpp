@@ -26,6 +26,7 @@ private slots:
     void linesAgainstTheSimulator();
     void delayAndWaitForCancel();
     void silentControllerAbandonsTheMacro();
+    void waitForFlagsOfTheLoadCycle();
     void cliPlay_data();
     void cliPlay();
     void cliTermReadsStandardInput();
@@ -175,6 +176,40 @@ void TestTerminalSim::silentControllerAbandonsTheMacro()
     QCOMPARE(doc->connectionState(), int(CConnection::Offline));
     QCOMPARE(m_ui->texts().last(), CTerminalEngine::kOfflineText);
     QVERIFY(engine.output().endsWith(QStringLiteral(" Timeout waiting for response\r\n")));
+}
+
+void TestTerminalSim::waitForFlagsOfTheLoadCycle()
+{
+    QProcess help;
+    help.start(TestSupport::binPath("brivane-sim"), {"--help"});
+    help.waitForFinished(10000);
+    const QByteArray options = help.readAllStandardOutput();
+    if (!options.contains("--flag-schedule") || !options.contains("--long-answer"))
+        QSKIP("this brivane-sim has no status flags to wait for yet");
+
+    // Arm 1 is authorized 300 ms after the first command; arm 2's PW never comes.
+    write("flags.txt", "300 1:AU 1\n");
+    SimProcess sim;
+    QVERIFY(sim.start({"--flag-schedule", m_dir.filePath("flags.txt"), "--long-answer", "RB=3000"}));
+    auto doc = online(sim);
+    QVERIFY(doc);
+    CDocTerminalHost host(*doc);
+    CTerminalEngine engine(host);
+    write("flags.MAC", "WAITFOR !AU\nWAITFOR AU authorized?\nRB\nARM 2\nWAITFOR PW\nHI\n");
+    m_ui->cancelAfterMs = 3000;
+    QVERIFY(engine.executeLine(QStringLiteral("PLAY flags")));
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.macroRunning(), 60000);
+    const QStringList lines = engine.output().split(QStringLiteral("\r\n"));
+    const QStringList starts{"PLAY flags", "WAITFOR !AU", "WAITFOR AU authorized?", "01RB", "ARM 2", "WAITFOR PW"};
+    QCOMPARE(lines.size(), starts.size() + 1);
+    for (int i = 0; i < starts.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(starts.at(i) + QLatin1Char(' ')), qPrintable(lines.at(i)));
+    // The answer to EQ that ended the wait had AU set; the long answer is refused with its size.
+    QVERIFY(lines.at(3).endsWith(QLatin1String("Answer too long: 3000 bytes, the terminal takes at most 2047")));
+    QVERIFY(m_ui->progress.contains(QStringLiteral("authorized?")));
+    QVERIFY(m_ui->progress.contains(QStringLiteral("Waiting for PW flag ")));
+    QVERIFY(engine.macroOutcome().cancelled);
+    QCOMPARE(doc->connectionState(), int(CConnection::Online));
 }
 
 void TestTerminalSim::cliPlay_data()
