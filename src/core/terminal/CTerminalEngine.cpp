@@ -9,11 +9,14 @@
 #include "core/terminal/TerminalFlags.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <climits>
 
 const QString CTerminalEngine::kOfflineText = QStringLiteral("Brivane is offline.\n\nPlease reconnect and try again.");
@@ -68,11 +71,20 @@ QString typedCase(const QString& text)
     return text.size() < 4 ? text.toUpper() : text;
 }
 
+bool isControl(char16_t u)
+{
+    return (u < 0x20 && u != u'\t') || u == 0x7F;
+}
+
 void appendPrintable(QString& out, const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); })) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F)
+        if (isControl(u))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
         else
             out += c;
@@ -98,6 +110,21 @@ CTerminalEngine::CTerminalEngine(CTerminalHost& host, QObject* parent)
     const QList<int> arms = configuredArms();
     m_arm = arms.isEmpty() ? 0 : arms.first();
     m_address = m_host.armAddress(m_arm);
+}
+
+// Everything that may let events in (a progress window's pump, a message box) runs
+// inside it, so that nothing started from those events runs in the middle.
+CTerminalEngine::Executing::Executing(CTerminalEngine& engine)
+    : m_engine(engine)
+{
+    m_engine.m_executing = true;
+    emit m_engine.stateChanged();
+}
+
+CTerminalEngine::Executing::~Executing()
+{
+    m_engine.m_executing = false;
+    emit m_engine.stateChanged();
 }
 
 CTerminalEngine::~CTerminalEngine()
@@ -170,20 +197,7 @@ bool CTerminalEngine::execute(const QString& line, bool fromMacro)
 {
     if (m_executing)
         return false;
-    struct Executing
-    {
-        CTerminalEngine& e;
-        explicit Executing(CTerminalEngine& engine) : e(engine)
-        {
-            e.m_executing = true;
-            emit e.stateChanged();
-        }
-        ~Executing()
-        {
-            e.m_executing = false;
-            emit e.stateChanged();
-        }
-    } executing(*this);
+    Executing executing(*this);
 
     m_success = true;
     m_closing = false;
@@ -350,6 +364,9 @@ void CTerminalEngine::append(const QString& line)
 {
     const CTerminalOutput::Cut cut = m_output.append(line);
     CTerminalLog::instance().write(line);
+    static const QMetaMethod printedSignal = QMetaMethod::fromSignal(&CTerminalEngine::printed);
+    if (!isSignalConnected(printedSignal))
+        return;
     QString shown = line;
     shown.chop(2);
     shown += QLatin1Char('\n');
@@ -683,27 +700,37 @@ void CTerminalEngine::schedule()
 
 void CTerminalEngine::continueMacro()
 {
+    // Lines follow one another for a slice of time before the event loop gets its
+    // turn: a return to the loop for every line would cost more than a short line.
+    // The progress window still lets events in after every line.
+    QElapsedTimer slice;
+    slice.start();
+    while (stepMacro() && slice.elapsed() < kSliceMs) {
+    }
+}
+
+bool CTerminalEngine::stepMacro()
+{
     if (m_executing || m_held || m_chain.empty())
-        return;
+        return false;
     if (m_pending) {
         const QString line = *m_pending;
         m_pending.reset();
         execute(line, true);
-        return;
+        return true;
     }
     // Nothing to execute yet (a long run of skipped lines): look again, and let a
     // Cancel in.
+    Executing executing(*this);
     m_success = true;
     m_lastStatus = ComStream::StatusOk;
     macroStep();
+    return true;
 }
 
 bool CTerminalEngine::runPendingLine()
 {
-    if (m_executing || m_held || m_chain.empty())
-        return false;
-    continueMacro();
-    return true;
+    return stepMacro();
 }
 
 void CTerminalEngine::abandonAll()

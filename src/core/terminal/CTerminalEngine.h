@@ -52,6 +52,8 @@ public:
     // Macros playing macros deeper than this are refused.
     static constexpr int kMaxNesting = 32;
     static constexpr int kWaitSliceMs = 10;
+    // Macro lines run back to back for this long before queued events get a turn.
+    static constexpr int kSliceMs = 20;
 
     enum class Pacing { Posted, Caller };
 
@@ -143,6 +145,18 @@ signals:
     void commandLineCleared();
 
 private:
+    class Executing
+    {
+    public:
+        explicit Executing(CTerminalEngine& engine);
+        ~Executing();
+        Executing(const Executing&) = delete;
+        Executing& operator=(const Executing&) = delete;
+
+    private:
+        CTerminalEngine& m_engine;
+    };
+
     bool execute(const QString& line, bool fromMacro);
     void runCommand();
     bool sendDeviceCommand();
@@ -163,6 +177,8 @@ private:
     void fetchNextLine();
     void schedule();
     void continueMacro();
+    // Executes the pending macro line or lets the macro go on; false when it cannot.
+    bool stepMacro();
     void abandonAll();
     void finishOutcome(bool aborted, bool ran = true);
     void noteError(const QString& text, const QString& file, int line);

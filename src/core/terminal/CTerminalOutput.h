@@ -11,6 +11,8 @@ public:
     static constexpr int kTrimAbove = 20256;
     static constexpr int kKeep = 20000;
 
+    CTerminalOutput();
+
     struct Cut
     {
         int characters = 0; // cut from the front
@@ -18,9 +20,13 @@ public:
     };
     // Appends and trims.
     Cut append(const QString& line);
-    void clear() { m_text.clear(); }
-    const QString& text() const { return m_text; }
+    void clear();
+    const QString& text() const;
+    int size() const { return int(m_buffer.size() - m_start); }
 
 private:
-    QString m_text;
+    // A cut only moves the start; the characters before it go once they are many,
+    // so that appending stays cheap however long the pane runs.
+    mutable QString m_buffer;
+    mutable qsizetype m_start = 0;
 };
