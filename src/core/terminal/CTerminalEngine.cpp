@@ -333,22 +333,33 @@ bool CTerminalEngine::sendDeviceCommand()
 QString CTerminalEngine::formatLine(int level, bool withAddress, int address, const QString& command, const QString& answer)
 {
     const int indent = 2 * qMax(0, level);
-    QString cmd;
-    appendPrintable(cmd, command);
+    QString escaped;
+    const bool plain = std::none_of(command.cbegin(), command.cend(), [](QChar c) { return isControl(c.unicode()); });
+    if (!plain)
+        appendPrintable(escaped, command);
+    const QStringView cmd = plain ? QStringView(command) : QStringView(escaped);
     QString out;
     out.reserve(indent + 90 + cmd.size() + answer.size());
     out.fill(QLatin1Char(' '), indent);
+    qsizetype field;
     if (withAddress) {
         if (address < 0)
             out += QLatin1Char('-') + QString::number(-qint64(address)).rightJustified(2, QLatin1Char('0'));
+        else if (address < 10)
+            out += QLatin1Char('0') + QString::number(address);
         else
-            out += QString::number(address).rightJustified(2, QLatin1Char('0'));
-        const int field = 80 - indent;
+            out += QString::number(address);
         // As a C field: cut to a width that is not negative, else only padded.
-        out += field >= 0 ? cmd.left(field).leftJustified(field) : cmd.leftJustified(-field);
+        field = 80 - indent;
+        out += field >= 0 ? cmd.left(field) : cmd;
+        field = qAbs(field);
     } else {
-        out += cmd.leftJustified(qAbs(82 - indent));
+        out += cmd;
+        field = qAbs(82 - indent);
     }
+    const qsizetype shown = withAddress && 80 - indent >= 0 ? qMin(cmd.size(), field) : cmd.size();
+    if (shown < field)
+        out.resize(out.size() + field - shown, QLatin1Char(' '));
     out += QLatin1Char(' ');
     appendPrintable(out, answer);
     out += QLatin1String("\r\n");
