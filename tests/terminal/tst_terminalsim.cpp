@@ -1,4 +1,5 @@
-#include "../link/SimProcess.h"
+#include "CliRunner.h"
+#include "SimProcess.h"
 #include "TerminalTestSupport.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
@@ -32,12 +33,7 @@ private slots:
     void cliTermReadsStandardInput();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out;
-        QString err;
-    };
+    using Result = CliRunner::Result;
     Result cli(const QStringList& args, const QByteArray& input = {});
     // A document connected to the simulator; empty when it did not go online.
     std::unique_ptr<CBrivaneDoc> online(const SimProcess& sim);
@@ -92,19 +88,13 @@ std::unique_ptr<CBrivaneDoc> TestTerminalSim::online(const SimProcess& sim)
 
 TestTerminalSim::Result TestTerminalSim::cli(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(TestSupport::binPath("brivane-cli"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
+    QObject owner;
+    QProcess* p = CliRunner(m_dir.path()).start(args, &owner);
+    p->write(input);
+    p->closeWriteChannel();
+    if (!p->waitForFinished(120000))
         return {-1, QString(), QStringLiteral("timed out")};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    return CliRunner::resultOf(*p);
 }
 
 void TestTerminalSim::linesAgainstTheSimulator()
