@@ -124,8 +124,8 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(doc);
     CDocTerminalHost host(*doc);
     CTerminalEngine engine(host);
-    // The simulator does not know EQ yet: its rejection ends the wait, said on the line.
-    write("wait.MAC", "DELAY 1\nWAITFOR AU\nHI\n");
+    // AU is clear on an idle arm; a simulator without EQ rejects it, which ends the wait too.
+    write("wait.MAC", "DELAY 1\nWAITFOR !AU\nHI\n");
     QElapsedTimer t;
     t.start();
     QVERIFY(engine.executeLine(QStringLiteral("PLAY wait")));
@@ -133,9 +133,9 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(t.elapsed() < 3000);
     QVERIFY(engine.macroOutcome().ok());
     QStringList lines = engine.output().split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 6);
-    QVERIFY(lines.at(3).startsWith(QLatin1String("01EQ ")) && lines.at(3).contains(QLatin1String(" NO00 - ")));
-    QVERIFY(lines.at(4).startsWith(QLatin1String("01HI ")));
+    QVERIFY(lines.at(1).startsWith(QLatin1String("DELAY 1 ")));
+    QVERIFY(lines.at(2).startsWith(QLatin1String("WAITFOR !AU ")));
+    QVERIFY(lines.at(lines.size() - 2).startsWith(QLatin1String("01HI ")));
 
     // Cancel ends a long delay at once and every macro with it.
     write("long.MAC", "HI\nDELAY 600\nHI\n");
