@@ -129,7 +129,9 @@ CTerminalEngine::Executing::~Executing()
 
 CTerminalEngine::~CTerminalEngine()
 {
-    abandonAll();
+    // No signals from here: the view that listens may be half gone.
+    while (!m_chain.empty())
+        m_chain.pop_back();
     m_progress.reset();
     CTerminalLog::instance().close();
 }
