@@ -34,10 +34,11 @@ class CTerminalHost;
 // - It disables the command line while isBusy(), follows stateChanged(), and sends
 //   Escape or a Cancel to cancel(). The progress window, status bar texts and message
 //   boxes come through CUserInterface.
-// - closeRequested() (EXIT) must close the view later (a queued connection), never
-//   inside the signal: the engine is still executing the line. beep() asks for the
-//   system sound.
-// Macro lines run one per posted call, so the interface stays alive between them; a
+// - closeRequested() (EXIT) must close the view later (a queued connection or
+//   deleteLater), never inside the signal or inside a progress window's pump: the
+//   engine is still executing the line. beep() asks for the system sound.
+// Macro lines run from posted calls, each for a slice of kSliceMs, and the progress
+// window's pump lets events in after every line, so the interface stays alive; a
 // program without an event loop sets Pacing::Caller and calls runPendingLine() until
 // it returns false.
 class CTerminalEngine : public QObject
