@@ -215,7 +215,7 @@ int runTerm(const QStringList& args, QTextStream& out)
 
 CliRegistrar playCmd({QStringLiteral("play"), QStringLiteral("play [link options] FILE.tk4 MACRO.MAC [-o OUT.tk4]"),
                       QStringLiteral("run a terminal macro against a controller, printing the terminal's lines (-o saves the "
-                                     "configuration afterwards, e.g. after a PULL)"),
+                                     "configuration afterwards, e.g. after a PULL; Ctrl-C cancels)"),
                       runPlay});
 CliRegistrar termCmd({QStringLiteral("term"), QStringLiteral("term [link options] FILE.tk4"),
                       QStringLiteral("execute terminal lines read from standard input, printing the terminal's lines"),
