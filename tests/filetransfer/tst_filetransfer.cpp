@@ -12,6 +12,7 @@
 #include "core/filetransfer/FtpListing.h"
 #include "core/filetransfer/TransferFiles.h"
 #include "core/filetransfer/TransferKinds.h"
+#include "core/link/MiniProtocol.h"
 #include "core/link/TerminalProtocol.h"
 
 #include <QProcess>
@@ -70,11 +71,16 @@ private slots:
     void fetchFindsNothing();
     void cancelWhileWaiting();
     void droppedDownloadIsRetried();
+    void failuresBeyondAttemptsRestartTheWait();
+    void fetchedReportOrEquation_data();
+    void fetchedReportOrEquation();
     void existingFileGetsCounter();
     void uploadArrivesUnderTmpAndIsRenamed();
     void firmwareClearsFinalizesAndAsks_data();
     void firmwareClearsFinalizesAndAsks();
     void translationRefusedByController();
+    void oneStepPut_data();
+    void oneStepPut();
 
     void unexpectedListing();
     void unwritableDataFolder();
@@ -231,7 +237,7 @@ void TestFileTransfer::fetchWatchesTheWorkFile()
     // Nothing is left in the data folder, and the server saw active mode only.
     QCOMPARE(filesIn(m_data.path()), QStringList{});
     const QStringList lines = server.lines();
-    QVERIFY(lines.contains("cmd PORT", Qt::CaseSensitive) || !lines.filter(QRegularExpression("^cmd PORT ")).isEmpty());
+    QVERIFY(!lines.filter(QRegularExpression("^cmd PORT ")).isEmpty());
     QVERIFY(lines.filter(QRegularExpression("^cmd (PASV|EPSV)")).isEmpty());
     QVERIFY(!lines.filter(QRegularExpression("^cmd LIST -al")).isEmpty());
 }
@@ -307,6 +313,93 @@ void TestFileTransfer::droppedDownloadIsRetried()
     // Two downloads cut short, the third whole; each retry logged in again.
     QCOMPARE(server.lines().filter(QRegularExpression("^cmd RETR event_log.txt$")).size(), 3);
     QCOMPARE(filesIn(m_data.path()), QStringList{});
+}
+
+void TestFileTransfer::failuresBeyondAttemptsRestartTheWait()
+{
+    // Ten rounds of eleven cut downloads, then five more and a whole one: only the
+    // tenth return to the wait is reported.
+    FtpFixture server;
+    QVERIFY(server.start({"--changes", "1", "--size", "200000", "--drops", "115", "--drop-after", "65536"}));
+    CScriptedUserInterface ui;
+    CFastClock clock(40);
+    CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
+    const QString out = m_out.filePath("trans.txt");
+    const CFileTransfer::Result r = transfer.run(out);
+    QVERIFY2(r.ok(), qPrintable(ui.texts().join('|')));
+    QCOMPARE(ui.texts().size(), 2);
+    QVERIFY2(ui.texts().first().startsWith("An unexpected error occured, please try again...\nError:\n"), qPrintable(ui.texts().first()));
+    QCOMPARE(ui.texts().last(), QString("File transfer complete."));
+    QCOMPARE(server.lines().filter(QRegularExpression("^cmd RETR transaction_log.txt$")).size(), 116);
+    QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("transaction_log.txt")));
+}
+
+void TestFileTransfer::fetchedReportOrEquation_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("reader"); // -1 none, 0 fails, 1 saves the document
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("report, nothing reads it yet")
+        << int(ReportBatch1) << -1 << "rep.CFG"
+        << QStringList{"The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete."};
+    QTest::newRow("equation, nothing reads it yet")
+        << int(Equation) << -1 << "rep.cfg"
+        << QStringList{"The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete."};
+    QTest::newRow("report the reader refuses")
+        << int(ReportProve) << 0 << ""
+        << QStringList{"Unable to load file: report_prove.txt. Please try the download again."};
+    QTest::newRow("report read and saved over the chosen file") << int(ReportTrans2) << 1 << "rep.tk4rep"
+                                                                 << QStringList{"File transfer complete."};
+}
+
+void TestFileTransfer::fetchedReportOrEquation()
+{
+    QFETCH(int, kind);
+    QFETCH(int, reader);
+    QFETCH(QString, saved);
+    QFETCH(QStringList, texts);
+    FtpFixture server;
+    QVERIFY(server.start({"--changes", "1"}));
+    const QString chosen = m_out.filePath("rep.tk4rep");
+    QVERIFY(writeFile(chosen, "an older report"));
+    CTransferRequest request = requestFor(kind, true, server, m_data.path());
+    QString readFrom;
+    QByteArray readBytes;
+    int readKind = -1;
+    if (reader >= 0)
+        request.convertFetched = [&](int k, const QString& deviceFile, const QString& target) {
+            readFrom = deviceFile;
+            readBytes = TestSupport::readFile(deviceFile);
+            readKind = k;
+            return reader == 1 && writeFile(target, "converted " + readBytes.left(10));
+        };
+    CScriptedUserInterface ui;
+    CFastClock clock(20);
+    CFileTransfer transfer(request, &clock);
+    const CFileTransfer::Result r = transfer.run(chosen);
+    const QString produced = fetchInfo(kind).produced;
+    QStringList expected;
+    for (const QString& t : texts)
+        expected << (t.contains("%1") ? t.arg(m_out.filePath(saved)) : t);
+    QCOMPARE(ui.texts(), expected);
+    QCOMPARE(r.ok(), !saved.isEmpty());
+    const QByteArray fetched = TestSupport::readFile(server.pathOf(produced));
+    if (reader >= 0) {
+        // The controller's file is read from the data folder under its own name.
+        const QString deviceName = kind == Equation ? equationDeviceFile() : reportDeviceFile(kind);
+        QCOMPARE(readKind, kind);
+        QCOMPARE(readFrom, m_data.path() + "/" + deviceName);
+        QCOMPARE(readBytes, fetched);
+    }
+    if (reader == 1)
+        QCOMPARE(TestSupport::readFile(chosen), "converted " + fetched.left(10));
+    else if (reader == -1)
+        QCOMPARE(TestSupport::readFile(m_out.filePath(saved)), fetched);
+    if (reader != 1)
+        QCOMPARE(TestSupport::readFile(chosen), QByteArray("an older report"));
+    if (reader != 0)
+        QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
 
 void TestFileTransfer::existingFileGetsCounter()
@@ -452,6 +545,51 @@ void TestFileTransfer::translationRefusedByController()
     QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
 
+void TestFileTransfer::oneStepPut_data()
+{
+    QTest::addColumn<QString>("protocol"); // none, terminal, mini
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sent") << "mini" << "texts.tk4lang" << "";
+    QTest::newRow("no link") << "none" << "texts.tk4lang" << "Requires connection with Tarnvik IV.net";
+    QTest::newRow("terminal framing") << "terminal" << "texts.tk4lang" << "Minicomputer Mode Required for this function";
+    QTest::newRow("never saved") << "mini" << "" << "Please Save the File before Downloading to Tarnvik";
+}
+
+void TestFileTransfer::oneStepPut()
+{
+    QFETCH(QString, protocol);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    FtpFixture server;
+    QVERIFY(server.start());
+    const QString path = name.isEmpty() ? QStringLiteral("Untitled.tk4lang") : m_out.filePath(name);
+    if (!name.isEmpty())
+        QVERIFY(writeFile(path, "the translation"));
+    std::unique_ptr<TarnProtocol> link;
+    if (protocol == "mini")
+        link = std::make_unique<MiniProtocol>(std::make_unique<ScriptedStream>(true));
+    else if (protocol == "terminal")
+        link = std::make_unique<TerminalProtocol>(std::make_unique<ScriptedStream>(true));
+    FTProtocol::Target target{true, link.get(), QStringLiteral("127.0.0.1"), server.port()};
+    CScriptedUserInterface ui;
+    QCOMPARE(FTProtocol::sendDocument(path, target), text.isEmpty());
+    QCOMPARE(ui.texts(), text.isEmpty() ? QStringList{} : QStringList{text});
+    if (text.isEmpty()) {
+        // Under the file's own name, logged in with the one-step account; the copy is gone.
+        QCOMPARE(filesIn(server.root()), QStringList{name});
+        QCOMPARE(TestSupport::readFile(server.pathOf(name)), QByteArray("the translation"));
+        QVERIFY(server.lines().contains("cmd USER root"));
+        QCOMPARE(filesIn(m_out.path()), QStringList{name});
+    } else {
+        QCOMPARE(filesIn(server.root()), QStringList{});
+    }
+    // Without a configuration document nothing is tried and nothing is said.
+    ui.clear();
+    QVERIFY(!FTProtocol::sendDocument(path, FTProtocol::Target{}));
+    QCOMPARE(ui.texts(), QStringList{});
+}
+
 // ------------------------------------------------------------ bad input
 
 void TestFileTransfer::unexpectedListing()
@@ -554,6 +692,15 @@ void TestFileTransfer::cliFetchAndRefusal()
     QVERIFY(!err.contains(kPassword.toLatin1()));
 
     QCOMPARE(cli({"fetch", "--ip", "127.0.0.1", "no-such-kind", "-o", out}, err), 2);
+
+    // An upload is typed by its extension, as the dialog does.
+    QVERIFY(writeFile(home.filePath("Veltrane/Brivane.conf"), ""));
+    const QString cards = m_out.filePath("cards.tk4ddb");
+    QVERIFY(writeFile(cards, "driver cards"));
+    QCOMPARE(cli({"upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), cards}, err), 0);
+    QCOMPARE(TestSupport::readFile(server.pathOf("newddb.tk4ddb")), QByteArray("driver cards"));
+    QCOMPARE(cli({"upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), out}, err), 1);
+    QVERIFY2(err.contains("is not a kind of file the Tarnvik takes"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestFileTransfer)
