@@ -77,25 +77,37 @@ size_t toFile(char* data, size_t size, size_t count, void* file)
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
-// libcurl alone: log in and RETR the file into a local file, active mode as ours.
-bool plainDownload(int port, const QString& target)
+// libcurl alone: RETR the file into a local file on a connection that has already
+// logged in, as the fetch's download step does, active mode as ours. The seconds of
+// the transfer alone.
+double plainDownload(int port, const QString& target, bool& ok)
 {
     FILE* f = std::fopen(QFile::encodeName(target).constData(), "wb");
-    if (!f)
-        return false;
+    if (!f) {
+        ok = false;
+        return 0;
+    }
     CURL* c = curl_easy_init();
-    const QByteArray url = "ftp://127.0.0.1:" + QByteArray::number(port) + "/transaction_log.txt";
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    const QByteArray folder = "ftp://127.0.0.1:" + QByteArray::number(port) + "/";
+    const QByteArray file = folder + "transaction_log.txt";
     curl_easy_setopt(c, CURLOPT_USERNAME, "ftpuser");
     curl_easy_setopt(c, CURLOPT_PASSWORD, "4837Tolvin");
     curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(c, CURLOPT_FTP_USE_EPRT, 0L);
+    curl_easy_setopt(c, CURLOPT_URL, folder.constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    ok = curl_easy_perform(c) == CURLE_OK;
+    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(c, CURLOPT_URL, file.constData());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &toFile);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
-    const CURLcode rc = curl_easy_perform(c);
+    QElapsedTimer t;
+    t.start();
+    ok = ok && curl_easy_perform(c) == CURLE_OK;
+    ok = std::fclose(f) == 0 && ok;
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
     curl_easy_cleanup(c);
-    std::fclose(f);
-    return rc == CURLE_OK;
+    return seconds;
 }
 
 } // namespace
@@ -139,7 +151,7 @@ int main(int argc, char** argv)
     const QString ours = local.filePath(QStringLiteral("ours.txt"));
     const QString theirs = local.filePath(QStringLiteral("plain.txt"));
     bool ok = true;
-    for (int run = 0; run < 5 && ok; ++run) {
+    for (int run = 0; run < 9 && ok; ++run) {
         QFile::remove(ours);
         ui.clock.start();
         CFileTransfer transfer(request, &clock);
@@ -148,8 +160,9 @@ int main(int argc, char** argv)
         downloadBest = std::min(downloadBest, double(ui.downloadEnd - ui.downloadStart) / 1e9);
 
         QFile::remove(theirs);
-        plainBest = std::min(plainBest, bestSeconds(1, [&] { ok = ok && plainDownload(port, theirs); }));
-        ok = ok && QFileInfo(theirs).size() == kBytes;
+        bool plainOk = false;
+        plainBest = std::min(plainBest, plainDownload(port, theirs, plainOk));
+        ok = ok && plainOk && QFileInfo(theirs).size() == kBytes;
     }
     CUserInterface::install(nullptr);
     server.kill();
