@@ -59,6 +59,7 @@ def main():
     p.add_argument("--one-byte", action="store_true", help="the produced file stays at 1 byte")
     p.add_argument("--drops", type=int, default=0, help="downloads of a produced file cut short")
     p.add_argument("--drop-after", type=int, default=65536)
+    p.add_argument("--grow", type=int, default=0, help="bytes a produced file grows by as its download starts")
     p.add_argument("--odd-listing", action="store_true", help="listings in a DOS-like format")
     p.add_argument("--clear-delay", type=float, default=0.3)
     args = p.parse_args()
@@ -141,6 +142,9 @@ def main():
 
         def ftp_RETR(self, file):
             name = os.path.basename(file)
+            if args.grow and produced_name_known(name):
+                with open(file, "ab") as f:
+                    f.write(b"+" * args.grow)
             if state["drops"] > 0 and not name.startswith(".") and produced_name_known(name):
                 state["drops"] -= 1
                 fd = open(file, "rb")

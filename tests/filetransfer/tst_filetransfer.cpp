@@ -83,6 +83,7 @@ private slots:
     void oneStepPut();
 
     void unexpectedListing();
+    void fileGrowsWhileDownloading();
     void unwritableDataFolder();
     void refusedLoginKeepsPasswordOut();
     void cliFetchAndRefusal();
@@ -606,6 +607,21 @@ void TestFileTransfer::unexpectedListing()
     QVERIFY2(ui.texts().first().startsWith("The Tarnvik's file list is not in the expected format:\n"), qPrintable(ui.texts().first()));
     QVERIFY(ui.texts().first().contains("driver.txt"));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestFileTransfer::fileGrowsWhileDownloading()
+{
+    // Listed at 4000 bytes, 3000 more by the time it is read: all of it is kept.
+    FtpFixture server;
+    QVERIFY(server.start({"--changes", "1", "--size", "4000", "--grow", "3000"}));
+    CScriptedUserInterface ui;
+    CFastClock clock(20);
+    CFileTransfer transfer(requestFor(AuditLog, true, server, m_data.path()), &clock);
+    const QString out = m_out.filePath("audit.txt");
+    QVERIFY(transfer.run(out).ok());
+    QCOMPARE(ui.texts(), QStringList{"File transfer complete."});
+    QCOMPARE(TestSupport::readFile(out).size(), 7000);
+    QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("audit_log.txt")));
 }
 
 void TestFileTransfer::unwritableDataFolder()

@@ -221,6 +221,9 @@ bool CFtpSession::download(const QString& name, const std::function<bool(const c
 {
     Transfer t;
     t.sink = &sink;
+    // A log may still grow while it is read: take every byte the server sends
+    // rather than stopping at the size it gave before.
+    t.setup = [](CURL* c) { curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L); };
     return perform(name, t);
 }
 

@@ -46,7 +46,7 @@ public:
     bool list(const QByteArray& command, QByteArray& out, qsizetype maxBytes = 4 * 1024 * 1024);
     // The first maxBytes of a file (fewer when it is shorter).
     bool readHead(const QString& name, int maxBytes, QByteArray& out);
-    // The whole file, piece by piece; a sink that returns false stops it (and the
+    // The whole file, piece by piece, to the end of what the server sends; a sink that returns false stops it (and the
     // call fails with stoppedBySink() true).
     bool download(const QString& name, const std::function<bool(const char*, qsizetype)>& sink);
     // Stores a file from a device read to its end; progress gets the bytes sent so
