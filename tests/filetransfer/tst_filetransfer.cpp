@@ -61,6 +61,8 @@ private slots:
     void listingSize();
     void sendType_data();
     void sendType();
+    void browseFilter_data();
+    void browseFilter();
     void freeName_data();
     void freeName();
     void oneStepCopyName_data();
@@ -70,6 +72,7 @@ private slots:
     void fetchFindsNothing_data();
     void fetchFindsNothing();
     void cancelWhileWaiting();
+    void cancelWhileDownloading();
     void droppedDownloadIsRetried();
     void failuresBeyondAttemptsRestartTheWait();
     void fetchedReportOrEquation_data();
@@ -82,6 +85,8 @@ private slots:
     void oneStepPut_data();
     void oneStepPut();
 
+    void refusedBeforeConnecting_data();
+    void refusedBeforeConnecting();
     void unexpectedListing();
     void fileGrowsWhileDownloading();
     void unwritableDataFolder();
@@ -172,6 +177,30 @@ void TestFileTransfer::sendType()
     QFETCH(QString, path);
     QFETCH(int, type);
     QCOMPARE(int(sendTypeOf(path)), type);
+}
+
+void TestFileTransfer::browseFilter_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("report") << int(ReportTrans1) << "Report File (*.tk4rep)|*.tk4rep|All Files (*.*)|*.*||" << ".tk4rep";
+    QTest::newRow("log") << int(AuditLog) << "Text File (*.txt)|*.txt|All Files (*.*)|*.*||" << ".txt";
+    QTest::newRow("firmware") << int(Firmware) << "Firmware File (*.img)|*.img|All Files (*.*)|*.*||" << ".img";
+    QTest::newRow("any file")
+        << int(AnyFile)
+        << "BrivaneIV Files (*.TK4)|*.TK4;.TK4|Report File (*.tk4rep)|*.tk4rep|Equation File (*.tk4equ)|*.tk4equ|"
+           "Translation File (*.tk4lang)|*.tk4lang|DriverDB File (*.tk4ddb)|*.tk4ddb|All Files (*.*)|*.*||"
+        << "";
+}
+
+void TestFileTransfer::browseFilter()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, filter);
+    QFETCH(QString, extension);
+    QCOMPARE(TransferKinds::browseFilter(kind), filter);
+    QCOMPARE(TransferKinds::defaultExtension(kind), extension);
 }
 
 void TestFileTransfer::freeName_data()
@@ -295,6 +324,24 @@ void TestFileTransfer::cancelWhileWaiting()
     QCOMPARE(ui.texts(), QStringList{"Request Cancelled."});
     QVERIFY(ui.progressTexts().contains("Canceling Request..."));
     QVERIFY(clock.nowMs() < 5000);
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(filesIn(m_data.path()), QStringList{});
+}
+
+void TestFileTransfer::cancelWhileDownloading()
+{
+    FtpFixture server;
+    QVERIFY(server.start({"--changes", "1", "--size", "3000000"}));
+    CScriptedUserInterface ui;
+    ui.cancelProgressAt(30);
+    CFastClock clock(20);
+    CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
+    const QString out = m_out.filePath("trans.txt");
+    const CFileTransfer::Result r = transfer.run(out);
+    QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Cancelled));
+    // Ended without a message; the partial download is gone.
+    QCOMPARE(ui.texts(), QStringList{});
+    QVERIFY(ui.progressTexts().contains("Downloading file..."));
     QVERIFY(!QFileInfo::exists(out));
     QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
@@ -593,6 +640,43 @@ void TestFileTransfer::oneStepPut()
 
 // ------------------------------------------------------------ bad input
 
+void TestFileTransfer::refusedBeforeConnecting_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fetch");
+    QTest::addColumn<QString>("file"); // under the output folder; created unless it starts with '!'
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fetch of a kind without a request") << 2 << true << "!x.txt" << "Invalid file transfer attempted...";
+    QTest::newRow("fetch of the firmware kind") << int(Firmware) << true << "!x.img" << "Invalid file transfer attempted...";
+    QTest::newRow("fetch into a missing folder") << int(EventLog) << true << "!missing/x.txt" << "Please enter a valid file path.";
+    QTest::newRow("fetch without a path") << int(EventLog) << true << "!" << "Please enter a valid file path.";
+    QTest::newRow("send of a missing file") << int(AnyFile) << false << "!gone.tk4ddb" << "Invalid File Path";
+    QTest::newRow("send of an unknown type") << int(AnyFile) << false << "notes.txt"
+                                             << "\"%1\" is not a kind of file the Tarnvik takes.";
+}
+
+void TestFileTransfer::refusedBeforeConnecting()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, fetch);
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    FtpFixture server;
+    QVERIFY(server.start());
+    QString path;
+    if (file.startsWith('!'))
+        path = file.size() > 1 ? m_out.filePath(file.mid(1)) : QString();
+    else
+        QVERIFY(writeFile(path = m_out.filePath(file), "x"));
+    CScriptedUserInterface ui;
+    CFastClock clock(20);
+    CFileTransfer transfer(requestFor(kind, fetch, server, m_data.path()), &clock);
+    const CFileTransfer::Result r = transfer.run(path);
+    QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::NothingDone));
+    QCOMPARE(ui.texts(), QStringList{text.contains("%1") ? text.arg(path) : text});
+    QVERIFY(server.lines().filter(QRegularExpression("^cmd USER")).isEmpty());
+}
+
 void TestFileTransfer::unexpectedListing()
 {
     FtpFixture server;
@@ -641,14 +725,6 @@ void TestFileTransfer::unwritableDataFolder()
     QVERIFY2(ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/event_log.txt.tmp\":\n").arg(notAFolder)),
              qPrintable(ui.texts().first()));
     QVERIFY(!QFileInfo::exists(out));
-
-    // A save folder that does not exist is refused before anything is asked of the server.
-    ui.clear();
-    const int before = int(server.lines().size());
-    const CFileTransfer::Result r2 = transfer.run(m_out.filePath("missing/events.txt"));
-    QCOMPARE(int(r2.outcome), int(CFileTransfer::Outcome::NothingDone));
-    QCOMPARE(ui.texts(), QStringList{"Please enter a valid file path."});
-    QCOMPARE(int(server.lines().size()), before);
 }
 
 void TestFileTransfer::refusedLoginKeepsPasswordOut()
