@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace TransferKinds;
 
 namespace {
@@ -90,6 +93,7 @@ private slots:
     void unexpectedListing();
     void fileGrowsWhileDownloading();
     void unwritableDataFolder();
+    void fullDiskKeepsNothing();
     void refusedLoginKeepsPasswordOut();
     void cliFetchAndRefusal();
 
@@ -725,6 +729,31 @@ void TestFileTransfer::unwritableDataFolder()
     QVERIFY2(ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/event_log.txt.tmp\":\n").arg(notAFolder)),
              qPrintable(ui.texts().first()));
     QVERIFY(!QFileInfo::exists(out));
+}
+
+void TestFileTransfer::fullDiskKeepsNothing()
+{
+    FtpFixture server;
+    QVERIFY(server.start({"--changes", "1", "--size", "600000"}));
+    CScriptedUserInterface ui;
+    CFastClock clock(20);
+    CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
+    const QString out = m_out.filePath("trans.txt");
+    // A file size limit plays the full disk: writes past 200 kB fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    rlimit small = old;
+    small.rlim_cur = 200000;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const CFileTransfer::Result r = transfer.run(out);
+    setrlimit(RLIMIT_FSIZE, &old);
+    QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Failed));
+    QCOMPARE(ui.texts().size(), 1);
+    QVERIFY2(ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/transaction_log.txt.tmp\":\n").arg(m_data.path())),
+             qPrintable(ui.texts().first()));
+    QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
 
 void TestFileTransfer::refusedLoginKeepsPasswordOut()
