@@ -60,6 +60,7 @@ class TestFileTransfer : public QObject
 private slots:
     void init();
 
+    void accountsAreSettings();
     void listingSize_data();
     void listingSize();
     void sendType_data();
@@ -111,6 +112,37 @@ void TestFileTransfer::init()
 }
 
 // ------------------------------------------------------------ pure rules
+
+void TestFileTransfer::accountsAreSettings()
+{
+    const QString ini = m_out.filePath("settings.ini");
+    CAppSettings::setStoreFileForTesting(ini);
+    CAppSettings s = CAppSettings::load();
+    QCOMPARE(s.ftpUser, QString("ftpuser"));
+    QCOMPARE(s.ftpPassword, QString("4837Tolvin"));
+    QCOMPARE(s.oneStepUser, QString("root"));
+    QCOMPARE(s.oneStepPassword, QString());
+    s.ftpUser = "service";
+    s.ftpPassword = "p w;=";
+    s.oneStepUser = "admin";
+    s.oneStepPassword = "x";
+    s.saveFtpAccounts();
+    const CAppSettings back = CAppSettings::load();
+    QCOMPARE(back.ftpUser, s.ftpUser);
+    QCOMPARE(back.ftpPassword, s.ftpPassword);
+    QCOMPARE(back.oneStepUser, s.oneStepUser);
+    QCOMPARE(back.oneStepPassword, s.oneStepPassword);
+    // The transfer request takes the account and the port in force.
+    CAppSettings::active().ftpPort = 2121;
+    CAppSettings::active().ftpUser = back.ftpUser;
+    CAppSettings::active().ftpPassword = back.ftpPassword;
+    const CTransferRequest r = CTransferRequest::fromSettings(EventLog, true, "10.0.0.9");
+    QCOMPARE(r.port, 2121);
+    QCOMPARE(r.user, QString("service"));
+    QCOMPARE(r.password, QString("p w;="));
+    CAppSettings::active() = CAppSettings();
+    CAppSettings::setStoreFileForTesting(QString());
+}
 
 void TestFileTransfer::listingSize_data()
 {

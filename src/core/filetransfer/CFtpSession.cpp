@@ -260,7 +260,8 @@ bool CFtpSession::rename(const QString& from, const QString& to)
         curl_easy_setopt(c, CURLOPT_QUOTE, commands);
     };
     const bool ok = perform(QString(), t);
-    curl_easy_setopt(handle(m_curl), CURLOPT_QUOTE, nullptr);
+    if (m_curl)
+        curl_easy_setopt(handle(m_curl), CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(commands);
     return ok;
 }
