@@ -77,6 +77,7 @@ private slots:
     void fetchFindsNothing();
     void cancelWhileWaiting();
     void cancelWhileDownloading();
+    void cancelStopsTheRetries();
     void droppedDownloadIsRetried();
     void failuresBeyondAttemptsRestartTheWait();
     void fetchedReportOrEquation_data();
@@ -379,6 +380,27 @@ void TestFileTransfer::cancelWhileDownloading()
     QCOMPARE(ui.texts(), QStringList{});
     QVERIFY(ui.progressTexts().contains("Downloading file..."));
     QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(filesIn(m_data.path()), QStringList{});
+}
+
+void TestFileTransfer::cancelStopsTheRetries()
+{
+    FtpFixture server;
+    // Every download is cut before its first byte, so only the attempts can notice.
+    QVERIFY(server.start({"--changes", "1", "--size", "200000", "--drops", "50", "--drop-after", "0"}));
+    CScriptedUserInterface ui;
+    CFastClock clock(20);
+    CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
+    // Cancel as soon as the first cut download has been seen.
+    clock.onPause = [&](int) {
+        if (!server.lines().filter(QRegularExpression("^cmd RETR transaction_log.txt$")).isEmpty())
+            transfer.cancel();
+    };
+    const CFileTransfer::Result r = transfer.run(m_out.filePath("trans.txt"));
+    // Cancelled in the download step: no message, nothing kept.
+    QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Cancelled));
+    QCOMPARE(ui.texts(), QStringList{});
+    QVERIFY(server.lines().filter(QRegularExpression("^cmd RETR transaction_log.txt$")).size() < 3);
     QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
 

@@ -164,6 +164,9 @@ void CFileTransfer::reconnectQuietly()
 bool CFileTransfer::retry(const std::function<bool()>& operation)
 {
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        // A Cancel ends the attempts on a server that keeps failing.
+        if (attempt > 1 && m_cancel)
+            return false;
         if (attempt > 1)
             reconnectQuietly();
         m_localError.clear();
