@@ -541,9 +541,27 @@ void TestFileTransfer::uploadArrivesUnderTmpAndIsRenamed()
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(AnyFile, false, server, m_data.path()), &clock);
+    // A dialog hands in its own bar and status line.
+    struct : CProgress
+    {
+        QStringList texts;
+        QList<int> positions;
+        void setText(const QString& text) override { texts << text; }
+        void setRange(int, int, int) override {}
+        void setPos(int pos) override { positions << pos; }
+        int pos() const override { return positions.isEmpty() ? 0 : positions.last(); }
+        bool pump() override { return true; }
+        bool cancelled() const override { return false; }
+    } dialog;
+    transfer.setProgress(&dialog);
     const CFileTransfer::Result r = transfer.run(local);
     QVERIFY2(r.ok(), qPrintable(ui.texts().join('|')));
     QCOMPARE(ui.texts(), QStringList{"File transfer complete."});
+    QCOMPARE(dialog.texts.first(), QString("Uploading..."));
+    QCOMPARE(dialog.texts.last(), QString("Finished Uploading / Ready"));
+    QCOMPARE(ui.progressTexts(), QStringList{});
+    QCOMPARE(dialog.positions.last(), 100);
+    QVERIFY(std::is_sorted(dialog.positions.begin(), dialog.positions.end()));
     QCOMPARE(filesIn(server.root()), QStringList{"newddb.tk4ddb"});
     QCOMPARE(TestSupport::readFile(server.pathOf("newddb.tk4ddb")), bytes);
     const QStringList lines = server.lines();
@@ -551,7 +569,6 @@ void TestFileTransfer::uploadArrivesUnderTmpAndIsRenamed()
     QVERIFY(stored >= 0);
     QVERIFY(lines.indexOf("cmd RNFR newddb.tk4ddb.tmp", stored) > stored);
     QVERIFY(lines.contains("cmd RNTO newddb.tk4ddb"));
-    QCOMPARE(ui.progressTexts().last(), QString("Finished Uploading / Ready"));
     QCOMPARE(filesIn(m_data.path()), QStringList{});
 }
 

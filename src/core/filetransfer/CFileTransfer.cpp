@@ -116,12 +116,18 @@ CFileTransfer::Result CFileTransfer::failed(const QString& text)
 CFileTransfer::Result CFileTransfer::run(const QString& path)
 {
     m_cancel = false;
-    m_progress = CUserInterface::current().beginProgress(kCaption);
+    if (m_external) {
+        m_progress = m_external;
+    } else {
+        m_ownProgress = CUserInterface::current().beginProgress(kCaption);
+        m_progress = m_ownProgress.get();
+    }
     m_progress->setRange(0, 100);
-    setBar(0);
+    m_progress->setPos(0);
     Result r = m_req.fetch ? fetch(path) : send(path);
     disconnect();
-    m_progress.reset();
+    m_progress = nullptr;
+    m_ownProgress.reset();
     return r;
 }
 

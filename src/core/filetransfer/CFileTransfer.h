@@ -85,6 +85,10 @@ public:
     explicit CFileTransfer(CTransferRequest request, CTransferClock* clock = nullptr);
     ~CFileTransfer();
 
+    // Status texts and the bar go to this progress (not owned; a dialog's own bar and
+    // status line) instead of one begun through CUserInterface.
+    void setProgress(CProgress* progress) { m_external = progress; }
+
     // A fetch into path, or a send of the file at path, as the request says.
     Result run(const QString& path);
     // Sets the cancel flag; the fetch stops at its next step.
@@ -125,7 +129,9 @@ private:
     CTransferRequest m_req;
     CTransferClock& m_clock;
     CFtpSession m_ftp;
-    std::unique_ptr<CProgress> m_progress;
+    std::unique_ptr<CProgress> m_ownProgress;
+    CProgress* m_external = nullptr;
+    CProgress* m_progress = nullptr;
     bool m_cancel = false;
     // Why the last operation failed: the server's answer or the local reason.
     QString m_lastFailure;
