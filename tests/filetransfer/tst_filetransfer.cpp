@@ -725,6 +725,7 @@ void TestFileTransfer::refusedBeforeConnecting_data()
     QTest::newRow("fetch of the firmware kind") << int(Firmware) << true << "!x.img" << "Invalid file transfer attempted...";
     QTest::newRow("fetch into a missing folder") << int(EventLog) << true << "!missing/x.txt" << "Please enter a valid file path.";
     QTest::newRow("fetch without a path") << int(EventLog) << true << "!" << "Please enter a valid file path.";
+    QTest::newRow("fetch onto a folder") << int(EventLog) << true << "!." << "Please enter a valid file path.";
     QTest::newRow("send of a missing file") << int(AnyFile) << false << "!gone.tk4ddb" << "Invalid File Path";
     QTest::newRow("send of an unknown type") << int(AnyFile) << false << "notes.txt"
                                              << "\"%1\" is not a kind of file the Tarnvik takes.";

@@ -200,7 +200,7 @@ CFileTransfer::Result CFileTransfer::fetch(const QString& chosen)
     }
     const QFileInfo target(chosen);
     const QFileInfo folder(target.absolutePath());
-    if (chosen.isEmpty() || !folder.isDir()) {
+    if (chosen.isEmpty() || !folder.isDir() || target.isDir()) {
         const QString text = QStringLiteral("Please enter a valid file path.");
         message(text);
         return Result{Outcome::NothingDone, -1, text, {}};
