@@ -76,7 +76,6 @@ public:
     };
 
     static constexpr int kAttempts = 11;
-    static constexpr int kPieceBytes = 1400;
     static constexpr int kFinalizeSteps = 400;
     static constexpr int kFinalizeStepMs = 100;
     // How long a firmware send waits for the controller to empty its folder.
