@@ -8,6 +8,7 @@
 class CBrivaneDoc;
 class CDirBase;
 class CDirectoryTree;
+class CEmulatorView;
 struct CTreeNode;
 
 // A controller configuration in the window: the core's document behind the
@@ -48,6 +49,12 @@ public:
     quint32 ipAddress() const override;
     void setIpAddress(quint32 address) override;
     void connectQuietly() override;
+
+    // Shows the document's terminal, opening it the first time; nullptr when the
+    // terminal is not available.
+    CEmulatorView* openEmulator();
+    // The terminal needs a link that is set up and has been reached at least once.
+    bool canOpenEmulator() const;
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;

@@ -1,0 +1,522 @@
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
+
+#include "core/app/BusyFlag.h"
+#include "core/app/CAppSettings.h"
+#include "core/config/CBrivaneDoc.h"
+#include "ui/app/CBrivaneApp.h"
+#include "ui/app/CDocManager.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CRibbonBar.h"
+#include "ui/app/CRibbonPanel.h"
+#include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/terminal/CEmulatorBackend.h"
+#include "ui/terminal/CEmulatorFrame.h"
+#include "ui/terminal/CEmulatorView.h"
+#include "ui/terminal/EmulatorCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+namespace {
+
+// Stands in for the terminal engine: records what the view hands over.
+class RecordingBackend : public CEmulatorBackend
+{
+public:
+    struct Executed
+    {
+        QString line;
+        int arm;
+    };
+    void executeLine(const QString& line, int armNumber) override
+    {
+        executed.append({line, armNumber});
+        const QString printed = line + QStringLiteral("\r\n");
+        output += printed;
+        emit linePrinted(printed);
+    }
+    QString recall(bool older) override
+    {
+        recalls << older;
+        return history.isEmpty() ? QString() : history.takeFirst();
+    }
+    QString outputText() const override { return output; }
+    bool isMacroRunning() const override { return false; }
+    void cancel() override {}
+
+    QList<Executed> executed;
+    QList<bool> recalls;
+    QStringList history;
+    QString output;
+};
+
+RecordingBackend* g_backend = nullptr;
+
+// Types into a widget; '\n' is the Enter key.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(widget, Qt::Key_Return);
+        else
+            QTest::keyClicks(widget, QString(c));
+    }
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QString tooltipOf(CMainFrame* frame, int id)
+{
+    QAction* a = frame->action(id);
+    return a ? a->toolTip() : QString();
+}
+
+} // namespace
+
+class TestEmulatorView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void buttonTable();
+    void ribbonFollowsTheTerminals();
+    void ribbonButtonsFillTheCommandLine_data();
+    void ribbonButtonsFillTheCommandLine();
+    void typing_data();
+    void typing();
+    void armSelector();
+    void historyKeys();
+    void editCommands();
+    void oneTerminalPerDocument();
+    void closingEveryWay_data();
+    void closingEveryWay();
+
+private:
+    bool start();
+    CMainFrame* frame() const { return m_app->mainFrame(); }
+    CConfigDocument* newConfig();
+    CEmulatorView* openTerminal(CConfigDocument* doc);
+
+    QTemporaryDir m_dir;
+    CScriptedUserInterface m_ui;
+    std::unique_ptr<CBrivaneApp> m_app;
+};
+
+void TestEmulatorView::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
+    QDir::setCurrent(m_dir.path());
+    CEmulatorView::setBackendFactory([](CEmulatorView&) {
+        auto backend = std::make_unique<RecordingBackend>();
+        g_backend = backend.get();
+        return backend;
+    });
+}
+
+void TestEmulatorView::init()
+{
+    QFile::remove(m_dir.filePath("settings.ini"));
+    CAppSettings::store()->setValue("General/AutoConnect", 0);
+    m_ui.clear();
+    g_backend = nullptr;
+}
+
+void TestEmulatorView::cleanup()
+{
+    if (m_app)
+        m_app->exitInstance();
+    m_app.reset();
+    BusyFlag::set(false);
+    QCOMPARE(CEmulatorView::viewCount(), 0);
+}
+
+bool TestEmulatorView::start()
+{
+    m_app = std::make_unique<CBrivaneApp>(QStringList{});
+    if (!m_app->initInstance())
+        return false;
+    frame()->resize(1180, 760);
+    return true;
+}
+
+CConfigDocument* TestEmulatorView::newConfig()
+{
+    return qobject_cast<CConfigDocument*>(frame()->docManager()->newDocument());
+}
+
+CEmulatorView* TestEmulatorView::openTerminal(CConfigDocument* doc)
+{
+    // Without a controller the command is disabled; the frame is what it would open.
+    CDocManager* docs = frame()->docManager();
+    auto* terminal = qobject_cast<CEmulatorFrame*>(docs->createFrame(docs->docTemplate(2), doc));
+    return terminal ? terminal->view() : nullptr;
+}
+
+void TestEmulatorView::buttonTable()
+{
+    using namespace EmulatorCommands;
+    QCOMPARE(int(panels().size()), 9);
+    QCOMPARE(int(commands().size()), 96);
+    std::set<int> ids;
+    std::set<QString> mnemonics;
+    QStringList atOnce;
+    for (const Command& c : commands()) {
+        QVERIFY2(isCommandId(c.id), c.mnemonic);
+        QVERIFY2(ids.insert(c.id).second, c.mnemonic);
+        QVERIFY2(mnemonics.insert(QString::fromLatin1(c.mnemonic)).second, c.mnemonic);
+        QVERIFY(c.panel >= 0 && c.panel < 9);
+        // Every argument form starts with the mnemonic and says what it does.
+        for (const QString& form : QString::fromLatin1(c.description).split(QLatin1Char('\r'))) {
+            QVERIFY2(form.startsWith(QLatin1String(c.mnemonic)), qPrintable(form));
+            QVERIFY2(form.contains(QLatin1String(" - ")), qPrintable(form));
+        }
+        if (c.atOnce)
+            atOnce << QString::fromLatin1(c.mnemonic);
+    }
+    QCOMPARE(atOnce, (QStringList{"BA", "EE", "EQ", "RS", "EB", "ET", "RP", "IR", "RR", "SR", "CF", "LO", "SA", "SP", "ST", "PF", "DA",
+                                  "OA", "SW"}));
+    QCOMPARE(buttonString(*find(32843)),
+             QString("AR - Resets all alarms (if none specified).\rAR <alarm_code> <directory> - Resets specified alarm.\r"
+                     "AR <alarm_code> <inj_alarm> <inj_num> - Resets specified alarm for specified Injector.\nAlarm Reset"));
+    QCOMPARE(buttonString(*find(32865)), QString("EQ - Returns the state of condition flags as a bit field.\nEnquire Status"));
+    QCOMPARE(buttonString(*find(32888)),
+             QString("PC <directory> <param_num> <new_value> - Facilitates modification of program mode parameters by specifying the "
+                     "major directory, program code number, and new value.\rPC <directory> <param_num> +<new_value> - '+' indicates "
+                     "significant digits to the right of the decimal point in the <new_value>.\nProgram Code Change"));
+    QCOMPARE(commandLineText(*find(32847)), QString("BA\r\n"));
+    QCOMPARE(commandLineText(*find(32839)), QString("AB "));
+    QCOMPARE(QString::fromLatin1(panels()[7].name), QString("WritePrompt"));
+    QCOMPARE(QString::fromLatin1(panels()[7].keytip), QString("zwp"));
+    QVERIFY(!find(32838));
+}
+
+void TestEmulatorView::ribbonFollowsTheTerminals()
+{
+    QVERIFY(start());
+    CRibbonBar* ribbon = frame()->ribbon();
+    CConfigDocument* first = newConfig();
+    CConfigDocument* second = newConfig();
+    QVERIFY(first && second);
+    QVERIFY(!ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
+
+    const auto visiblePanels = [ribbon] {
+        QStringList names;
+        for (CRibbonPanel* p : ribbon->panels(CMainFrame::CategoryTerminal)) {
+            if (!p->isHidden())
+                names << p->title();
+        }
+        return names;
+    };
+    const QStringList all{"Clipboard",     "Delivery Status", "Batch/Trans", "Recipe",      "System Info",
+                          "Configuration", "Reports/Logs",    "Diagnostics", "WritePrompt", "Miscellaneous"};
+    // Twice over, so that panels hidden with the last terminal come back with the next.
+    for (int round = 0; round < 2; ++round) {
+        QPointer<CEmulatorView> a = openTerminal(first);
+        QVERIFY(a);
+        QVERIFY(ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
+        QCOMPARE(ribbon->activeCategory(), int(CMainFrame::CategoryTerminal));
+        QCOMPARE(visiblePanels(), all);
+        QPointer<CEmulatorView> b = openTerminal(second);
+        QVERIFY(b);
+        QCOMPARE(visiblePanels(), all);
+        QCOMPARE(CEmulatorView::viewCount(), 2);
+
+        CRibbonPanel* status = ribbon->panels(CMainFrame::CategoryTerminal).at(1);
+        QCOMPARE(status->property("keytip").toString(), QString("zds"));
+        QStringList labels;
+        for (QToolButton* button : status->buttons())
+            labels << button->text();
+        QCOMPARE(labels, (QStringList{"AR", "BA", "EA", "EE", "EQ", "FL", "LC", "LD", "LP", "LT", "RA", "RE", "RQ", "RS"}));
+        QCOMPARE(tooltipOf(frame(), 32865), QString("<b>Enquire Status</b><br>EQ - Returns the state of condition flags as a bit field."));
+        QVERIFY(tooltipOf(frame(), 32843).contains("<br>AR &lt;alarm_code&gt; &lt;directory&gt; - Resets specified alarm.<br>"));
+
+        // The window's title names the document.
+        QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(), "Brivane Terminal Emulator - " + first->title());
+
+        // The configuration's tree brings Home back; the terminal takes its category again.
+        frame()->showHomeCategory();
+        a->commandLine()->setFocus();
+        QFocusEvent focusIn(QEvent::FocusIn);
+        QApplication::sendEvent(a->commandLine(), &focusIn);
+        QCOMPARE(ribbon->activeCategory(), int(CMainFrame::CategoryTerminal));
+
+        // One terminal closing leaves the category; the last one takes it away.
+        qobject_cast<CMdiChild*>(a->parentWidget())->close();
+        settle();
+        QVERIFY(!a);
+        QVERIFY(ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
+        qobject_cast<CMdiChild*>(b->parentWidget())->close();
+        settle();
+        QVERIFY(!b);
+        QCOMPARE(CEmulatorView::viewCount(), 0);
+        QVERIFY(!ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
+        QCOMPARE(ribbon->activeCategory(), int(CMainFrame::CategoryHome));
+        QCOMPARE(visiblePanels(), QStringList{"Clipboard"});
+    }
+}
+
+void TestEmulatorView::ribbonButtonsFillTheCommandLine_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("executed");    // empty: nothing sent
+    QTest::addColumn<QString>("commandLine"); // what waits for the arguments
+    QTest::newRow("BA goes at once") << 32847 << "BA" << "";
+    QTest::newRow("EQ goes at once") << 32865 << "EQ" << "";
+    QTest::newRow("AB waits") << 32839 << "" << "AB ";
+    QTest::newRow("PC waits") << 32888 << "" << "PC ";
+}
+
+void TestEmulatorView::ribbonButtonsFillTheCommandLine()
+{
+    QFETCH(int, id);
+    QFETCH(QString, executed);
+    QFETCH(QString, commandLine);
+    QVERIFY(start());
+    CEmulatorView* view = openTerminal(newConfig());
+    QVERIFY(view && g_backend);
+    frame()->updateCommandUI();
+    QVERIFY(frame()->action(id)->isEnabled());
+    frame()->action(id)->trigger();
+
+    QStringList sent;
+    for (const auto& e : g_backend->executed)
+        sent << e.line;
+    QCOMPARE(sent, executed.isEmpty() ? QStringList() : QStringList{executed});
+    QCOMPARE(view->commandLine()->toPlainText(), commandLine);
+    QCOMPARE(view->commandLine()->textCursor().position(), int(commandLine.size()));
+    if (!commandLine.isEmpty())
+        QCOMPARE(view->helpContext(), id - 10000);
+}
+
+void TestEmulatorView::typing_data()
+{
+    QTest::addColumn<QString>("typed"); // '\n' is the Enter key
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QStringList>("executed");
+    QTest::newRow("mnemonic in capitals") << "eq" << "EQ" << 2 << QStringList();
+    QTest::newRow("arguments keep their case") << "pc 1 abC" << "PC 1 abC" << 8 << QStringList();
+    QTest::newRow("one character and Enter") << "e\n" << "E" << 1 << QStringList();
+    QTest::newRow("Enter alone") << "\n" << "" << 0 << QStringList();
+    QTest::newRow("two characters and Enter") << "eq\n" << "" << 0 << QStringList{"EQ"};
+    QTest::newRow("one after another") << "eq\nrs 1\n" << "" << 0 << QStringList{"EQ", "RS 1"};
+    QTest::newRow("trailing blanks are the engine's") << "ab 1 \n" << "" << 0 << QStringList{"AB 1 "};
+}
+
+void TestEmulatorView::typing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, caret);
+    QFETCH(QStringList, executed);
+    QVERIFY(start());
+    CEmulatorView* view = openTerminal(newConfig());
+    QVERIFY(view && g_backend);
+    QPlainTextEdit* line = view->commandLine();
+    type(line, typed);
+    QCOMPARE(line->toPlainText(), shown);
+    QCOMPARE(line->textCursor().position(), caret);
+    QStringList sent;
+    for (const auto& e : g_backend->executed)
+        sent << e.line;
+    QCOMPARE(sent, executed);
+    // What was executed is printed in the output pane.
+    if (!executed.isEmpty())
+        QCOMPARE(view->outputPane()->toPlainText(), executed.join("\n") + "\n");
+}
+
+void TestEmulatorView::armSelector()
+{
+    QVERIFY(start());
+    CConfigDocument* doc = newConfig();
+    QVERIFY(doc);
+    CLinkSettings link = doc->core()->linkSettings();
+    link.armAddress = {11, 12, 0, 0, 0, 0};
+    doc->core()->setLinkSettings(link);
+    CEmulatorView* view = openTerminal(doc);
+    QVERIFY(view && g_backend);
+    QComboBox* arms = view->armSelector();
+    QCOMPARE(arms->count(), 2);
+    QCOMPARE(arms->itemText(0), QString("Arm 1"));
+    QCOMPARE(arms->itemText(1), QString("Arm 2"));
+    QCOMPARE(view->selectedArm(), 1);
+
+    arms->setCurrentIndex(1);
+    type(view->commandLine(), "eq\n");
+    QCOMPARE(g_backend->executed.size(), 1);
+    QCOMPARE(g_backend->executed.first().arm, 2);
+
+    // ARM 1 in the terminal moves the selector.
+    emit g_backend->armChanged(1);
+    QCOMPARE(arms->currentText(), QString("Arm 1"));
+    // An arm without an address is not offered.
+    emit g_backend->armChanged(3);
+    QCOMPARE(arms->currentText(), QString("Arm 1"));
+}
+
+void TestEmulatorView::historyKeys()
+{
+    QVERIFY(start());
+    CEmulatorView* view = openTerminal(newConfig());
+    QVERIFY(view && g_backend);
+    g_backend->history = QStringList{"RS 1", "pc 1 2 3"};
+    QPlainTextEdit* line = view->commandLine();
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->toPlainText(), QString("RS 1"));
+    QCOMPARE(line->textCursor().position(), 4);
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(line->toPlainText(), QString("pc 1 2 3"));
+    // Run off the end: the line empties.
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(line->toPlainText(), QString());
+    // The output pane recalls too.
+    QTest::keyClick(view->outputPane(), Qt::Key_Up);
+    QCOMPARE(g_backend->recalls, (QList<bool>{true, false, false, true}));
+    QVERIFY(g_backend->executed.isEmpty());
+}
+
+void TestEmulatorView::editCommands()
+{
+    QVERIFY(start());
+    frame()->show();
+    QVERIFY(QTest::qWaitForWindowActive(frame()));
+    CEmulatorView* view = openTerminal(newConfig());
+    QVERIFY(view && g_backend);
+    type(view->commandLine(), "eq\nrs\n");
+    QApplication::clipboard()->setText("EQ");
+
+    struct Step
+    {
+        const char* what;
+        QPlainTextEdit* focus;
+        bool select;
+        bool cut, copy, paste;
+    };
+    const Step steps[] = {
+        {"output, nothing selected", view->outputPane(), false, false, false, false},
+        {"output, selected", view->outputPane(), true, false, true, false},
+        {"command line, empty", view->commandLine(), false, false, false, true},
+    };
+    for (const Step& s : steps) {
+        s.focus->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(s.focus));
+        if (s.select)
+            s.focus->selectAll();
+        frame()->updateCommandUI();
+        QVERIFY2(frame()->action(ID_EDIT_CUT)->isEnabled() == s.cut, s.what);
+        QVERIFY2(frame()->action(ID_EDIT_COPY)->isEnabled() == s.copy, s.what);
+        QVERIFY2(frame()->action(ID_EDIT_PASTE)->isEnabled() == s.paste, s.what);
+        QVERIFY2(!frame()->action(ID_EDIT_SELECT_ALL)->isEnabled(), s.what);
+    }
+    // Paste puts the clipboard on the command line; Copy from the output takes its text.
+    QVERIFY(frame()->executeCommand(ID_EDIT_PASTE));
+    QCOMPARE(view->commandLine()->toPlainText(), QString("EQ"));
+    view->outputPane()->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == view->outputPane());
+    view->outputPane()->selectAll();
+    QVERIFY(frame()->executeCommand(ID_EDIT_COPY));
+    QCOMPARE(QApplication::clipboard()->text(), QString("EQ\nRS\n"));
+    // Undo takes the paste back.
+    view->commandLine()->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() == view->commandLine());
+    QVERIFY(frame()->executeCommand(0xE12B));
+    QCOMPARE(view->commandLine()->toPlainText(), QString());
+}
+
+void TestEmulatorView::oneTerminalPerDocument()
+{
+    QVERIFY(start());
+    CConfigDocument* doc = newConfig();
+    QVERIFY(doc);
+    // Without a controller behind the link the command is not offered.
+    frame()->updateCommandUI();
+    QVERIFY(!frame()->action(ID_EMULATOR)->isEnabled());
+    QVERIFY(!doc->canOpenEmulator());
+
+    CEmulatorView* view = openTerminal(doc);
+    QVERIFY(view);
+    // Asking again brings the same terminal forward.
+    QCOMPARE(doc->openEmulator(), view);
+    QCOMPARE(CEmulatorView::viewCount(), 1);
+    int terminals = 0;
+    for (QMdiSubWindow* w : frame()->mdiArea()->subWindowList())
+        terminals += qobject_cast<CEmulatorFrame*>(w) ? 1 : 0;
+    QCOMPARE(terminals, 1);
+    QCOMPARE(frame()->mdiArea()->activeSubWindow(), static_cast<QMdiSubWindow*>(CEmulatorFrame::of(doc)));
+}
+
+void TestEmulatorView::closingEveryWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("documentStays");
+    QTest::newRow("terminal's tab") << "frame" << true;
+    QTest::newRow("EXIT") << "exit" << true;
+    QTest::newRow("document closed") << "document" << false;
+    QTest::newRow("document's own tab") << "configuration frame" << false;
+    QTest::newRow("program closed") << "program" << false;
+}
+
+void TestEmulatorView::closingEveryWay()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, documentStays);
+    QVERIFY(start());
+    QPointer<CConfigDocument> doc = newConfig();
+    QVERIFY(doc);
+    doc->setModifiedFlag(false);
+    QPointer<CEmulatorView> view = openTerminal(doc);
+    QVERIFY(view);
+    type(view->commandLine(), "eq\n");
+
+    if (how == "frame") {
+        CEmulatorFrame::of(doc)->close();
+    } else if (how == "exit") {
+        emit g_backend->closeRequested();
+    } else if (how == "document") {
+        doc->closeDocument();
+    } else if (how == "configuration frame") {
+        for (CMdiChild* f : CMdiChild::framesOf(doc)) {
+            if (!qobject_cast<CEmulatorFrame*>(f))
+                f->close();
+        }
+    } else {
+        frame()->close();
+    }
+    settle();
+    QVERIFY(!view);
+    QCOMPARE(CEmulatorView::viewCount(), 0);
+    QCOMPARE(bool(doc), documentStays);
+    QVERIFY(!frame()->ribbon()->isCategoryVisible(CMainFrame::CategoryTerminal));
+    if (documentStays) {
+        // The document works on, and a new terminal opens for it.
+        QVERIFY(openTerminal(doc));
+    }
+}
+
+QTEST_MAIN(TestEmulatorView)
+#include "tst_emulatorview.moc"
