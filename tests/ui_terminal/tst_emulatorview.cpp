@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -161,6 +162,7 @@ bool TestEmulatorView::start()
     if (!m_app->initInstance())
         return false;
     frame()->resize(1180, 760);
+    frame()->show();
     return true;
 }
 
@@ -241,6 +243,11 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         QVERIFY(ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
         QCOMPARE(ribbon->activeCategory(), int(CMainFrame::CategoryTerminal));
         QCOMPARE(visiblePanels(), all);
+        // Both category tabs have room once the terminal's is back.
+        auto* tabs = ribbon->findChild<QTabBar*>("ribbonTabs");
+        QCoreApplication::processEvents();
+        for (int tab : {0, 1})
+            QVERIFY(tabs->rect().contains(tabs->tabRect(tab)));
         QPointer<CEmulatorView> b = openTerminal(second);
         QVERIFY(b);
         QCOMPARE(visiblePanels(), all);
@@ -345,6 +352,10 @@ void TestEmulatorView::typing()
     for (const auto& e : g_backend->executed)
         sent << e.line;
     QCOMPARE(sent, executed);
+    // Answers start in column 84: in a fixed pitch that still fits a window 800 pixels wide.
+    const QFontMetricsF metrics(view->outputPane()->font());
+    QCOMPARE(metrics.horizontalAdvance("i"), metrics.horizontalAdvance("M"));
+    QVERIFY2(metrics.horizontalAdvance(QString(84, 'M')) <= 84 * 8.25, qPrintable(QString::number(metrics.horizontalAdvance("M"))));
     // What was executed is printed in the output pane.
     if (!executed.isEmpty())
         QCOMPARE(view->outputPane()->toPlainText(), executed.join("\n") + "\n");

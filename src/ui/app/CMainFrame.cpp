@@ -725,9 +725,21 @@ void CMainFrame::setAppLook(int look)
     update();
 }
 
+namespace {
+
+// Showing or hiding a tab does not ask the layout for the bar's new width.
+void refitCategoryTabs(CRibbonBar* ribbon)
+{
+    if (auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("ribbonTabs")))
+        tabs->updateGeometry();
+}
+
+} // namespace
+
 void CMainFrame::showTerminalCategory()
 {
     m_ribbon->setCategoryVisible(CategoryTerminal, true);
+    refitCategoryTabs(m_ribbon);
     m_ribbon->setActiveCategory(CategoryTerminal);
 }
 
@@ -740,6 +752,7 @@ void CMainFrame::showHomeCategory()
 void CMainFrame::hideTerminalCategory()
 {
     m_ribbon->setCategoryVisible(CategoryTerminal, false);
+    refitCategoryTabs(m_ribbon);
     m_ribbon->setActiveCategory(CategoryHome);
 }
 

@@ -43,11 +43,21 @@ QString toPane(QString text)
 
 QFont outputFont()
 {
-    // A character cell of 8 by 16 pixels, whichever fixed-pitch face the system has.
+    // A character cell of 8 by 16 pixels, whichever fixed-pitch face the system has:
+    // the answers start in column 84, which must fit a window 800 pixels wide.
+    constexpr qreal kCellWidth = 8.0;
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(16);
+    const auto advance = [&font] { return QFontMetricsF(font).horizontalAdvance(QLatin1Char('M')); };
+    if (advance() > kCellWidth + 0.25)
+        font.setStretch(qBound(50, int(100 * kCellWidth / advance()), 100));
+    // Faces that cannot be narrowed get smaller instead.
+    for (int size = 15; size >= 11 && advance() > kCellWidth + 0.25; --size) {
+        font.setStretch(QFont::Unstretched);
+        font.setPixelSize(size);
+    }
     return font;
 }
 
