@@ -1,5 +1,6 @@
 // pull and push: the whole configuration between a file and a controller.
 #include "cli/CliCommand.h"
+#include "cli/CliLinkOptions.h"
 
 #include "core/app/CAppSettings.h"
 #include "core/session/CCoreSession.h"
@@ -72,16 +73,7 @@ public:
     std::unique_ptr<CProgress> beginProgress(const QString& title) override { return std::make_unique<CTerminalProgress>(title); }
 };
 
-struct LinkOptions
-{
-    QString ip;
-    int com = -1;
-    int port = 0;
-    int protocol = -1;
-    int address = 0;
-    bool partial = false;
-    QStringList rest;
-};
+} // namespace
 
 bool parseLinkOptions(const QStringList& args, LinkOptions& o, QTextStream& out)
 {
@@ -146,6 +138,8 @@ void applyLinkOptions(CBrivaneDoc& doc, const LinkOptions& o)
     if (o.port > 0)
         CAppSettings::active().hostPort = o.port;
 }
+
+namespace {
 
 int printLog(QTextStream& out)
 {

@@ -1,4 +1,6 @@
+#include "CliRunner.h"
 #include "MiniDb.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -38,49 +40,21 @@ private slots:
     void unreadableFileSaysPermissionDenied();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out;
-        QString err;
-    };
-    Result run(const QStringList& args);
+    using Result = CliRunner::Result;
+    Result run(const QStringList& args) const { return m_cli.run(args); }
     // Starts one run without waiting for it; a prefix runs it through another program.
-    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {});
+    QProcess* start(const QStringList& args, QObject* parent, const QStringList& prefix = {}) const
+    {
+        return m_cli.start(args, parent, prefix);
+    }
     QString fresh(const QString& name);
     QTemporaryDir m_dir;
+    CliRunner m_cli{m_dir.path()};
 };
 
 void TestCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-}
-
-QProcess* TestCli::start(const QStringList& args, QObject* parent, const QStringList& prefix)
-{
-    auto* p = new QProcess(parent);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p->setProcessEnvironment(env);
-    p->setWorkingDirectory(m_dir.path());
-    if (prefix.isEmpty())
-        p->start(TestSupport::binPath("brivane-cli"), args);
-    else if (args.isEmpty())
-        p->start(prefix.first(), prefix.mid(1));
-    else
-        p->start(prefix.first(), prefix.mid(1) + QStringList{TestSupport::binPath("brivane-cli")} + args);
-    return p;
-}
-
-TestCli::Result TestCli::run(const QStringList& args)
-{
-    QObject owner;
-    QProcess* p = start(args, &owner);
-    if (!p->waitForFinished(120000))
-        return {-1, "timeout", "timeout"};
-    return {p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
 }
 
 // A new configuration under this name, made once and copied afterwards.
@@ -325,19 +299,12 @@ void TestCli::controlBytesEscapedOnTerminal()
     // A screen-clearing sequence, a title-setting one and a NUL in a recipe name.
     QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = CAST('A' || char(27) || '[2J' || char(27) || ']0;T' || char(7) "
                                "|| 'B' || x'00' || 'C' AS TEXT) WHERE recipe_config_id = 5"));
-    QObject owner;
+    SimProcess sim;
     if (args.contains("#")) {
-        auto* sim = new QProcess(&owner);
-        sim->start(TestSupport::binPath("brivane-sim"), {"--port", "0", "--db", path});
-        QVERIFY(sim->waitForStarted());
-        QByteArray banner;
-        while (!banner.contains("ready") && sim->waitForReadyRead(10000))
-            banner += sim->readAllStandardOutput() + sim->readAllStandardError();
-        const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(QString::fromLatin1(banner));
-        QVERIFY2(m.hasMatch(), banner.constData());
-        args.replaceInStrings("#", m.captured(1));
-        connect(&owner, &QObject::destroyed, sim, [sim] { sim->kill(); sim->waitForFinished(); });
+        QVERIFY(sim.start({"--db", path}));
+        args.replaceInStrings("#", QString::number(sim.port()));
     }
+    QObject owner;
     args.replaceInStrings(QRegularExpression("^@$"), path);
     QStringList quoted{TestSupport::binPath("brivane-cli")};
     for (const QString& a : std::as_const(args))
@@ -394,7 +361,7 @@ void TestCli::unreadableFileSaysPermissionDenied()
     QObject owner;
     QProcess* p = start({"get", path, "recipe_config", "recipe_name", "1"}, &owner, prefix);
     QVERIFY(p->waitForFinished(120000));
-    const Result r{p->exitCode(), QString::fromLocal8Bit(p->readAllStandardOutput()), QString::fromLocal8Bit(p->readAllStandardError())};
+    const Result r = CliRunner::resultOf(*p);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     QCOMPARE(r.code, 1);
     QCOMPARE(r.err, "Cannot open " + path + ": permission denied.\n");

@@ -12,30 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QString fileValue(const QString& path, const QString& sql)
-{
-    CDbSQLite db;
-    if (!db.openExisting(path, true))
-        return "<no db>";
-    auto stmt = db.newStatement(sql);
-    return stmt->nextRow() ? stmt->columnText(0) : QStringLiteral("<no row>");
-}
-
-// Overwrites the first page of a table with noise, as a damaged disk would.
-bool damageTable(const QString& path, const QString& table)
-{
-    const int page = fileValue(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").toInt();
-    const int size = fileValue(path, "PRAGMA page_size").toInt();
-    QFile f(path);
-    if (page < 2 || size < 512 || !f.open(QIODevice::ReadWrite))
-        return false;
-    f.seek(qint64(page - 1) * size);
-    return f.write(QByteArray(size, '\x5a')) == size;
-}
-
-} // namespace
+using MiniDb::damageTable;
+using MiniDb::fileValue;
 
 // The reader and writer on their own: they give their failure as bool and text and
 // never show anything themselves; the document decides what the user sees.
@@ -75,12 +53,7 @@ void TestConfigIo::init()
 
 QString TestConfigIo::copyOfDefault(const QString& name)
 {
-    const QString path = m_dir.filePath(name);
-    QFile::remove(path);
-    if (!QFile::copy(TestSupport::defaultConfigPath(), path))
-        return QString();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
+    return TestSupport::writableCopy(TestSupport::defaultConfigPath(), m_dir.filePath(name));
 }
 
 bool TestConfigIo::readBase(CConfigModel& model, CBrivaneDoc::Settings& settings)

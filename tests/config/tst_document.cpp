@@ -20,16 +20,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using MiniDb::damageTable;
+using MiniDb::fileValue;
 
-QString fileValue(const QString& path, const QString& sql)
-{
-    CDbSQLite db;
-    if (!db.openExisting(path, true))
-        return "<no db>";
-    auto stmt = db.newStatement(sql);
-    return stmt->nextRow() ? stmt->columnText(0) : QStringLiteral("<no row>");
-}
+namespace {
 
 bool setRevision(const QString& path, int revision)
 {
@@ -143,9 +137,7 @@ void TestDocument::init()
 QString TestDocument::makeFile(const QString& name)
 {
     const QString path = m_dir.filePath(name);
-    QFile::remove(path);
-    QFile::copy(m_saved, path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    TestSupport::writableCopy(m_saved, path);
     return path;
 }
 
@@ -535,22 +527,6 @@ void TestDocument::failedStatementFailsTheSave()
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(QDir(m_dir.path()).entryList({".refused*"}, QDir::Hidden | QDir::Files).isEmpty());
 }
-
-namespace {
-
-// Overwrites the first page of a table with noise, as a damaged disk would.
-bool damageTable(const QString& path, const QString& table)
-{
-    const int page = fileValue(path, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'").toInt();
-    const int size = fileValue(path, "PRAGMA page_size").toInt();
-    QFile f(path);
-    if (page < 2 || size < 512 || !f.open(QIODevice::ReadWrite))
-        return false;
-    f.seek(qint64(page - 1) * size);
-    return f.write(QByteArray(size, '\x5a')) == size;
-}
-
-} // namespace
 
 void TestDocument::craftedFilesAreRefused_data()
 {

@@ -22,7 +22,8 @@ private slots:
     void boundValuesAreStoredExactly_data();
     void boundValuesAreStoredExactly();
     void quotedIdentifiers();
-    void stepErrorIsShownAndReported();
+    void stepErrorIsReportedNotShown();
+    void openErrorIsKept();
     void strictConnectionThrowsStepErrors();
     void notADatabase();
 
@@ -167,20 +168,43 @@ void TestSqlite::strictConnectionThrowsStepErrors()
     QCOMPARE(check->columnInt(1), 0);
 }
 
-void TestSqlite::stepErrorIsShownAndReported()
+void TestSqlite::stepErrorIsReportedNotShown()
 {
+    // The database layer shows nothing: the caller gets false and reads why.
     QVERIFY(m_db->directStatement("CREATE TABLE u (k INTEGER UNIQUE)"));
     QVERIFY(m_db->directStatement("INSERT INTO u VALUES (1)"));
-    // The legacy interface reports a constraint failure as a plain error.
-    QVERIFY(!m_db->directStatement("INSERT INTO u VALUES (1)"));
-    QCOMPARE(m_ui->shown().size(), 1);
-    QCOMPARE(m_ui->shown().first().text, QStringLiteral("SQLITE_ERROR"));
-    QCOMPARE(m_ui->shown().first().caption, QStringLiteral("CSqlStatement::Execute"));
+    auto insert = m_db->newStatement("INSERT INTO u VALUES (?1)");
+    insert->bind(1, 1);
+    QVERIFY(!insert->execute());
+    QVERIFY(insert->failed());
+    QCOMPARE(insert->lastResult(), 19); // constraint, not the legacy interface's plain error
+    QCOMPARE(m_db->lastErrorCode(), 19);
+    QVERIFY2(m_db->lastErrorMessage().contains("UNIQUE constraint failed"), qPrintable(m_db->lastErrorMessage()));
+    // The failed statement is ready to run again.
+    insert->bind(1, 2);
+    QVERIFY(insert->execute());
+    QVERIFY(!insert->failed());
 
-    m_ui->clear();
     auto stmt = m_db->newStatement("SELECT abs(-9223372036854775807 - 1) FROM t"); // integer overflow at step time
     QVERIFY(!stmt->nextRow());
-    QCOMPARE(m_ui->texts(), QStringList{"CSqlStatement::nextRow SQLITE_ERROR"});
+    QVERIFY(stmt->failed());
+    QCOMPARE(m_db->lastErrorMessage(), QStringLiteral("integer overflow"));
+    auto empty = m_db->newStatement("SELECT 1 FROM t WHERE 0");
+    QVERIFY(!empty->nextRow());
+    QVERIFY(!empty->failed());
+    QVERIFY(m_ui->shown().isEmpty());
+}
+
+void TestSqlite::openErrorIsKept()
+{
+    // No connection stays open, yet the reason does.
+    CDbSQLite db;
+    QVERIFY(!db.openExisting(m_dir.filePath("missing.tk4")));
+    QVERIFY(!db.isOpen());
+    QCOMPARE(db.lastErrorCode(), 14); // cannot open
+    QVERIFY2(!db.lastErrorMessage().isEmpty(), "no reason kept");
+    QVERIFY(!QFile::exists(m_dir.filePath("missing.tk4")));
+    QVERIFY(m_ui->shown().isEmpty());
 }
 
 void TestSqlite::notADatabase()

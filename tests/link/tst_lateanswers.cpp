@@ -1,9 +1,8 @@
+#include "CliRunner.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -20,20 +19,17 @@ private slots:
     void lateAndRepeatedAnswers();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out;
-    };
+    using Result = CliRunner::Result;
     // The simulator keeps its parameters in controller.tk4, which a fresh start
     // makes a copy of the defaults.
     bool startSim(const QStringList& extra, bool freshStore = true);
-    Result cli(const QStringList& args);
+    Result cli(const QStringList& args) const { return m_cli.run(args); }
     // Link options for brivane-cli: TCP with the minicomputer framing, or the
     // simulator's pseudo-terminal as COM7.
     QStringList linkTo(bool serial) const;
     QTemporaryDir m_dir;
-    QProcess m_sim;
+    CliRunner m_cli{m_dir.path()};
+    SimProcess m_sim;
     int m_port = 0;
 };
 
@@ -44,30 +40,15 @@ void TestLateAnswers::initTestCase()
 
 void TestLateAnswers::cleanup()
 {
-    m_sim.terminate();
-    m_sim.waitForFinished(5000);
+    m_sim.stop();
 }
 
 bool TestLateAnswers::startSim(const QStringList& extra, bool freshStore)
 {
     const QString store = m_dir.filePath("controller.tk4");
-    if (freshStore) {
-        QFile::remove(store);
-        if (!QFile::copy(TestSupport::defaultConfigPath(), store))
-            return false;
-        QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-    }
-    m_sim.start(TestSupport::binPath("brivane-sim"), QStringList{"--port", "0", "--db", store} + extra);
-    QString seen;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && !seen.contains("ready")) {
-        m_sim.waitForReadyRead(500);
-        seen += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
-    }
-    const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(seen);
-    m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
-    return m_port > 0;
+    const bool started = freshStore ? m_sim.startWithStore(store, extra) : m_sim.start(QStringList{"--db", store} + extra);
+    m_port = m_sim.port();
+    return started;
 }
 
 QStringList TestLateAnswers::linkTo(bool serial) const
@@ -75,21 +56,6 @@ QStringList TestLateAnswers::linkTo(bool serial) const
     if (serial)
         return {"--com", "7", "--protocol", "mini"};
     return {"--ip", "127.0.0.1", "--port", QString::number(m_port), "--protocol", "mini"};
-}
-
-TestLateAnswers::Result TestLateAnswers::cli(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(TestSupport::binPath("brivane-cli"), args);
-    if (!p.waitForFinished(240000))
-        return {-1, "timeout"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput())};
 }
 
 void TestLateAnswers::lateAndRepeatedAnswers_data()

@@ -1,4 +1,5 @@
 #include "CScriptedUserInterface.h"
+#include "CliRunner.h"
 #include "SimProcess.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
@@ -441,20 +442,18 @@ void TestLinkPorts::cliSend()
     settings.setValue(QStringLiteral("COM5/Device"), config.filePath("com5"));
     settings.sync();
 
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    cli.setProcessEnvironment(env);
+    CliRunner cli;
+    cli.setConfigHome(config.path());
     // usage errors go to standard error, answers to standard output
-    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.setMergedChannels(true);
+    cli.setTimeout(30000);
     QStringList all { QStringLiteral("send") };
     if (!args.contains(QStringLiteral("--com")))
         all << QStringLiteral("--ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--port")
             << QString::number(simulator.port());
-    cli.start(TestSupport::binPath(QStringLiteral("brivane-cli")), all + args);
-    QVERIFY(cli.waitForFinished(30000));
-    QCOMPARE(QString::fromLocal8Bit(cli.readAllStandardOutput()), output);
-    QCOMPARE(cli.exitCode(), exitCode);
+    const CliRunner::Result result = cli.run(all + args);
+    QCOMPARE(result.out, output);
+    QCOMPARE(result.code, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestLinkPorts)

@@ -1,5 +1,7 @@
 #include "MiniDb.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 const char* const MiniDb::kSchema = R"(
@@ -33,4 +35,48 @@ bool MiniDb::exec(const QString& path, const QString& sql, QString* error)
     sqlite3_free(err);
     sqlite3_close(db);
     return ok;
+}
+
+namespace {
+
+// Reads through SQLite itself, never through the program's own wrapper under test.
+QString firstValue(const QString& path, const QString& sql, const QString& bound = QString())
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("<no db>");
+    }
+    sqlite3_stmt* stmt = nullptr;
+    QString result = QStringLiteral("<no row>");
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK && stmt) {
+        const QByteArray text = bound.toUtf8();
+        if (!bound.isNull())
+            sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            result = chars ? QString::fromUtf8(chars, sqlite3_column_bytes(stmt, 0)) : QStringLiteral("(null)");
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+} // namespace
+
+QString MiniDb::fileValue(const QString& path, const QString& sql)
+{
+    return firstValue(path, sql);
+}
+
+bool MiniDb::damageTable(const QString& path, const QString& table)
+{
+    const int page = firstValue(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"), table).toInt();
+    const int size = firstValue(path, QStringLiteral("PRAGMA page_size")).toInt();
+    QFile f(path);
+    if (page < 2 || size < 512 || !f.open(QIODevice::ReadWrite))
+        return false;
+    f.seek(qint64(page - 1) * size);
+    return f.write(QByteArray(size, '\x5a')) == size;
 }

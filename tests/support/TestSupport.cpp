@@ -16,3 +16,12 @@ QByteArray TestSupport::readFile(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QString TestSupport::writableCopy(const QString& source, const QString& path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(source, path))
+        return QString();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}

@@ -12,5 +12,7 @@ inline QString binPath(const QString& program) { return QStringLiteral(BRIVANE_B
 // Writes bytes to a file, creating folders as needed.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+// Copies source to path (replacing it), writable by its owner; path, or empty on failure.
+QString writableCopy(const QString& source, const QString& path);
 
 } // namespace TestSupport

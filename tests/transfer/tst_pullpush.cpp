@@ -1,4 +1,6 @@
 #include "CScriptedUserInterface.h"
+#include "CliRunner.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CCommLog.h"
@@ -71,16 +73,12 @@ private slots:
     void pullOutputOnlyWhenComplete();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out;
-        QString err;
-    };
+    using Result = CliRunner::Result;
     bool startSim(const QStringList& extra);
-    Result cli(const QStringList& args);
+    Result cli(const QStringList& args) const { return m_cli.run(args); }
     QTemporaryDir m_dir;
-    QProcess m_sim;
+    CliRunner m_cli{m_dir.path()};
+    SimProcess m_sim;
     int m_port = 0;
 };
 
@@ -91,43 +89,14 @@ void TestPullPush::initTestCase()
 
 void TestPullPush::cleanup()
 {
-    m_sim.terminate();
-    m_sim.waitForFinished(5000);
+    m_sim.stop();
 }
 
 bool TestPullPush::startSim(const QStringList& extra)
 {
-    const QString store = m_dir.filePath("controller.tk4");
-    QFile::remove(store);
-    if (!QFile::copy(TestSupport::defaultConfigPath(), store))
-        return false;
-    QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-    m_sim.start(TestSupport::binPath("brivane-sim"), QStringList{"--port", "0", "--db", store} + extra);
-    QString seen;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && !seen.contains("ready")) {
-        m_sim.waitForReadyRead(500);
-        seen += QString::fromLocal8Bit(m_sim.readAllStandardOutput());
-    }
-    const QRegularExpressionMatch m = QRegularExpression("127\\.0\\.0\\.1:(\\d+)").match(seen);
-    m_port = m.hasMatch() ? m.captured(1).toInt() : 0;
-    return m_port > 0;
-}
-
-TestPullPush::Result TestPullPush::cli(const QStringList& args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(TestSupport::binPath("brivane-cli"), args);
-    if (!p.waitForFinished(240000))
-        return {-1, "timeout", QString()};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    const bool started = m_sim.startWithStore(m_dir.filePath("controller.tk4"), extra);
+    m_port = m_sim.port();
+    return started;
 }
 
 void TestPullPush::roundTrip()
@@ -169,8 +138,7 @@ void TestPullPush::rejectedParameterIsLogged()
     QVERIFY(push.out.contains("Download Complete!"));
 
     // Nothing listens here: the pull stops before anything is read and says so.
-    m_sim.terminate();
-    m_sim.waitForFinished(5000);
+    m_sim.stop();
     Result offline = cli({"pull", "--ip", "127.0.0.1", "--port", QString::number(m_port), site, "-o", m_dir.filePath("x.tk4")});
     QCOMPARE(offline.code, 1);
     QVERIFY(offline.out.contains("Brivane is offline."));
@@ -315,8 +283,7 @@ void TestPullPush::pullOutputOnlyWhenComplete()
         QVERIFY2(bad.out.contains(r.message), qPrintable(bad.out));
     }
     // Nothing was sent for any of them.
-    m_sim.waitForReadyRead(200);
-    QVERIFY(!m_sim.readAllStandardOutput().contains("frame"));
+    QVERIFY(m_sim.frames().isEmpty());
     cleanup();
     QVERIFY(startSim({"--reject-param", "unit_tag=37"}));
     link = QString::number(m_port);

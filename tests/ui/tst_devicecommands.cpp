@@ -1,6 +1,6 @@
 #include "CScriptedUserInterface.h"
 #include "TestSupport.h"
-#include "../link/SimProcess.h"
+#include "SimProcess.h"
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"

@@ -1,4 +1,4 @@
-#include "CScriptedUserInterface.h"
+#include "MainFrameFixture.h"
 #include "TestSupport.h"
 
 #include "core/app/CAppSettings.h"
@@ -32,38 +32,13 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-// Runs fn on the next modal dialog once it is shown.
-void onNextDialog(std::function<void(QDialog*)> fn)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(dlg);
-        }
-    });
-    timer->start();
-}
-
-// Lets everything queued run: deferred deletions, the frame's idle refresh, focus changes.
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTest::qWait(300);
-    }
-}
-
-} // namespace
+using FrameTest::onNextDialog;
+using FrameTest::settle;
 
 // Two configurations open; one is closed by each of the program's routes. The other
 // must keep working: its frame stays a maximized tab, its unsaved edit stays, and
 // no refresh reaches the closed document's views.
-class TestDocumentClose : public QObject
+class TestDocumentClose : public QObject, protected MainFrameFixture
 {
     Q_OBJECT
 
@@ -79,44 +54,28 @@ private slots:
 
 private:
     bool start();
-    CMainFrame* frame() const { return m_app->mainFrame(); }
-    CDocManager* docs() const { return frame()->docManager(); }
     QMdiSubWindow* frameOf(CDocument* doc) const;
     void activate(CDocument* doc);
-
-    QTemporaryDir m_dir;
-    CScriptedUserInterface m_ui;
-    std::unique_ptr<CBrivaneApp> m_app;
 };
 
 void TestDocumentClose::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
-    QDir::setCurrent(m_dir.path());
+    QVERIFY(setUpFrame());
 }
 
 void TestDocumentClose::init()
 {
-    QFile::remove(m_dir.filePath("settings.ini"));
-    CAppSettings::store()->setValue("General/AutoConnect", 0);
-    m_ui.clear();
+    resetFrame();
 }
 
 void TestDocumentClose::cleanup()
 {
-    if (m_app)
-        m_app->exitInstance();
-    m_app.reset();
-    BusyFlag::set(false);
+    closeFrame();
 }
 
 bool TestDocumentClose::start()
 {
-    m_app.reset();
-    m_app = std::make_unique<CBrivaneApp>(QStringList{});
-    if (!m_app->initInstance())
+    if (!MainFrameFixture::start())
         return false;
     frame()->resize(1100, 700);
     return true;

@@ -1,4 +1,4 @@
-#include "CScriptedUserInterface.h"
+#include "MainFrameFixture.h"
 #include "TestSupport.h"
 
 #include "core/app/CAppSettings.h"
@@ -34,7 +34,7 @@
 
 // What the frame's commands act on, and how the frame shows itself: the error log
 // tab, Print Preview, the File menu's key and the ribbon in a small window.
-class TestFrameCommands : public QObject
+class TestFrameCommands : public QObject, protected MainFrameFixture
 {
     Q_OBJECT
 
@@ -52,47 +52,23 @@ private slots:
     void bareFileName();
     void ribbonFitsBeforeItScrolls_data();
     void ribbonFitsBeforeItScrolls();
-
-private:
-    bool start();
-    CMainFrame* frame() const { return m_app->mainFrame(); }
-    CDocManager* docs() const { return frame()->docManager(); }
-
-    QTemporaryDir m_dir;
-    CScriptedUserInterface m_ui;
-    std::unique_ptr<CBrivaneApp> m_app;
 };
 
 void TestFrameCommands::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
-    QDir::setCurrent(m_dir.path());
+    QVERIFY(setUpFrame());
 }
 
 void TestFrameCommands::init()
 {
-    QFile::remove(m_dir.filePath("settings.ini"));
-    CAppSettings::store()->setValue("General/AutoConnect", 0);
+    resetFrame();
     CDownloadLog::instance().clear();
     CDownloadLog::instance().setDocumentTitle(QString());
-    m_ui.clear();
 }
 
 void TestFrameCommands::cleanup()
 {
-    if (m_app)
-        m_app->exitInstance();
-    m_app.reset();
-    BusyFlag::set(false);
-}
-
-bool TestFrameCommands::start()
-{
-    m_app.reset();
-    m_app = std::make_unique<CBrivaneApp>(QStringList{});
-    return m_app->initInstance();
+    closeFrame();
 }
 
 void TestFrameCommands::commandsFollowTheLogsDocument()

@@ -1,4 +1,4 @@
-#include "CScriptedUserInterface.h"
+#include "MainFrameFixture.h"
 #include "TestSupport.h"
 
 #include "ui/app/CAboutDlg.h"
@@ -70,24 +70,11 @@ public:
     int updates = 0;
 };
 
-// Runs fn on the next modal dialog once it is shown.
-void onNextDialog(std::function<void(QDialog*)> fn)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            fn(dlg);
-        }
-    });
-    timer->start();
-}
-
 } // namespace
 
-class TestMainFrame : public QObject
+using FrameTest::onNextDialog;
+
+class TestMainFrame : public QObject, protected MainFrameFixture
 {
     Q_OBJECT
 
@@ -113,46 +100,21 @@ private slots:
     void parameterHelpOpensGeneratedPage();
     void searchBoxKeepsFifteen();
     void screenshots();
-
-private:
-    bool start(const QStringList& args = {});
-    CMainFrame* frame() const { return m_app->mainFrame(); }
-    CDocManager* docs() const { return frame()->docManager(); }
-
-    QTemporaryDir m_dir;
-    CScriptedUserInterface m_ui;
-    std::unique_ptr<CBrivaneApp> m_app;
 };
 
 void TestMainFrame::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
-    QDir::setCurrent(m_dir.path());
+    QVERIFY(setUpFrame());
 }
 
 void TestMainFrame::init()
 {
-    QFile::remove(m_dir.filePath("settings.ini"));
-    // Documents opened by the tests must not try to reach a controller.
-    CAppSettings::store()->setValue("General/AutoConnect", 0);
-    m_ui.clear();
+    resetFrame();
 }
 
 void TestMainFrame::cleanup()
 {
-    if (m_app)
-        m_app->exitInstance();
-    m_app.reset();
-    BusyFlag::set(false);
-}
-
-bool TestMainFrame::start(const QStringList& args)
-{
-    m_app.reset();
-    m_app = std::make_unique<CBrivaneApp>(args);
-    return m_app->initInstance();
+    closeFrame();
 }
 
 void TestMainFrame::frameLayout()

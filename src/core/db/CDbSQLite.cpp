@@ -6,10 +6,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
-
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -46,14 +42,21 @@ bool CDbSQLite::open(const QString& path)
 {
     close();
     m_path = path;
-    const int rc = sqlite3_open16(path.utf16(), &m_db);
-    if (rc != SQLITE_OK) {
-        // SQLite hands back a handle even on failure; it must still be closed.
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-    return true;
+    return opened(sqlite3_open16(path.utf16(), &m_db));
+}
+
+bool CDbSQLite::opened(int rc)
+{
+    if (rc == SQLITE_OK)
+        return true;
+    // SQLite hands back a handle even on failure; its text is kept before it is closed.
+    m_openErrorCode = rc;
+    m_openError = m_db ? QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db))) : QString();
+    if (m_openError.isEmpty())
+        m_openError = QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_close(m_db);
+    m_db = nullptr;
+    return false;
 }
 
 namespace {
@@ -83,16 +86,13 @@ bool CDbSQLite::openExisting(const QString& path, bool readOnly)
         name = "file:" + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/") + "?immutable=1";
         flags |= SQLITE_OPEN_URI;
     }
-    if (sqlite3_open_v2(name.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-    return true;
+    return opened(sqlite3_open_v2(name.constData(), &m_db, flags, nullptr));
 }
 
 void CDbSQLite::close()
 {
+    m_openError.clear();
+    m_openErrorCode = SQLITE_OK;
     if (m_db) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -143,8 +143,13 @@ bool CDbSQLite::rollbackTransaction()
 QString CDbSQLite::lastErrorMessage() const
 {
     if (!m_db)
-        return QString();
+        return m_openError;
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db)));
+}
+
+int CDbSQLite::lastErrorCode() const
+{
+    return m_db ? sqlite3_extended_errcode(m_db) & 0xFF : m_openErrorCode;
 }
 
 qint64 CDbSQLite::lastInsertRowId() const

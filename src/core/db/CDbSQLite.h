@@ -47,7 +47,9 @@ private:
     int m_systemError;
 };
 
-// One open SQLite connection. All text crosses the boundary as UTF-16.
+// One open SQLite connection. All text crosses the boundary as UTF-16. It shows
+// nothing to the user: a failing call answers false and leaves SQLite's code and
+// text in lastErrorCode() and lastErrorMessage(), and the caller decides what to say.
 class CDbSQLite
 {
 public:
@@ -56,7 +58,8 @@ public:
     CDbSQLite(const CDbSQLite&) = delete;
     CDbSQLite& operator=(const CDbSQLite&) = delete;
 
-    // Opens (or creates) the file read-write. False when SQLite refuses.
+    // Opens (or creates) the file read-write. False when SQLite refuses; the reason
+    // stays readable in lastErrorMessage() although no connection is open.
     bool open(const QString& path);
     // Opens an existing file only, never creating one; readOnly opens it for reading.
     bool openExisting(const QString& path, bool readOnly = false);
@@ -81,6 +84,8 @@ public:
     const QString& lastCommand() const { return m_lastCommand; }
 
     QString lastErrorMessage() const;
+    // SQLite's primary result code of the last failure (SQLITE_OK when none).
+    int lastErrorCode() const;
     qint64 lastInsertRowId() const;
     sqlite3* handle() const { return m_db; }
 
@@ -96,4 +101,8 @@ private:
     QString m_path;
     QString m_lastCommand;
     bool m_strict = false;
+    QString m_openError;
+    int m_openErrorCode = 0;
+
+    bool opened(int rc);
 };

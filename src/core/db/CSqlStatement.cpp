@@ -1,6 +1,5 @@
 #include "core/db/CSqlStatement.h"
 
-#include "core/app/CUserInterface.h"
 #include "core/db/CDbSQLite.h"
 
 #include <sqlite3.h>
@@ -32,55 +31,43 @@ CSqlStatement::~CSqlStatement()
 bool CSqlStatement::execute()
 {
     m_lastResult = sqlite3_step(m_stmt);
-    if (m_strict && m_lastResult != SQLITE_DONE) {
-        if (m_lastResult == SQLITE_ROW) {
-            sqlite3_reset(m_stmt);
-            return false;
-        }
-        throwStepError();
-    }
-    switch (m_lastResult) {
-    case SQLITE_DONE:
+    if (m_lastResult == SQLITE_DONE) {
         sqlite3_reset(m_stmt);
         return true;
-    case SQLITE_BUSY:
-        reportMessage(QStringLiteral("SQLITE_BUSY"), QStringLiteral("CSqlStatement::Execute"));
-        return false;
-    case SQLITE_ERROR:
-        reportMessage(QStringLiteral("SQLITE_ERROR"), QStringLiteral("CSqlStatement::Execute"));
-        return false;
-    case SQLITE_MISUSE:
-        reportMessage(QStringLiteral("SQLITE_MISUSE"), QStringLiteral("CSqlStatement::Execute"));
-        return false;
-    default:
+    }
+    if (m_lastResult == SQLITE_ROW) {
+        // A statement that yields rows did not run to its end: not an error.
+        sqlite3_reset(m_stmt);
         return false;
     }
+    if (m_strict)
+        throwStepError();
+    keepStepError();
+    return false;
 }
 
 bool CSqlStatement::nextRow()
 {
     m_lastResult = sqlite3_step(m_stmt);
-    if (m_strict && m_lastResult != SQLITE_ROW && m_lastResult != SQLITE_DONE)
-        throwStepError();
-    switch (m_lastResult) {
-    case SQLITE_ROW:
+    if (m_lastResult == SQLITE_ROW)
         return true;
-    case SQLITE_DONE:
+    if (m_lastResult == SQLITE_DONE) {
         sqlite3_reset(m_stmt);
         return false;
-    case SQLITE_MISUSE:
-        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_MISUSE"));
-        return false;
-    case SQLITE_BUSY:
-        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_BUSY"));
-        return false;
-    case SQLITE_ERROR:
-        reportMessage(QStringLiteral("CSqlStatement::nextRow SQLITE_ERROR"));
-        return false;
-    default:
-        reportMessage(QString());
-        return false;
     }
+    if (m_strict)
+        throwStepError();
+    keepStepError();
+    return false;
+}
+
+void CSqlStatement::keepStepError()
+{
+    // Statements of the legacy interface tell the real error only once reset; the
+    // connection then holds its text for the caller to read.
+    const int reset = sqlite3_reset(m_stmt);
+    if (reset != SQLITE_OK)
+        m_lastResult = reset;
 }
 
 int CSqlStatement::columnInt(int index) const
@@ -178,4 +165,9 @@ void CSqlStatement::bindAll(const QVariantList& values)
 void CSqlStatement::reset()
 {
     sqlite3_reset(m_stmt);
+}
+
+bool CSqlStatement::failed() const
+{
+    return m_lastResult != 0 && m_lastResult != SQLITE_ROW && m_lastResult != SQLITE_DONE;
 }

@@ -17,9 +17,13 @@ public:
     CSqlStatement(const CSqlStatement&) = delete;
     CSqlStatement& operator=(const CSqlStatement&) = delete;
 
-    // Steps once: true only when the statement ran to its end.
+    // Steps once: true only when the statement ran to its end. A failed step
+    // throws on a strict connection; otherwise it answers false, shows nothing and
+    // leaves its result in lastResult() and its text in the connection's
+    // lastErrorMessage().
     bool execute();
-    // Steps once: true while a row is ready.
+    // Steps once: true while a row is ready; false at the end or on a failed step
+    // (lastResult() tells which).
     bool nextRow();
 
     int columnInt(int index) const;
@@ -39,10 +43,14 @@ public:
     void bindAll(const QVariantList& values);
     void reset();
 
+    // SQLite's result of the last step; after a failure, its real error code.
     int lastResult() const { return m_lastResult; }
+    // The last step failed (as opposed to giving a row or reaching the end).
+    bool failed() const;
 
 private:
     [[noreturn]] void throwStepError() const;
+    void keepStepError();
 
     sqlite3_stmt* m_stmt;
     int m_lastResult = 0;
