@@ -11,7 +11,7 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "ui/terminal/CEmulatorBackend.h"
+#include "core/terminal/CTerminalEngine.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
 #include "ui/terminal/EmulatorCommands.h"
@@ -33,38 +33,15 @@
 
 namespace {
 
-// Stands in for the terminal engine: records what the view hands over.
-class RecordingBackend : public CEmulatorBackend
+// The lines the terminal has executed, oldest first.
+QStringList historyOf(CEmulatorView* view)
 {
-public:
-    struct Executed
-    {
-        QString line;
-        int arm;
-    };
-    void executeLine(const QString& line, int armNumber) override
-    {
-        executed.append({line, armNumber});
-        const QString printed = line + QStringLiteral("\r\n");
-        output += printed;
-        emit linePrinted(printed);
-    }
-    QString recall(bool older) override
-    {
-        recalls << older;
-        return history.isEmpty() ? QString() : history.takeFirst();
-    }
-    QString outputText() const override { return output; }
-    bool isMacroRunning() const override { return false; }
-    void cancel() override {}
-
-    QList<Executed> executed;
-    QList<bool> recalls;
-    QStringList history;
-    QString output;
-};
-
-RecordingBackend* g_backend = nullptr;
+    QStringList lines;
+    const CTerminalHistory& history = view->engine()->history();
+    for (int i = 0; i < history.size(); ++i)
+        lines << history.at(i);
+    return lines;
+}
 
 // Types into a widget; '\n' is the Enter key.
 void type(QWidget* widget, const QString& text)
@@ -132,11 +109,6 @@ void TestEmulatorView::initTestCase()
     qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
     CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
     QDir::setCurrent(m_dir.path());
-    CEmulatorView::setBackendFactory([](CEmulatorView&) {
-        auto backend = std::make_unique<RecordingBackend>();
-        g_backend = backend.get();
-        return backend;
-    });
 }
 
 void TestEmulatorView::init()
@@ -144,7 +116,6 @@ void TestEmulatorView::init()
     QFile::remove(m_dir.filePath("settings.ini"));
     CAppSettings::store()->setValue("General/AutoConnect", 0);
     m_ui.clear();
-    g_backend = nullptr;
 }
 
 void TestEmulatorView::cleanup()
@@ -168,7 +139,12 @@ bool TestEmulatorView::start()
 
 CConfigDocument* TestEmulatorView::newConfig()
 {
-    return qobject_cast<CConfigDocument*>(frame()->docManager()->newDocument());
+    auto* doc = qobject_cast<CConfigDocument*>(frame()->docManager()->newDocument());
+    // Online as far as the terminal asks, with no link: device commands answer
+    // "Communications Disabled", the terminal's own commands work.
+    if (doc)
+        doc->core()->setConnectionState(CBrivaneDoc::StateOnline);
+    return doc;
 }
 
 CEmulatorView* TestEmulatorView::openTerminal(CConfigDocument* doc)
@@ -305,15 +281,12 @@ void TestEmulatorView::ribbonButtonsFillTheCommandLine()
     QFETCH(QString, commandLine);
     QVERIFY(start());
     CEmulatorView* view = openTerminal(newConfig());
-    QVERIFY(view && g_backend);
+    QVERIFY(view);
     frame()->updateCommandUI();
     QVERIFY(frame()->action(id)->isEnabled());
     frame()->action(id)->trigger();
 
-    QStringList sent;
-    for (const auto& e : g_backend->executed)
-        sent << e.line;
-    QCOMPARE(sent, executed.isEmpty() ? QStringList() : QStringList{executed});
+    QCOMPARE(historyOf(view), executed.isEmpty() ? QStringList() : QStringList{executed});
     QCOMPARE(view->commandLine()->toPlainText(), commandLine);
     QCOMPARE(view->commandLine()->textCursor().position(), int(commandLine.size()));
     if (!commandLine.isEmpty())
@@ -332,7 +305,7 @@ void TestEmulatorView::typing_data()
     QTest::newRow("Enter alone") << "\n" << "" << 0 << QStringList();
     QTest::newRow("two characters and Enter") << "eq\n" << "" << 0 << QStringList{"EQ"};
     QTest::newRow("one after another") << "eq\nrs 1\n" << "" << 0 << QStringList{"EQ", "RS 1"};
-    QTest::newRow("trailing blanks are the engine's") << "ab 1 \n" << "" << 0 << QStringList{"AB 1 "};
+    QTest::newRow("trailing blanks go") << "ab 1 \n" << "" << 0 << QStringList{"AB 1"};
 }
 
 void TestEmulatorView::typing()
@@ -343,22 +316,21 @@ void TestEmulatorView::typing()
     QFETCH(QStringList, executed);
     QVERIFY(start());
     CEmulatorView* view = openTerminal(newConfig());
-    QVERIFY(view && g_backend);
+    QVERIFY(view);
     QPlainTextEdit* line = view->commandLine();
     type(line, typed);
     QCOMPARE(line->toPlainText(), shown);
     QCOMPARE(line->textCursor().position(), caret);
-    QStringList sent;
-    for (const auto& e : g_backend->executed)
-        sent << e.line;
-    QCOMPARE(sent, executed);
+    QCOMPARE(historyOf(view), executed);
     // Answers start in column 84: in a fixed pitch that still fits a window 800 pixels wide.
     const QFontMetricsF metrics(view->outputPane()->font());
     QCOMPARE(metrics.horizontalAdvance("i"), metrics.horizontalAdvance("M"));
     QVERIFY2(metrics.horizontalAdvance(QString(84, 'M')) <= 84 * 8.25, qPrintable(QString::number(metrics.horizontalAdvance("M"))));
-    // What was executed is printed in the output pane.
-    if (!executed.isEmpty())
-        QCOMPARE(view->outputPane()->toPlainText(), executed.join("\n") + "\n");
+    // What was executed is printed in the output pane, answers in column 84.
+    QString printed;
+    for (const QString& command : executed)
+        printed += CTerminalEngine::formatLine(0, true, 1, command, "Communications Disabled");
+    QCOMPARE(view->outputPane()->toPlainText(), printed.replace("\r\n", "\n"));
 }
 
 void TestEmulatorView::armSelector()
@@ -366,27 +338,25 @@ void TestEmulatorView::armSelector()
     QVERIFY(start());
     CConfigDocument* doc = newConfig();
     QVERIFY(doc);
-    CLinkSettings link = doc->core()->linkSettings();
-    link.armAddress = {11, 12, 0, 0, 0, 0};
-    doc->core()->setLinkSettings(link);
+    doc->core()->settings().armAddress = {11, 12, 0, 0, 0, 0};
     CEmulatorView* view = openTerminal(doc);
-    QVERIFY(view && g_backend);
+    QVERIFY(view);
     QComboBox* arms = view->armSelector();
     QCOMPARE(arms->count(), 2);
     QCOMPARE(arms->itemText(0), QString("Arm 1"));
     QCOMPARE(arms->itemText(1), QString("Arm 2"));
-    QCOMPARE(view->selectedArm(), 1);
 
     arms->setCurrentIndex(1);
     type(view->commandLine(), "eq\n");
-    QCOMPARE(g_backend->executed.size(), 1);
-    QCOMPARE(g_backend->executed.first().arm, 2);
+    QCOMPARE(view->engine()->currentAddress(), 12);
+    QVERIFY(view->outputPane()->toPlainText().startsWith("12EQ "));
 
     // ARM 1 in the terminal moves the selector.
-    emit g_backend->armChanged(1);
+    type(view->commandLine(), "arm 1\n");
     QCOMPARE(arms->currentText(), QString("Arm 1"));
+    QCOMPARE(view->engine()->currentAddress(), 11);
     // An arm without an address is not offered.
-    emit g_backend->armChanged(3);
+    emit view->engine()->armChanged(3);
     QCOMPARE(arms->currentText(), QString("Arm 1"));
 }
 
@@ -394,21 +364,21 @@ void TestEmulatorView::historyKeys()
 {
     QVERIFY(start());
     CEmulatorView* view = openTerminal(newConfig());
-    QVERIFY(view && g_backend);
-    g_backend->history = QStringList{"RS 1", "pc 1 2 3"};
+    QVERIFY(view);
     QPlainTextEdit* line = view->commandLine();
+    type(line, "echo one\nrs 1\n");
     QTest::keyClick(line, Qt::Key_Up);
     QCOMPARE(line->toPlainText(), QString("RS 1"));
     QCOMPARE(line->textCursor().position(), 4);
-    QTest::keyClick(line, Qt::Key_Down);
-    QCOMPARE(line->toPlainText(), QString("pc 1 2 3"));
-    // Run off the end: the line empties.
-    QTest::keyClick(line, Qt::Key_Down);
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->toPlainText(), QString("ECHo one"));
+    // Run off the end: the line empties; the next Up starts from the newest again.
+    QTest::keyClick(line, Qt::Key_Up);
     QCOMPARE(line->toPlainText(), QString());
-    // The output pane recalls too.
-    QTest::keyClick(view->outputPane(), Qt::Key_Up);
-    QCOMPARE(g_backend->recalls, (QList<bool>{true, false, false, true}));
-    QVERIFY(g_backend->executed.isEmpty());
+    // The output pane recalls too, Down from the oldest.
+    QTest::keyClick(view->outputPane(), Qt::Key_Down);
+    QCOMPARE(line->toPlainText(), QString("ECHo one"));
+    QCOMPARE(historyOf(view), (QStringList{"ECHo one", "RS 1"}));
 }
 
 void TestEmulatorView::editCommands()
@@ -417,8 +387,8 @@ void TestEmulatorView::editCommands()
     frame()->show();
     QVERIFY(QTest::qWaitForWindowActive(frame()));
     CEmulatorView* view = openTerminal(newConfig());
-    QVERIFY(view && g_backend);
-    type(view->commandLine(), "eq\nrs\n");
+    QVERIFY(view);
+    type(view->commandLine(), "echo EQ\necho RS\n");
     QApplication::clipboard()->setText("EQ");
 
     struct Step
@@ -451,7 +421,8 @@ void TestEmulatorView::editCommands()
     QTRY_VERIFY(QApplication::focusWidget() == view->outputPane());
     view->outputPane()->selectAll();
     QVERIFY(frame()->executeCommand(ID_EDIT_COPY));
-    QCOMPARE(QApplication::clipboard()->text(), QString("EQ\nRS\n"));
+    QCOMPARE(QApplication::clipboard()->text(), view->outputPane()->toPlainText());
+    QVERIFY(QApplication::clipboard()->text().startsWith("EQ "));
     // Undo takes the paste back.
     view->commandLine()->setFocus();
     QTRY_VERIFY(QApplication::focusWidget() == view->commandLine());
@@ -507,7 +478,7 @@ void TestEmulatorView::closingEveryWay()
     if (how == "frame") {
         CEmulatorFrame::of(doc)->close();
     } else if (how == "exit") {
-        emit g_backend->closeRequested();
+        type(view->commandLine(), "exit\n");
     } else if (how == "document") {
         doc->closeDocument();
     } else if (how == "configuration frame") {

@@ -16,7 +16,7 @@
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CParamListView.h"
-#include "ui/terminal/CEmulatorBackend.h"
+#include "core/terminal/CTerminalEngine.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
 
@@ -201,21 +201,36 @@ void CBrivaneApp::actOnOptions()
     // program closed, only once it has ended.
     auto* configDoc = qobject_cast<CConfigDocument*>(doc);
     CEmulatorView* terminal = nullptr;
-    if (configDoc && connect && !r.macro.isEmpty() && configDoc->canOpenEmulator())
-        terminal = configDoc->openEmulator();
+    if (configDoc && connect && !r.macro.isEmpty()) {
+        if (configDoc->canOpenEmulator())
+            terminal = configDoc->openEmulator();
+        // Without a controller the macro cannot play.
+        if (!terminal)
+            m_failed = true;
+    }
     if (terminal) {
         terminal->executeText(QStringLiteral("PLAY ") + r.macro);
-        CEmulatorBackend* backend = terminal->backend();
-        if (backend && backend->isMacroRunning()) {
+        CTerminalEngine* engine = terminal->engine();
+        if (engine && !engine->macroRunning()) {
+            // The macro could not start, or ended at once.
+            if (!engine->macroOutcome().ok())
+                m_failed = true;
+        } else if (engine) {
             const QPointer<CDocument> target(doc);
-            auto finish = [this, target] {
-                if (m_optionsFinished)
-                    return;
-                finishOptions(target);
+            const auto finishLater = [this, target] {
+                QTimer::singleShot(0, this, [this, target] {
+                    if (!m_optionsFinished)
+                        finishOptions(target);
+                });
             };
-            QObject::connect(backend, &CEmulatorBackend::macroFinished, this, finish, Qt::QueuedConnection);
-            // EXIT in the macro closes the terminal before the macro says it ended.
-            QObject::connect(backend, &QObject::destroyed, this, finish, Qt::QueuedConnection);
+            QObject::connect(engine, &CTerminalEngine::macroFinished, this, [this, engine, finishLater] {
+                // A script learns that its macro did not run to its end.
+                if (!engine->macroOutcome().ok())
+                    m_failed = true;
+                finishLater();
+            });
+            // EXIT in the macro closes the terminal, and the engine goes with it.
+            QObject::connect(engine, &QObject::destroyed, this, finishLater);
             return;
         }
     }

@@ -55,6 +55,9 @@ public:
     CEmulatorView* openEmulator();
     // The terminal needs a link that is set up and has been reached at least once.
     bool canOpenEmulator() const;
+    // Pull All and Push All with their messages and the error log (also the terminal's PULL and PUSH).
+    void pullAll();
+    void pushAll();
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
@@ -66,8 +69,6 @@ private:
     void pushSelected();
     void startLog();
     void showLogIfAny();
-    void pullAll();
-    void pushAll();
     void retryComm();
     // Says in the status bar (and, when asked, in a message) why connecting failed.
     void explainConnectionFailure(bool withMessage);

@@ -5,10 +5,11 @@
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "ui/terminal/CEmulatorBackend.h"
 #include "ui/terminal/EmulatorCommands.h"
 
 #include "core/config/CBrivaneDoc.h"
+#include "core/terminal/CTerminalEngine.h"
+#include "core/terminal/CTerminalHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,8 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,18 +28,22 @@ constexpr int kEditUndo = 0xE12B;
 
 int g_viewCount = 0;
 
-CEmulatorView::BackendFactory& backendFactory()
+// The document's Pull All and Push All, with what they do to the windows (views
+// refreshed, the error log shown), for PULL and PUSH.
+class CEmulatorHost : public CDocTerminalHost
 {
-    static CEmulatorView::BackendFactory factory;
-    return factory;
-}
+public:
+    explicit CEmulatorHost(CConfigDocument& config)
+        : CDocTerminalHost(*config.core())
+        , m_config(config)
+    {
+    }
+    void pullAll() override { m_config.pullAll(); }
+    void pushAll() override { m_config.pushAll(); }
 
-std::unique_ptr<CEmulatorBackend> makeDefaultBackend(CEmulatorView& view);
-
-QString toPane(QString text)
-{
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-}
+private:
+    CConfigDocument& m_config;
+};
 
 QFont outputFont()
 {
@@ -113,19 +117,25 @@ CEmulatorView::CEmulatorView(CDocument* document, QWidget* parent)
 
     for (QWidget* w : {static_cast<QWidget*>(m_commandLine), static_cast<QWidget*>(m_arms), static_cast<QWidget*>(m_output)})
         w->installEventFilter(this);
-    // The edit boxes take key presses in their viewports' place.
     connect(m_commandLine, &QPlainTextEdit::textChanged, this, &CEmulatorView::onCommandLineChanged);
 
-    const BackendFactory& factory = backendFactory();
-    m_backend = factory ? factory(*this) : makeDefaultBackend(*this);
-    if (m_backend) {
-        connect(m_backend.get(), &CEmulatorBackend::linePrinted, this, &CEmulatorView::appendOutput);
-        connect(m_backend.get(), &CEmulatorBackend::outputReset, this, &CEmulatorView::reloadOutput);
-        connect(m_backend.get(), &CEmulatorBackend::armChanged, this, &CEmulatorView::selectArm);
-        connect(m_backend.get(), &CEmulatorBackend::closeRequested, this, [this] {
+    if (auto* config = qobject_cast<CConfigDocument*>(document)) {
+        m_host = std::make_unique<CEmulatorHost>(*config);
+        m_engine = std::make_unique<CTerminalEngine>(*m_host);
+        CTerminalEngine* engine = m_engine.get();
+        connect(engine, &CTerminalEngine::printed, this, &CEmulatorView::appendOutput);
+        connect(engine, &CTerminalEngine::outputCleared, m_output, &QPlainTextEdit::clear);
+        connect(engine, &CTerminalEngine::armChanged, this, &CEmulatorView::selectArm);
+        connect(engine, &CTerminalEngine::commandLineCleared, this, [this] { setCommandLine(QString(), 0); });
+        connect(engine, &CTerminalEngine::beep, this, [] { QApplication::beep(); });
+        connect(engine, &CTerminalEngine::closeRequested, this, [this] {
             // After the line that asked has finished with this view.
             if (auto* frame = qobject_cast<CMdiChild*>(parentWidget()))
                 QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        });
+        connect(m_arms, &QComboBox::currentIndexChanged, engine, [this, engine](int index) {
+            if (index >= 0)
+                engine->setArm(m_arms->itemData(index).toInt());
         });
     }
     if (document)
@@ -134,10 +144,11 @@ CEmulatorView::CEmulatorView(CDocument* document, QWidget* parent)
 
 CEmulatorView::~CEmulatorView()
 {
-    // The backend may still print while it goes; this view no longer listens.
-    if (m_backend)
-        disconnect(m_backend.get(), nullptr, this, nullptr);
-    m_backend.reset();
+    // The engine may still print while it goes (abandoning a macro); nobody listens.
+    if (m_engine)
+        disconnect(m_engine.get(), nullptr, this, nullptr);
+    m_engine.reset();
+    m_host.reset();
     if (--g_viewCount == 0) {
         if (CMainFrame* frame = CMainFrame::instance())
             frame->removeTerminalPanels();
@@ -149,11 +160,6 @@ int CEmulatorView::viewCount()
     return g_viewCount;
 }
 
-void CEmulatorView::setBackendFactory(BackendFactory factory)
-{
-    backendFactory() = std::move(factory);
-}
-
 CConfigDocument* CEmulatorView::configDocument() const
 {
     return qobject_cast<CConfigDocument*>(document());
@@ -161,7 +167,7 @@ CConfigDocument* CEmulatorView::configDocument() const
 
 int CEmulatorView::selectedArm() const
 {
-    return m_arms->currentIndex() < 0 ? 0 : m_arms->currentData().toInt();
+    return m_arms->currentIndex() < 0 ? -1 : m_arms->currentData().toInt();
 }
 
 void CEmulatorView::onInitialUpdate()
@@ -191,7 +197,6 @@ void CEmulatorView::onInitialUpdate()
 void CEmulatorView::onUpdate(CView*, int)
 {
     setCommandLine(QString(), 0);
-    m_lastCommand.clear();
     fillArmSelector();
     moveOutputCaretToEnd();
     m_helpContext = EmulatorCommands::kDefaultHelpContext;
@@ -206,76 +211,42 @@ void CEmulatorView::updateFrameTitle()
 
 void CEmulatorView::fillArmSelector()
 {
-    const int chosen = selectedArm();
+    if (!m_engine)
+        return;
+    const QSignalBlocker quiet(m_arms);
     m_arms->clear();
-    if (CConfigDocument* doc = configDocument()) {
-        const CLinkSettings link = doc->core()->linkSettings();
-        for (int arm = 1; arm <= CLinkSettings::kArms; ++arm) {
-            if (link.armAddress[size_t(arm - 1)] > 0)
-                m_arms->addItem(QStringLiteral("Arm %1").arg(arm), arm);
-        }
-    }
-    const int again = m_arms->findData(chosen);
+    for (int arm : m_engine->configuredArms())
+        m_arms->addItem(CTerminalEngine::armLabel(arm), arm);
+    const int again = m_arms->findData(m_engine->arm());
     m_arms->setCurrentIndex(again >= 0 ? again : (m_arms->count() > 0 ? 0 : -1));
 }
 
-void CEmulatorView::selectArm(int armNumber)
+void CEmulatorView::selectArm(int arm)
 {
-    const int index = m_arms->findData(armNumber);
+    const int index = m_arms->findData(arm);
     if (index >= 0)
         m_arms->setCurrentIndex(index);
 }
 
-CEmulatorView::LineChange CEmulatorView::changeOf(const QString& text)
-{
-    LineChange change;
-    qsizetype enter = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n')) {
-            enter = i;
-            break;
-        }
-    }
-    if (enter < 0) {
-        // The mnemonic and its blank are always capitals; the arguments keep their case.
-        change.text = text.size() < 4 ? text.toUpper() : text;
-        change.caret = change.text == text ? -1 : int(change.text.size());
-        return change;
-    }
-    QString line = text;
-    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    if (enter <= 1) {
-        // Fewer than two characters are no command: Enter is taken back.
-        change.text = line;
-        change.caret = int(enter);
-        return change;
-    }
-    change.caret = 0;
-    change.execute = true;
-    change.line = line;
-    return change;
-}
-
 void CEmulatorView::onCommandLineChanged()
 {
-    if (m_changing)
+    if (m_changing || !m_engine)
         return;
-    const QString text = m_commandLine->toPlainText();
-    if (text != m_lastCommand) {
-        const LineChange change = changeOf(text);
-        if (change.execute) {
-            setCommandLine(QString(), 0);
-            m_lastCommand = change.line;
-            if (m_backend)
-                m_backend->executeLine(change.line, selectedArm());
-        } else {
-            if (change.caret >= 0)
-                setCommandLine(change.text, change.caret);
-            m_helpContext = EmulatorCommands::kDefaultHelpContext;
-        }
+    QString text = m_commandLine->toPlainText();
+    // The edit box ends a line in a line feed where the engine looks for Enter's carriage return.
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const CTerminalEngine::LineEdit edit = m_engine->reviewCommandLine(text);
+    if (edit.execute) {
+        setCommandLine(QString(), 0);
+        // A line typed while another one runs (a DELAY) stays for another Enter.
+        if (!m_engine->enterLine(edit.text, selectedArm()))
+            setCommandLine(edit.text, int(edit.text.size()));
+        return;
     }
-    if (CMainFrame* frame = CMainFrame::instance())
-        frame->setStatusText(QStringLiteral("Brivane Ready"));
+    if (edit.changed)
+        setCommandLine(edit.text, edit.caret);
+    if (!text.contains(QLatin1Char('\r')))
+        m_helpContext = EmulatorCommands::kDefaultHelpContext;
 }
 
 void CEmulatorView::setCommandLine(const QString& text, int caret)
@@ -287,16 +258,20 @@ void CEmulatorView::setCommandLine(const QString& text, int caret)
         cursor.select(QTextCursor::Document);
         cursor.insertText(text);
     }
-    QTextCursor cursor = m_commandLine->textCursor();
-    cursor.setPosition(qBound(0, caret, int(m_commandLine->document()->characterCount()) - 1));
-    m_commandLine->setTextCursor(cursor);
+    if (caret >= 0) {
+        QTextCursor cursor = m_commandLine->textCursor();
+        cursor.setPosition(qBound(0, caret, int(m_commandLine->document()->characterCount()) - 1));
+        m_commandLine->setTextCursor(cursor);
+    }
     m_changing = false;
 }
 
 void CEmulatorView::executeText(const QString& text)
 {
+    if (!m_engine)
+        return;
     m_commandLine->setFocus();
-    m_commandLine->setPlainText(text + QLatin1Char('\n'));
+    m_engine->enterLine(text, selectedArm());
 }
 
 void CEmulatorView::chooseCommand(int id)
@@ -305,7 +280,7 @@ void CEmulatorView::chooseCommand(int id)
     if (!command)
         return;
     m_commandLine->setFocus();
-    // The change handling below executes a command that goes at once.
+    // The change handling executes a command that goes at once.
     m_commandLine->setPlainText(EmulatorCommands::commandLineText(*command));
     m_commandLine->moveCursor(QTextCursor::End);
     m_helpContext = id - EmulatorCommands::kHelpContextOffset;
@@ -313,25 +288,32 @@ void CEmulatorView::chooseCommand(int id)
 
 void CEmulatorView::recall(bool older)
 {
-    if (!m_backend)
+    if (!m_engine)
         return;
-    const QString entry = m_backend->recall(older);
+    const QString entry = older ? m_engine->recallOlder() : m_engine->recallNewer();
     m_commandLine->setFocus();
     m_commandLine->setPlainText(entry);
     m_commandLine->moveCursor(QTextCursor::End);
 }
 
-void CEmulatorView::appendOutput(const QString& line)
+void CEmulatorView::appendOutput(const QString& line, int removed)
 {
-    QTextCursor cursor(m_output->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(toPane(line));
+    QTextDocument* doc = m_output->document();
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    end.insertText(line);
+    if (removed > 0) {
+        // The engine keeps the output short; the pane drops the same beginning.
+        QTextCursor cut(doc);
+        cut.setPosition(qMin(removed, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
     moveOutputCaretToEnd();
 }
 
 void CEmulatorView::reloadOutput()
 {
-    m_output->setPlainText(m_backend ? toPane(m_backend->outputText()) : QString());
+    m_output->setPlainText(m_engine ? m_engine->displayText() : QString());
     moveOutputCaretToEnd();
 }
 
@@ -348,7 +330,9 @@ bool CEmulatorView::eventFilter(QObject* watched, QEvent* event)
             frame->showTerminalCategory();
     } else if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        if (key == Qt::Key_Escape && m_engine) {
+            m_engine->cancel();
+        } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
             recall(key == Qt::Key_Up);
             // The single row has nowhere to move; the other controls move as usual.
             return watched == m_commandLine;
@@ -420,51 +404,3 @@ bool CEmulatorView::onCommand(int id)
         return false;
     }
 }
-
-namespace {
-
-// Until the terminal engine is in the build: keeps the history and prints what
-// was typed, so that the window can be tried.
-class CPlaceholderBackend : public CEmulatorBackend
-{
-public:
-    void executeLine(const QString& line, int) override
-    {
-        m_history.prepend(line);
-        if (m_history.size() > 51)
-            m_history.removeLast();
-        m_cursor = -1;
-        const QString printed = QStringLiteral("%1 %2\r\n").arg(line, -82).arg(QStringLiteral("(not executed)"));
-        m_output += printed;
-        emit linePrinted(printed);
-    }
-    QString recall(bool older) override
-    {
-        if (m_history.isEmpty())
-            return QString();
-        if (older)
-            m_cursor = m_cursor < 0 ? 0 : m_cursor + 1;
-        else
-            m_cursor = m_cursor < 0 ? int(m_history.size()) - 1 : m_cursor - 1;
-        if (m_cursor < 0 || m_cursor >= m_history.size()) {
-            m_cursor = -1;
-            return QString();
-        }
-        return m_history.at(m_cursor);
-    }
-    QString outputText() const override { return m_output; }
-    bool isMacroRunning() const override { return false; }
-    void cancel() override {}
-
-private:
-    QStringList m_history;
-    int m_cursor = -1;
-    QString m_output;
-};
-
-std::unique_ptr<CEmulatorBackend> makeDefaultBackend(CEmulatorView&)
-{
-    return std::make_unique<CPlaceholderBackend>();
-}
-
-} // namespace
