@@ -235,7 +235,8 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         for (QToolButton* button : status->buttons())
             labels << button->text();
         QCOMPARE(labels, (QStringList{"AR", "BA", "EA", "EE", "EQ", "FL", "LC", "LD", "LP", "LT", "RA", "RE", "RQ", "RS"}));
-        QCOMPARE(tooltipOf(frame(), 32865), QString("<b>Enquire Status</b><br>EQ - Returns the state of condition flags as a bit field."));
+        QVERIFY(tooltipOf(frame(), 32865).startsWith("<b>Enquire Status</b>"));
+        QVERIFY(tooltipOf(frame(), 32865).contains(">EQ - Returns the state of condition flags as a bit field.<"));
         QVERIFY(tooltipOf(frame(), 32843).contains("<br>AR &lt;alarm_code&gt; &lt;directory&gt; - Resets specified alarm.<br>"));
 
         // The window's title names the document.

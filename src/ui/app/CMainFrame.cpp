@@ -768,8 +768,10 @@ void CMainFrame::addTerminalPanels()
             // Text only: the two letters are what an engineer looks for.
             QAction* a = makeAction(c.id, QString::fromLatin1(c.mnemonic), QString());
             const QString description = QString::fromLatin1(c.description).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            a->setToolTip(QStringLiteral("<b>%1</b><br>%2").arg(QString::fromLatin1(c.title).toHtmlEscaped(),
-                                                                 description.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
+            // The title above the argument forms; the table keeps a tooltip from wrapping every few words.
+            a->setToolTip(QStringLiteral("<b>%1</b><table width=\"440\"><tr><td>%2</td></tr></table>")
+                              .arg(QString::fromLatin1(c.title).toHtmlEscaped(),
+                                   description.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
             a->setWhatsThis(description);
             a->setStatusTip(description.section(QLatin1Char('\n'), 0, 0));
             a->setProperty("keytip", QString::fromLatin1(c.mnemonic));
