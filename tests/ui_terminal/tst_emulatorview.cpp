@@ -1,4 +1,5 @@
 #include "CScriptedUserInterface.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 
 #include "core/app/BusyFlag.h"
@@ -91,6 +92,7 @@ private slots:
     void oneTerminalPerDocument();
     void closingEveryWay_data();
     void closingEveryWay();
+    void againstTheSimulator();
 
 private:
     bool start();
@@ -499,6 +501,49 @@ void TestEmulatorView::closingEveryWay()
         // The document works on, and a new terminal opens for it.
         QVERIFY(openTerminal(doc));
     }
+}
+
+void TestEmulatorView::againstTheSimulator()
+{
+    SimProcess sim;
+    QVERIFY(sim.start({"--trace"}));
+    QVERIFY(start());
+    frame()->settings().hostPort = sim.port();
+    auto* doc = qobject_cast<CConfigDocument*>(frame()->docManager()->newDocument());
+    QVERIFY(doc);
+    doc->core()->settings().armAddress = {3, 5, 0, 0, 0, 0};
+    frame()->updateCommandUI();
+    QVERIFY(!frame()->action(ID_EMULATOR)->isEnabled());
+    doc->setIpAddress(0x7F000001);
+    doc->connectQuietly();
+    QCOMPARE(doc->core()->connectionState(), int(CBrivaneDoc::StateOnline));
+
+    // Home's command opens the terminal; asked again, it shows the same one.
+    frame()->updateCommandUI();
+    QVERIFY(frame()->action(ID_EMULATOR)->isEnabled());
+    QVERIFY(frame()->executeCommand(ID_EMULATOR));
+    CEmulatorFrame* terminal = CEmulatorFrame::of(doc);
+    QVERIFY(terminal);
+    frame()->updateCommandUI();
+    QVERIFY(frame()->executeCommand(ID_EMULATOR));
+    QCOMPARE(CEmulatorFrame::of(doc), terminal);
+    QCOMPARE(CEmulatorView::viewCount(), 1);
+    CEmulatorView* view = terminal->view();
+
+    // Arm 2 chosen: the command goes to arm 2's address, and its answer is printed.
+    view->armSelector()->setCurrentIndex(1);
+    type(view->commandLine(), "hi\n");
+    QVERIFY2(sim.frames().contains("05 HI"), qPrintable(sim.frames().join(" | ")));
+    QCOMPARE(view->outputPane()->toPlainText(),
+             CTerminalEngine::formatLine(0, true, 5, "HI", "HI Tarnvik IV simulator 1.4.0").replace("\r\n", "\n"));
+
+    // EXIT closes the terminal and leaves the document online.
+    QPointer<CEmulatorView> watched = view;
+    type(view->commandLine(), "exit\n");
+    settle();
+    QVERIFY(!watched);
+    QVERIFY(!CEmulatorFrame::of(doc));
+    QCOMPARE(doc->core()->connectionState(), int(CBrivaneDoc::StateOnline));
 }
 
 QTEST_MAIN(TestEmulatorView)
