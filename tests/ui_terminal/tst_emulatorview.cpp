@@ -88,6 +88,7 @@ private slots:
     void typing();
     void armSelector();
     void historyKeys();
+    void outputFollowsTheCut();
     void editCommands();
     void oneTerminalPerDocument();
     void closingEveryWay_data();
@@ -384,6 +385,30 @@ void TestEmulatorView::historyKeys()
     QCOMPARE(historyOf(view), (QStringList{"ECHo one", "RS 1"}));
 }
 
+void TestEmulatorView::outputFollowsTheCut()
+{
+    QVERIFY(start());
+    CEmulatorView* view = openTerminal(newConfig());
+    QVERIFY(view);
+    // Far more than the output keeps, nested once for the indentation.
+    QByteArray inner;
+    for (int i = 0; i < 150; ++i)
+        inner += "ECHO inner " + QByteArray::number(i) + "\r\n";
+    QVERIFY(TestSupport::writeFile(m_dir.filePath("inner.MAC"), inner));
+    QByteArray outer = "PLAY inner.MAC\r\n";
+    for (int i = 0; i < 150; ++i)
+        outer += "ECHO outer " + QByteArray::number(i) + "\r\n";
+    QVERIFY(TestSupport::writeFile(m_dir.filePath("outer.MAC"), outer));
+    type(view->commandLine(), "play outer.MAC\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!view->engine()->macroRunning(), 60000);
+    QVERIFY(view->engine()->output().size() <= 20256);
+    QCOMPARE(view->outputPane()->toPlainText(), view->engine()->displayText());
+    QVERIFY(view->outputPane()->toPlainText().endsWith("outer 149" + QString(73, ' ') + " \n"));
+    // CLS empties both.
+    type(view->commandLine(), "cls\n");
+    QCOMPARE(view->outputPane()->toPlainText(), QString());
+}
+
 void TestEmulatorView::editCommands()
 {
     QVERIFY(start());
@@ -459,17 +484,21 @@ void TestEmulatorView::closingEveryWay_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("documentStays");
-    QTest::newRow("terminal's tab") << "frame" << true;
-    QTest::newRow("EXIT") << "exit" << true;
-    QTest::newRow("document closed") << "document" << false;
-    QTest::newRow("document's own tab") << "configuration frame" << false;
-    QTest::newRow("program closed") << "program" << false;
+    QTest::addColumn<bool>("inMacro"); // a long macro is running when it happens
+    QTest::newRow("terminal's tab") << "frame" << true << false;
+    QTest::newRow("EXIT") << "exit" << true << false;
+    QTest::newRow("EXIT in a macro") << "macro exit" << true << true;
+    QTest::newRow("document closed") << "document" << false << false;
+    QTest::newRow("document closed during a macro") << "document" << false << true;
+    QTest::newRow("document's own tab") << "configuration frame" << false << false;
+    QTest::newRow("program closed") << "program" << false << false;
 }
 
 void TestEmulatorView::closingEveryWay()
 {
     QFETCH(QString, how);
     QFETCH(bool, documentStays);
+    QFETCH(bool, inMacro);
     QVERIFY(start());
     QPointer<CConfigDocument> doc = newConfig();
     QVERIFY(doc);
@@ -477,8 +506,20 @@ void TestEmulatorView::closingEveryWay()
     QPointer<CEmulatorView> view = openTerminal(doc);
     QVERIFY(view);
     type(view->commandLine(), "eq\n");
+    if (inMacro) {
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "ECHO line " + QByteArray::number(i) + "\r\n" + (i == 5 && how == "macro exit" ? "EXIT\r\n" : "");
+        QVERIFY(TestSupport::writeFile(m_dir.filePath("long.MAC"), lines));
+        type(view->commandLine(), "play long\n");
+        QVERIFY(view->engine()->macroRunning());
+        // A few lines in.
+        QTRY_VERIFY(!view || view->outputPane()->toPlainText().contains("line 3"));
+    }
 
-    if (how == "frame") {
+    if (how == "macro exit") {
+        // The macro closes the terminal itself.
+    } else if (how == "frame") {
         CEmulatorFrame::of(doc)->close();
     } else if (how == "exit") {
         type(view->commandLine(), "exit\n");
@@ -492,8 +533,8 @@ void TestEmulatorView::closingEveryWay()
     } else {
         frame()->close();
     }
+    QTRY_VERIFY(!view);
     settle();
-    QVERIFY(!view);
     QCOMPARE(CEmulatorView::viewCount(), 0);
     QCOMPARE(bool(doc), documentStays);
     QVERIFY(!frame()->ribbon()->isCategoryVisible(CMainFrame::CategoryTerminal));
