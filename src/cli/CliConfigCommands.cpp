@@ -10,6 +10,7 @@
 #include "core/model/CMetadata.h"
 #include "core/editing/ParamEditing.h"
 #include "core/transfer/CModelPrinter.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -66,7 +67,7 @@ QList<int> meaningfulRows(const CDirectory& dir, const CParam& p)
     QList<int> rows;
     if (dir.rowCount() == dir.subdirCount()) {
         for (int r = 0; r < p.rowCount(); ++r) {
-            if (dir.tableName() != QLatin1String("bay_config") || r == dir.instance())
+            if (dir.tableName() != ControllerLayout::kBayTable || r == dir.instance())
                 rows << r;
         }
     } else if (dir.instance() < p.rowCount()) {

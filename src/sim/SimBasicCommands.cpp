@@ -2,6 +2,12 @@
 
 bool SimBasicCommands::handle(int address, const QByteArray& command, QByteArray& answer)
 {
+    // Only these few are ours; every parameter command passes here, so the others go
+    // by without a copy.
+    const QByteArrayView v = QByteArrayView(command).trimmed();
+    if (!v.startsWith("HI") && !v.startsWith("LO")
+        && !(v.startsWith("DV") && (v.endsWith("flow_rate_units") || v.endsWith("com_lnk_prog"))))
+        return false;
     const QByteArray c = command.simplified();
     if (c == "HI") {
         answer = "HI Tarnvik IV simulator 1.4.0";

@@ -10,4 +10,7 @@ public:
     // False when the command is not this handler's; otherwise the answer text
     // (a rejection is "NO" and two digits).
     virtual bool handle(int address, const QByteArray& command, QByteArray& answer) = 0;
+    // Every command that is not rejected out of hand, before any handler answers it:
+    // for handlers that follow what others answer, such as log-in and log-out.
+    virtual void observe(int /*address*/, const QByteArray& /*command*/) { }
 };

@@ -17,9 +17,9 @@ public:
     }
 
     void addHandler(std::unique_ptr<SimCommandHandler> handler) { m_handlers.push_back(std::move(handler)); }
-    // A handler asked before all others, e.g. one that must see every log-in.
-    void addHandlerFirst(std::unique_ptr<SimCommandHandler> handler) { m_handlers.insert(m_handlers.begin(), std::move(handler)); }
     void setRejection(const QByteArray& code, int rejection) { m_rejections.insert(code, rejection); }
+    // The command is answered with its code, a blank and digits, size characters in all.
+    void setLongAnswer(const QByteArray& code, int size) { m_longAnswers.insert(code, size); }
 
     bool answers(int address) const { return m_addresses.contains(address); }
     // The answer text; "NO00" for a command nobody knows.
@@ -28,5 +28,6 @@ public:
 private:
     QSet<int> m_addresses;
     QMap<QByteArray, int> m_rejections;
+    QMap<QByteArray, int> m_longAnswers;
     std::vector<std::unique_ptr<SimCommandHandler>> m_handlers;
 };

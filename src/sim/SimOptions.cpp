@@ -1,5 +1,7 @@
 #include "sim/SimOptions.h"
 
+#include "sim/SimFlagSchedule.h"
+
 namespace {
 
 bool toInt(const QString& text, int min, int max, int& out)
@@ -120,6 +122,16 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
                 return false;
             }
             o.rejections.insert(parts.first().toLatin1(), code);
+        } else if (a == QLatin1String("--long-answer")) {
+            if (!value(v))
+                return false;
+            const QStringList parts = v.split(QLatin1Char('='));
+            int size = 0;
+            if (parts.size() != 2 || parts.first().size() != 2 || !toInt(parts.last(), 3, 1000000, size)) {
+                error = QStringLiteral("--long-answer: \"%1\" is not CODE=N with N from 3 to 1000000").arg(v);
+                return false;
+            }
+            o.longAnswers.insert(parts.first().toLatin1(), size);
         } else if (a == QLatin1String("--db")) {
             if (!value(o.dbPath))
                 return false;
@@ -144,6 +156,25 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
                 return false;
             }
             o.linkProgramming = v.toLatin1();
+        } else if (a == QLatin1String("--flow-rate")) {
+            if (!number(1, 1000000, o.flowRate))
+                return false;
+        } else if (a == QLatin1String("--preset")) {
+            if (!number(1, 9999999, o.defaultPreset))
+                return false;
+        } else if (a == QLatin1String("--flag")) {
+            if (!value(v))
+                return false;
+            SimFlagSchedule::Entry entry;
+            QString why;
+            if (!SimFlagSchedule::parseSetting(v, entry, why)) {
+                error = QStringLiteral("--flag: %1").arg(why);
+                return false;
+            }
+            o.flags << v;
+        } else if (a == QLatin1String("--flag-schedule")) {
+            if (!value(o.flagSchedule))
+                return false;
         } else {
             error = QStringLiteral("unknown option \"%1\"").arg(a);
             return false;
@@ -173,6 +204,8 @@ QString SimOptions::helpText()
                           "  --addresses LIST     addresses that answer, e.g. 1-6 or 1,3,5 (default 1-6);\n"
                           "                       frames to other addresses get no answer\n"
                           "  --reject CODE[=NN]   reject the two-letter command CODE with NO<NN> (default 00)\n"
+                          "  --long-answer CODE=N answer the two-letter command CODE with N characters:\n"
+                          "                       the code, a blank and digits\n"
                           "  --verify-polls N     after LO, report \"checking entries\" to N polls of\n"
                           "                       DV system_config flow_rate_units (default 2)\n"
                           "  --link-prog C        value of DV comm_config com_lnk_prog (default 2;\n"
@@ -187,8 +220,35 @@ QString SimOptions::helpText()
                           "  --reject-param COLUMN=NN\n"
                           "                       refuse every command on that column with NO<NN>\n"
                           "  Commands answered: HI, LO, DV system_config flow_rate_units,\n"
-                          "  DV comm_config com_lnk_prog, and with --db the parameter commands;\n"
-                          "  every other command is rejected with NO00.\n"
+                          "  DV comm_config com_lnk_prog, with --db the parameter commands, and the\n"
+                          "  load cycle's commands below; every other command is rejected with NO00.\n"
+                          "\n"
+                          "Load cycle (one per arm; address n is arm n):\n"
+                          "  idle -> authorized -> loading -> batch done -> ... -> transaction done\n"
+                          "  EQ            status flags: 16 characters, each '0' plus the bits of its\n"
+                          "                flags (character 0: AU 1, FL 2, RL 4, PW 8; 1: KY, BD, TD,\n"
+                          "                TP; 2: SA, SF, ST, AL; 3: PF, TO, DP, DC; ...)\n"
+                          "  AU, AP        authorize a transaction (AU and TP set, TD cleared)\n"
+                          "  SB N, SF N    authorize when need be, and set the next batch to N\n"
+                          "  SA            start (or resume) a batch: FL and RL while the product\n"
+                          "                flows; at the preset FL and RL clear and BD is set\n"
+                          "  ST            stop this arm's flow (ST set); SP stops every arm\n"
+                          "  EB            end the batch (BD); ET end the transaction (TD; AU, TP\n"
+                          "                cleared)\n"
+                          "  RE            clear BD, TD, ST, KY and PF; AR clear the alarm AL\n"
+                          "  RP, RB, RT    preset, batch volume and transaction volume (7 digits)\n"
+                          "  TN            transaction number; FL, RQ flow rate; RS the phase in words\n"
+                          "  An accepted command answers with its code, a query with its code, a\n"
+                          "  blank and the value. Out of turn they are refused: NO04 flow active,\n"
+                          "  NO09 alarm (AL stops the flow and refuses a start), NO11 out of\n"
+                          "  sequence, NO13 already authorized, NO18 no transaction, NO39 no batch.\n"
+                          "  --flow-rate N        volume a minute while the product flows (default 1200)\n"
+                          "  --preset N           batch amount when none is set with SB (default 200)\n"
+                          "  --flag [ARM:]XX=0|1  set or clear status flag XX (on arm ARM, else on\n"
+                          "                       every arm) at start, e.g. --flag 2:AL=1 (repeatable)\n"
+                          "  --flag-schedule FILE set flags over time: lines \"MS [ARM:]XX 0|1\", the\n"
+                          "                       times counted from the first command received;\n"
+                          "                       \"#\" starts a comment line, e.g. \"1500 1:AL 1\"\n"
                           "\n"
                           "Faults:\n"
                           "  --echo               send every frame back unchanged, like a loop-back cable\n"

@@ -28,10 +28,17 @@ struct SimOptions {
     int maxConnections = 64;
 
     QMap<QByteArray, int> rejections; // command code -> rejection code
+    QMap<QByteArray, int> longAnswers; // command code -> answer size
     int verifyPolls = 2;
     QByteArray linkProgramming = "2";
     QString dbPath;                     // a configuration file that holds the parameters
     QMap<QString, int> paramRejections; // column -> rejection code
+
+    // The load cycle.
+    int flowRate = 1200;  // volume a minute while the product flows
+    int defaultPreset = 200;
+    QStringList flags;    // "[ARM:]XX=0|1", checked as they are parsed
+    QString flagSchedule; // a file of "MS [ARM:]XX 0|1" lines
 
     // False with a message in error for options that make no sense.
     static bool parse(const QStringList& args, SimOptions& out, QString& error);

@@ -1,5 +1,7 @@
 #include "sim/SimParamStore.h"
 
+#include "sim/SimGrammar.h"
+
 #include "core/db/CSqlStatement.h"
 #include "core/model/CDeviceCodes.h"
 
@@ -9,53 +11,13 @@
 
 namespace {
 
-QByteArray rejection(int code)
-{
-    return "NO" + QByteArray::number(code).rightJustified(2, '0');
-}
+using SimGrammar::rejection;
 
 constexpr int kInvalidCommand = 0;
 constexpr int kValueOutOfRange = 3;
 constexpr int kOperationNotAllowed = 6;
 constexpr int kCodeNotUsed = 14;
 constexpr int kMustBeInProgramMode = 24;
-
-// How many offsets follow the column of a named command, by the table it names;
-// -1 for a table the controller does not serve this way. The controller's own
-// list, kept apart from the program's.
-int offsetCount(const QString& table)
-{
-    static const QHash<QString, int> counts = [] {
-        QHash<QString, int> h;
-        for (const char* t : {"load_arm_layout", "system_config", "feature_config", "prompt_config", "alarm_config",
-                 "comm_config", "inj_sys_config", "security_config", "arm_config", "general_purpose", "split_arch"})
-            h.insert(QLatin1String(t), 0);
-        for (const char* t : {"pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config",
-                 "analog_io_config", "user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config",
-                 "bay_config", "recipe_config", "meter_config", "product_config"})
-            h.insert(QLatin1String(t), 1);
-        h.insert(QStringLiteral("recipe_inj_config"), 2);
-        return h;
-    }();
-    return counts.value(table, -1);
-}
-
-// An offset is one or two digits and nothing else.
-bool offsetValue(const QByteArray& word, int max, int& out)
-{
-    if (word.isEmpty() || word.size() > 2)
-        return false;
-    int n = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9')
-            return false;
-        n = n * 10 + (c - '0');
-    }
-    if (n < 1 || n > max)
-        return false;
-    out = n;
-    return true;
-}
 
 // Columns that number a row rather than configure it: the controller keeps them.
 bool isKeyColumn(const QString& table, const QString& column)
@@ -102,106 +64,80 @@ bool SimParamStore::hasColumn(const QString& table, const QString& column)
     return it->contains(column) && it->contains(table + QStringLiteral("_id"));
 }
 
-SimParamStore::Parsed SimParamStore::parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
+SimGrammar::Result SimParamStore::parse(int address, const QByteArray& command, Target& t) const
 {
-    if (words.size() < 3)
-        return Parsed::Invalid;
-    t.table = QString::fromLatin1(words.at(1));
-    t.column = QString::fromLatin1(words.at(2));
-    const int count = offsetCount(t.table);
-    const int tokens = count + 2;
-    if (count < 0 || words.size() < tokens + 1)
-        return Parsed::Invalid;
-    const bool perArm = t.table == QLatin1String("meter_config") || t.table == QLatin1String("product_config");
-    QList<int> offsets;
-    for (int i = 3; i <= tokens; ++i) {
-        // Six meters and products an arm, 24 injectors a recipe.
-        const int max = perArm ? 6 : (count == 2 && i == 4) ? 24 : 99;
-        int n = 0;
-        if (!offsetValue(words.at(i), max, n))
-            return Parsed::OutOfRange;
-        offsets << n;
-    }
+    SimGrammar::NamedParam p;
+    const SimGrammar::Result result = SimGrammar::parseNamed(command, p);
+    if (result != SimGrammar::Result::Ok)
+        return result;
+    t.table = p.table;
+    t.column = p.column;
     const int arm = address - 1;
     if (t.table == QLatin1String("arm_config"))
         t.row = arm;
     else if (t.table == QLatin1String("meter_config") || t.table == QLatin1String("product_config"))
-        t.row = arm * 6 + offsets.value(0) - 1;
-    else if (offsets.size() == 2)
-        t.row = (offsets.at(0) - 1) * 24 + offsets.at(1) - 1;
-    else if (offsets.size() == 1)
-        t.row = offsets.at(0) - 1;
-    t.echo = words.mid(0, tokens + 1).join(' ');
-    if (withValue)
-        t.value = QString::fromLocal8Bit(words.mid(tokens + 1).join(' '));
-    return Parsed::Ok;
+        t.row = arm * 6 + p.offsets.value(0) - 1;
+    else if (p.offsets.size() == 2)
+        t.row = (p.offsets.at(0) - 1) * 24 + p.offsets.at(1) - 1;
+    else if (p.offsets.size() == 1)
+        t.row = p.offsets.at(0) - 1;
+    t.echo = p.echo;
+    t.value = QString::fromLocal8Bit(p.value);
+    return result;
 }
 
-SimParamStore::Parsed SimParamStore::parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const
+SimGrammar::Result SimParamStore::parseNumbered(int address, const QByteArray& command, Target& t) const
 {
-    if (words.size() < 3)
-        return Parsed::Invalid;
-    const QByteArray dir = words.at(1);
-    bool ok = false;
-    const int code = words.at(2).toInt(&ok);
-    if (!ok)
-        return Parsed::Invalid;
-    CDeviceCodes::Table table;
-    int number = 0;
-    if (dir == "CF")
-        table = CDeviceCodes::Config;
-    else if (dir == "SY")
-        table = CDeviceCodes::System;
-    else if (dir == "AR")
-        table = CDeviceCodes::Arm;
-    else if ((dir.startsWith('M') || dir.startsWith('P')) && dir.size() == 2 && offsetValue(dir.mid(1), 6, number))
-        table = dir.startsWith('M') ? CDeviceCodes::Meter : CDeviceCodes::Product;
-    else if (offsetValue(dir, 99, number))
-        table = CDeviceCodes::Recipe;
-    else
-        return Parsed::Invalid;
-    const s_tarn_static_data_rec* rec = CDeviceCodes::instance().findCode(table, code);
+    SimGrammar::NumberedParam p;
+    if (SimGrammar::parseNumbered(command, p) != SimGrammar::Result::Ok)
+        return SimGrammar::Result::Invalid;
+    static const CDeviceCodes::Table tables[] = { CDeviceCodes::Config, CDeviceCodes::System, CDeviceCodes::Arm,
+        CDeviceCodes::Meter, CDeviceCodes::Product, CDeviceCodes::Recipe };
+    const CDeviceCodes::Table table = tables[p.directory];
+    const s_tarn_static_data_rec* rec = CDeviceCodes::instance().findCode(table, p.programCode);
     if (!rec || rec->columnName.isEmpty())
-        return Parsed::Invalid;
+        return SimGrammar::Result::Invalid;
     t.table = rec->tableName;
     t.column = rec->columnName;
     const int arm = address - 1;
     if (table == CDeviceCodes::Arm)
         t.row = arm;
     else if (table == CDeviceCodes::Meter || table == CDeviceCodes::Product)
-        t.row = arm * 6 + number - 1;
+        t.row = arm * 6 + p.number - 1;
     else if (table == CDeviceCodes::Recipe)
-        t.row = t.table == QLatin1String("recipe_inj_config") ? (number - 1) * 24 + rec->instance : number - 1;
+        t.row = t.table == QLatin1String("recipe_inj_config") ? (p.number - 1) * 24 + rec->instance : p.number - 1;
     else
         t.row = rec->instance;
-    t.echo = words.mid(0, 3).join(' ');
-    if (withValue)
-        t.value = QString::fromLocal8Bit(words.mid(3).join(' '));
-    return Parsed::Ok;
+    t.echo = p.echo;
+    t.value = QString::fromLocal8Bit(p.value);
+    return SimGrammar::Result::Ok;
+}
+
+void SimParamStore::observe(int, const QByteArray& command)
+{
+    // Most commands are neither; they pass without a copy.
+    if (command.size() > 8 || !(command.contains("HI") || command.contains("LO")))
+        return;
+    const QByteArray plain = command.simplified();
+    if (plain == "HI")
+        m_programMode = true;
+    else if (plain == "LO")
+        m_programMode = false;
 }
 
 bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& answer)
 {
-    // Log-in and log-out are answered by the basic commands; the store only notes them.
-    const QByteArray plain = command.simplified();
-    if (plain == "HI") {
-        m_programMode = true;
-        return false;
-    }
-    if (plain == "LO") {
-        m_programMode = false;
-        return false;
-    }
     QByteArray code = command.left(2);
     const bool numbered = code == "PV" || code == "PC";
     if (code != "DV" && code != "DC" && code != "XR" && code != "XW" && !numbered)
         return false;
     const bool change = code == "DC" || code == "XW" || code == "PC";
-    const QList<QByteArray> words = command.split(' ');
     Target t;
-    const Parsed parsed = numbered ? parseNumbered(address, words, change, t) : parse(address, words, change, t);
-    if (parsed != Parsed::Ok) {
-        answer = rejection(parsed == Parsed::OutOfRange ? kValueOutOfRange : numbered ? kCodeNotUsed : kInvalidCommand);
+    const SimGrammar::Result parsed = numbered ? parseNumbered(address, command, t) : parse(address, command, t);
+    if (parsed != SimGrammar::Result::Ok) {
+        answer = rejection(parsed == SimGrammar::Result::OutOfRange ? kValueOutOfRange
+                : numbered                                          ? kCodeNotUsed
+                                                                    : kInvalidCommand);
         return true;
     }
     if (change && !m_programMode) {

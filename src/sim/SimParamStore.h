@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/SimCommandHandler.h"
+#include "sim/SimGrammar.h"
 
 #include "core/db/CDbSQLite.h"
 
@@ -21,6 +22,8 @@ public:
     void rejectColumn(const QString& column, int code) { m_rejected.insert(column, code); }
 
     bool handle(int address, const QByteArray& command, QByteArray& answer) override;
+    // Log-in and log-out are answered by the basic commands; the store notes them.
+    void observe(int address, const QByteArray& command) override;
 
 private:
     struct Target
@@ -28,12 +31,11 @@ private:
         QString table;
         QString column;
         int row = 0;
-        QByteArray echo;  // the words the answer repeats
-        QString value;    // what a change brings
+        QByteArray echo; // the words the answer repeats
+        QString value;   // what a change brings
     };
-    enum class Parsed { Ok, Invalid, OutOfRange };
-    Parsed parse(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
-    Parsed parseNumbered(int address, const QList<QByteArray>& words, bool withValue, Target& t) const;
+    SimGrammar::Result parse(int address, const QByteArray& command, Target& t) const;
+    SimGrammar::Result parseNumbered(int address, const QByteArray& command, Target& t) const;
     bool hasColumn(const QString& table, const QString& column);
 
     CDbSQLite m_db;

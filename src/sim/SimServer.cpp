@@ -1,7 +1,9 @@
 #include "sim/SimServer.h"
 
 #include "sim/SimBasicCommands.h"
+#include "sim/SimFlagSchedule.h"
 #include "sim/SimLink.h"
+#include "sim/SimLoadCommands.h"
 #include "sim/SimParamStore.h"
 #include "sim/SimPtyTransport.h"
 #include "sim/SimTcpTransport.h"
@@ -28,30 +30,67 @@ SimServer::SimServer(const SimOptions& options, QObject* parent)
     m_faults.duplicate = options.duplicate;
     m_faults.dripMs = options.dripMs;
     m_faults.silentAfter = options.silentAfter;
+}
+
+bool SimServer::assemble(SimController& controller, const SimOptions& options, QString& error)
+{
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
-        m_controller.setRejection(it.key(), it.value());
+        controller.setRejection(it.key(), it.value());
+    for (auto it = options.longAnswers.cbegin(); it != options.longAnswers.cend(); ++it)
+        controller.setLongAnswer(it.key(), it.value());
+    auto load = std::make_unique<SimLoadCommands>(options.addresses, options.flowRate, options.defaultPreset);
+    // A flag for an arm that is not here would be set in vain.
+    auto served = [&](const SimFlagSchedule::Entry& entry, const QString& where) {
+        if (entry.address == 0 || options.addresses.contains(entry.address))
+            return true;
+        error = QStringLiteral("%1: no arm answers at address %2 (see --addresses)").arg(where).arg(entry.address);
+        return false;
+    };
+    for (const QString& text : options.flags) {
+        SimFlagSchedule::Entry entry;
+        if (!SimFlagSchedule::parseSetting(text, entry, error) || !served(entry, QStringLiteral("--flag ") + text))
+            return false;
+        load->setFlag(entry);
+    }
+    if (!options.flagSchedule.isEmpty()) {
+        QList<SimFlagSchedule::Entry> schedule;
+        if (!SimFlagSchedule::load(options.flagSchedule, schedule, error))
+            return false;
+        for (const SimFlagSchedule::Entry& entry : std::as_const(schedule)) {
+            if (!served(entry, options.flagSchedule))
+                return false;
+        }
+        load->setSchedule(std::move(schedule));
+    }
+    controller.addHandler(std::move(load));
+    // The basic commands come before the store: after a log-out they report the
+    // checking of the entries, which the store knows nothing of.
     auto basic = std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming);
-    m_basic = basic.get();
-    m_controller.addHandler(std::move(basic));
+    SimBasicCommands* b = basic.get();
+    controller.addHandler(std::move(basic));
+    if (!options.dbPath.isEmpty()) {
+        auto store = std::make_unique<SimParamStore>();
+        if (!store->open(options.dbPath, &error))
+            return false;
+        for (auto it = options.paramRejections.cbegin(); it != options.paramRejections.cend(); ++it)
+            store->rejectColumn(it.key(), it.value());
+        b->setHasStore(true);
+        controller.addHandler(std::move(store));
+    }
+    return true;
 }
 
 bool SimServer::start(QString& error)
 {
-    if (!m_options.dbPath.isEmpty()) {
-        auto store = std::make_unique<SimParamStore>();
-        if (!store->open(m_options.dbPath, &error))
-            return false;
-        for (auto it = m_options.paramRejections.cbegin(); it != m_options.paramRejections.cend(); ++it)
-            store->rejectColumn(it.key(), it.value());
-        m_basic->setHasStore(true);
-        m_controller.addHandlerFirst(std::move(store));
-    }
+    if (!assemble(m_controller, m_options, error))
+        return false;
     // Links stop well short of the descriptor limit: the store, the line and the
     // process itself need some, and a process without any fails in odd places.
     m_maxLinks = m_options.maxConnections;
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        m_maxLinks = int(qBound<rlim_t>(1, qMin<rlim_t>(rlim_t(m_maxLinks), limit.rlim_cur > 48 ? limit.rlim_cur - 48 : 1), 1000000));
+        m_maxLinks = int(qBound<rlim_t>(
+            1, qMin<rlim_t>(rlim_t(m_maxLinks), limit.rlim_cur > 48 ? limit.rlim_cur - 48 : 1), 1000000));
     m_server = new QTcpServer(this);
     if (!m_server->listen(QHostAddress::LocalHost, quint16(m_options.port))) {
         error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(m_options.port).arg(m_server->errorString());

@@ -7,7 +7,6 @@
 #include <QObject>
 
 class QTcpServer;
-class SimBasicCommands;
 class SimPtyTransport;
 
 // Listens on the loopback TCP port and, when asked, on a pseudo-terminal, and gives
@@ -18,6 +17,9 @@ class SimServer : public QObject {
 public:
     explicit SimServer(const SimOptions& options, QObject* parent = nullptr);
     bool start(QString& error);
+    // The handlers the options ask for, in the order they are asked: the load cycle
+    // (which sees the time of every command), the basic commands, the parameter store.
+    static bool assemble(SimController& controller, const SimOptions& options, QString& error);
     quint16 tcpPort() const;
     QString ptySlave() const;
 
@@ -30,7 +32,6 @@ private:
     SimOptions m_options;
     SimFaults m_faults;
     SimController m_controller;
-    SimBasicCommands* m_basic = nullptr;
     QTcpServer* m_server = nullptr;
     SimPtyTransport* m_pty = nullptr;
     int m_links = 0;

@@ -96,6 +96,8 @@ private slots:
     void labelsCarryOneNumber();
     void printShowsWhatTheTreeShows();
     void printedCodesAreTheListCodes();
+    void blockKeys_data();
+    void blockKeys();
     void offlineEdit();
     void onlineEdit();
     void deviceCodes();
@@ -120,7 +122,6 @@ void TestEditorCore::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
     CAppSettings::active() = CAppSettings{};
-    ParamEditing::setOnlineWriter({});
     m_doc = std::make_unique<CBrivaneDoc>();
     QVERIFY(m_doc->newDocument());
     m_doc->setModifiedFlag(false);
@@ -782,6 +783,31 @@ void TestEditorCore::printedCodesAreTheListCodes()
         QVERIFY2(QRegularExpression("^ ?\\d{3,4} ").match(line).hasMatch(), qPrintable(line));
 }
 
+void TestEditorCore::blockKeys_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("blockKey");
+    QTest::newRow("user alarm row") << "user_alarm_config" << "user_alarm_config_id" << true;
+    QTest::newRow("recipe injector number") << "recipe_inj_config" << "inj_no" << true;
+    QTest::newRow("injector row") << "injector_config" << "injector_config_id" << true;
+    QTest::newRow("a value of a block row") << "serial_port_config" << "baud_rate" << false;
+    // Keys of tables not listed in blocks show their value.
+    QTest::newRow("arm number") << "arm_config" << "arm_no" << false;
+    QTest::newRow("meter row") << "meter_config" << "meter_config_id" << false;
+    QTest::newRow("id that is no key") << "product_config" << "product_id" << false;
+}
+
+void TestEditorCore::blockKeys()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    CParam p;
+    p.tableName = table;
+    p.columnName = column;
+    QTEST(ParamEditing::isBlockKey(table, p), "blockKey");
+}
+
 void TestEditorCore::offlineEdit()
 {
     CDirectory* dir = m_doc->systemDirectory();
@@ -816,15 +842,10 @@ void TestEditorCore::onlineEdit()
     QCOMPARE(int(ref->securityLevelIndex), oldLevel);
     QCOMPARE(m_ui->texts(), QStringList{"You are currently online; are you sure you want to modify the device?"});
 
-    // A refused write restores the value; the level still changes in the model.
+    // A write that does not reach the controller (here: no link at all) restores the
+    // value; the level still changes in the model.
     CAppSettings::active().confirmWrites = false;
-    QString sent;
-    ParamEditing::setOnlineWriter([&](CBrivaneDoc&, const CDirectory&, CParam& p, int row, int) {
-        sent = p.value(row);
-        return false;
-    });
     QVERIFY(ParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
-    QCOMPARE(sent, QString("20"));
     QCOMPARE(ref->value(0), old);
     QCOMPARE(int(ref->securityLevelIndex), 0);
 }

@@ -1,4 +1,4 @@
-#include "../link/SimProcess.h"
+#include "SimProcess.h"
 #include "TerminalTestSupport.h"
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"

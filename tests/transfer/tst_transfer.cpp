@@ -7,6 +7,7 @@
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
 #include "core/app/CDownloadLog.h"
+#include "core/model/ControllerLayout.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QHash>
@@ -119,6 +120,8 @@ private slots:
     void init();
     void commands_data();
     void commands();
+    void layoutRows_data();
+    void layoutRows();
     void answers_data();
     void answers();
     void pushThenPullRoundTrip();
@@ -183,6 +186,36 @@ void TestTransfer::commands()
     const CTransfer::Command c = CTransfer::buildCommand(mode, table, column, row, value);
     QTEST(c.text, "text");
     QTEST(c.tokens, "tokens");
+}
+
+void TestTransfer::layoutRows_data()
+{
+    // Arm addresses 11 to 16, the controller's own 9.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("arm");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("first arm") << "arm_config" << 0 << 0 << 11 << "";
+    QTest::newRow("last arm") << "arm_config" << 5 << 5 << 16 << "";
+    QTest::newRow("no seventh arm") << "arm_config" << 6 << -1 << 9 << "";
+    QTest::newRow("last meter of arm 1") << "meter_config" << 5 << 0 << 11 << "06";
+    QTest::newRow("first meter of arm 2") << "meter_config" << 6 << 1 << 12 << "01";
+    QTest::newRow("last product") << "product_config" << 35 << 5 << 16 << "06";
+    QTest::newRow("past the last product") << "product_config" << 36 << -1 << 9 << "01";
+    QTest::newRow("last injector of recipe 2") << "recipe_inj_config" << 47 << -1 << 9 << "02 24";
+    QTest::newRow("first injector of recipe 3") << "recipe_inj_config" << 48 << -1 << 9 << "03 01";
+    QTest::newRow("bay row") << "bay_config" << 1 << -1 << 9 << "02";
+    QTest::newRow("system") << "system_config" << 0 << -1 << 9 << "";
+}
+
+void TestTransfer::layoutRows()
+{
+    QFETCH(QString, table);
+    QFETCH(int, row);
+    QTEST(ControllerLayout::armOfRow(table, row), "arm");
+    QTEST(ControllerLayout::addressOfRow(table, row, {11, 12, 13, 14, 15, 16}, 9), "address");
+    QTEST(ControllerLayout::rowWords(table, row), "words");
 }
 
 void TestTransfer::answers_data()

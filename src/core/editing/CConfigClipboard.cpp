@@ -5,6 +5,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/model/CMetadata.h"
+#include "core/model/ControllerLayout.h"
 #include "core/editing/ParamEditing.h"
 
 #include <QtEndian>
@@ -24,7 +25,7 @@ bool tableIn(const QString& table, std::initializer_list<const char*> names)
 
 bool isArmMeterProduct(const QString& table)
 {
-    return tableIn(table, {"arm_config", "meter_config", "product_config"});
+    return table == ControllerLayout::kArmTable || ControllerLayout::isArmSlotTable(table);
 }
 
 // The first columns that mark a row of a table reached through a fixed tree item,
@@ -44,7 +45,7 @@ QString switchedTable(const CSubdirectory& sub)
     if (column == QLatin1String("inj_fc_config_id"))
         return QStringLiteral("inj_fc_config");
     if (column == QLatin1String("inj_no"))
-        return QStringLiteral("recipe_inj_config");
+        return ControllerLayout::kRecipeInjectorTable;
     return QString();
 }
 
@@ -62,7 +63,7 @@ public:
     {
         const CDirectory* owner = s.owner();
         const QString& table = owner->tableName();
-        const bool byDirectory = tableIn(table, {"system_config", "arm_config", "meter_config", "product_config"})
+        const bool byDirectory = table == ControllerLayout::kSystemTable || isArmMeterProduct(table)
             || (table == QLatin1String("load_arm_layout") && m_selected.data == owner);
         const int row = byDirectory ? owner->instance() : s.index();
         int tableNumber = owner->number();
@@ -185,7 +186,7 @@ bool CConfigClipboard::canCopy(const CTreeNode* node)
         return false;
     if (node->subdirectory())
         return true;
-    return node->directory()->tableName() != QLatin1String("recipe_config");
+    return node->directory()->tableName() != ControllerLayout::kRecipeTable;
 }
 
 CConfigClipboard::Source CConfigClipboard::sourceOf(const CTreeNode& node)
@@ -221,21 +222,21 @@ QList<CParamCopyRecord> CConfigClipboard::copy(const CBrivaneDoc& doc, const CTr
     if (const CSubdirectory* s0 = node.subdirectory()) {
         const CDirectory* d = s0->owner();
         const QString& table = d->tableName();
-        if (tableIn(table, {"system_config", "arm_config", "meter_config", "product_config", "pulse_in_config", "pulse_out_config",
-                            "dig_in_config", "dig_out_config", "analog_io_config", "recipe_config"})) {
+        if (table == ControllerLayout::kSystemTable || isArmMeterProduct(table) || table == ControllerLayout::kRecipeTable
+            || tableIn(table, {"pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config", "analog_io_config"})) {
             c.visit(*s0);
-        } else if (table == QLatin1String("recipe_inj_config")) {
+        } else if (table == ControllerLayout::kRecipeInjectorTable) {
             // One recipe's injector rows, not every row after them.
-            for (int i = s0->index(); i < d->subdirCount() && i < s0->index() + 24; ++i)
+            for (int i = s0->index(); i < d->subdirCount() && i < s0->index() + ControllerLayout::kInjectorRowsPerRecipe; ++i)
                 c.visit(*d->subdir(i));
         } else {
             c.visitChain(*s0);
         }
-        if (table == QLatin1String("recipe_config") && !node.children.empty()) {
+        if (table == ControllerLayout::kRecipeTable && !node.children.empty()) {
             if (const CSubdirectory* inj = node.children.front()->subdirectory()) {
                 const CDirectory* injDir = inj->owner();
                 int visited = 0;
-                for (int i = inj->index(); i < injDir->subdirCount() && visited < 24; ++i) {
+                for (int i = inj->index(); i < injDir->subdirCount() && visited < ControllerLayout::kInjectorRowsPerRecipe; ++i) {
                     const CSubdirectory* s = injDir->subdir(i);
                     if (!firstColumnIs(s, "inj_no"))
                         continue;
@@ -245,7 +246,7 @@ QList<CParamCopyRecord> CConfigClipboard::copy(const CBrivaneDoc& doc, const CTr
             }
         }
     } else if (const CDirectory* d = node.directory()) {
-        if (d->tableName() == QLatin1String("recipe_config"))
+        if (d->tableName() == ControllerLayout::kRecipeTable)
             return {};
         c.visitAll(*d);
         for (const auto& k : node.children)
@@ -262,9 +263,9 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
     const auto& dirs = doc.directories();
     CSubdirectory* selSub = node.subdirectory();
     CDirectory* dd = node.ownerDirectory();
-    int baseRow = selSub && !isArmMeterProduct(dd->tableName()) && dd->tableName() != QLatin1String("system_config") ? selSub->index()
+    int baseRow = selSub && !isArmMeterProduct(dd->tableName()) && dd->tableName() != ControllerLayout::kSystemTable ? selSub->index()
                                                                                                                     : dd->instance();
-    if (dd->number() == 999 && dd->tableName() == QLatin1String("load_arm_layout")) {
+    if (dd->number() == 999 && dd->tableName() == ControllerLayout::kLoadArmLayout) {
         for (size_t i = 0; i + 1 < dirs.size(); ++i) {
             if (dirs[i].get() == dd) {
                 dd = dirs[i + 1].get();
@@ -297,14 +298,14 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
     const bool armFamily = isArmMeterProduct(dd->tableName());
     const bool toRecipe = firstColumnIs(selSub, "recipe_used");
     int injNoId = -1;
-    if (CDirectory* ri = doc.specialDirectory(QStringLiteral("recipe_inj_config")); ri && ri->subdir(0)) {
+    if (CDirectory* ri = doc.specialDirectory(ControllerLayout::kRecipeInjectorTable); ri && ri->subdir(0)) {
         if (const CParam* p = ri->subdir(0)->findParamByColumn(QStringLiteral("inj_no")))
             injNoId = p->id;
     }
-    const int recipeInjTable = CMetadata::instance().tableNumber(QStringLiteral("recipe_inj_config"));
-    const int recipeTable = CMetadata::instance().tableNumber(QStringLiteral("recipe_config"));
-    static const QStringList ownRowTables = {QStringLiteral("system_config"),     QStringLiteral("arm_config"),
-                                             QStringLiteral("meter_config"),      QStringLiteral("product_config"),
+    const int recipeInjTable = CMetadata::instance().tableNumber(ControllerLayout::kRecipeInjectorTable);
+    const int recipeTable = CMetadata::instance().tableNumber(ControllerLayout::kRecipeTable);
+    static const QStringList ownRowTables = {ControllerLayout::kSystemTable,      ControllerLayout::kArmTable,
+                                             ControllerLayout::kMeterTable,       ControllerLayout::kProductTable,
                                              QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"),
                                              QStringLiteral("injector_config"),   QStringLiteral("inj_fc_config")};
 
@@ -322,7 +323,7 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
             }
             if (probe && isArmMeterProduct(probe->tableName())) {
                 const bool sameTable = int(r.table) == dd->number();
-                const int move = sameTable || dd->tableName() != QLatin1String("arm_config") ? shift : shift * 6;
+                const int move = sameTable || dd->tableName() != ControllerLayout::kArmTable ? shift : shift * ControllerLayout::kMetersPerArm;
                 const int instance = int(r.row) - move;
                 target = sameTable && instance == dd->instance() ? dd : descendant(r.table, instance);
                 // A record with no place in the destination's layout is left out.
@@ -349,10 +350,10 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
                 if (int(r.paramId) == injNoId)
                     ++counter;
                 const int base = selSub ? selSub->index() : baseRow;
-                row = toRecipe ? base * 24 + counter : base + counter;
+                row = toRecipe ? ControllerLayout::firstRowOfRecipe(base) + counter : base + counter;
             } else if (probeSub && target->rowsAsSubdirectories() && int(r.table) != recipeTable) {
                 row = probeSub->index();
-            } else if (dd->tableName() == QLatin1String("system_config")) {
+            } else if (dd->tableName() == ControllerLayout::kSystemTable) {
                 row = dd->instance();
             } else if (selSub && !ownRowTables.contains(target->tableName())) {
                 row = selSub->index();

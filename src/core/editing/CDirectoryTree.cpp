@@ -1,6 +1,7 @@
 #include "core/editing/CDirectoryTree.h"
 
 #include "core/config/CBrivaneDoc.h"
+#include "core/model/ControllerLayout.h"
 
 #include <array>
 #include <functional>
@@ -80,9 +81,9 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
 
     static const QStringList reachedByFixedItems = {
         QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-        QStringLiteral("inj_fc_config"),     QStringLiteral("comm_config"),        QStringLiteral("recipe_inj_config"),
+        QStringLiteral("inj_fc_config"),     QStringLiteral("comm_config"),        ControllerLayout::kRecipeInjectorTable,
         QStringLiteral("split_arch")};
-    static const QStringList configChildren = {QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"),
+    static const QStringList configChildren = {ControllerLayout::kLoadArmLayout,      QStringLiteral("pulse_in_config"),
                                                QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
                                                QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config")};
 
@@ -93,7 +94,7 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
     CDirectory* alarmDir = doc.specialDirectory(QStringLiteral("alarm_config"));
     CDirectory* injSysDir = doc.specialDirectory(QStringLiteral("inj_sys_config"));
     CDirectory* recipeDir = doc.specialDirectory(QStringLiteral("recipe_config"));
-    CDirectory* recipeInjDir = doc.specialDirectory(QStringLiteral("recipe_inj_config"));
+    CDirectory* recipeInjDir = doc.specialDirectory(ControllerLayout::kRecipeInjectorTable);
 
     int arm = -1;
     int meter = -1;
@@ -102,8 +103,8 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
     CTreeNode* systemItem = nullptr;
     CTreeNode* armItem = nullptr;
     CTreeNode* lastArmItem = nullptr;
-    std::array<CTreeNode*, 36> meterItems = {};
-    std::array<CTreeNode*, 36> densityItems = {};
+    std::array<CTreeNode*, ControllerLayout::kMeters> meterItems = {};
+    std::array<CTreeNode*, ControllerLayout::kMeters> densityItems = {};
     int recipeCount = 0;
 
     for (const auto& owned : doc.directories()) {
@@ -114,20 +115,20 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
         const bool isBayA = d == doc.bayDirectory(0);
         const bool isBayB = d == doc.bayDirectory(1);
 
-        if (table == QLatin1String("arm_config")) {
+        if (table == ControllerLayout::kArmTable) {
             ++arm;
             meter = -1;
             productLimit = 0;
-        } else if (table == QLatin1String("meter_config")) {
+        } else if (table == ControllerLayout::kMeterTable) {
             ++meter;
-            if (arm >= 0 && arm < 6 && meter < 6)
+            if (arm >= 0 && arm < ControllerLayout::kArms && meter < ControllerLayout::kMetersPerArm)
                 productLimit += topo.productCount[size_t(arm)][size_t(meter)];
         }
 
-        const int armMeters = arm >= 0 && arm < 6 ? topo.meterCount[size_t(arm)] : 0;
-        if ((table == QLatin1String("arm_config") && d->instance() >= topo.armCount) || (isBayA && !topo.bayA) || (isBayB && !topo.bayB)
-            || (table == QLatin1String("meter_config") && d->instance() >= arm * 6 + armMeters)
-            || (table == QLatin1String("product_config") && d->instance() >= arm * 6 + productLimit))
+        const int armMeters = arm >= 0 && arm < ControllerLayout::kArms ? topo.meterCount[size_t(arm)] : 0;
+        if ((table == ControllerLayout::kArmTable && d->instance() >= topo.armCount) || (isBayA && !topo.bayA) || (isBayB && !topo.bayB)
+            || (table == ControllerLayout::kMeterTable && d->instance() >= arm * ControllerLayout::kMetersPerArm + armMeters)
+            || (table == ControllerLayout::kProductTable && d->instance() >= arm * ControllerLayout::kProductsPerArm + productLimit))
             continue;
 
         CTreeNode* parent = &m_root;
@@ -138,7 +139,7 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
         } else if (configChildren.contains(table)) {
             parent = configItem ? configItem : &m_root;
             image = ImageConfig;
-        } else if (d == doc.systemDirectory() || table == QLatin1String("system_config")) {
+        } else if (d == doc.systemDirectory() || table == ControllerLayout::kSystemTable) {
             image = ImageSystem;
             if (d == doc.systemDirectory() || !systemItem)
                 position = configItem ? configItem->indexInParent() + 1 : 0;
@@ -150,22 +151,22 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
         } else if (d == recipeDir) {
             position = lastArmItem ? lastArmItem->indexInParent() + 1 : -1;
             image = ImageRecipe;
-        } else if (table == QLatin1String("arm_config") || table == QLatin1String("meter_config") || table == QLatin1String("product_config")) {
+        } else if (table == ControllerLayout::kArmTable || table == ControllerLayout::kMeterTable || table == ControllerLayout::kProductTable) {
             // Products go under the last meter whose range holds them.
             for (int k = 0; k < topo.armCount; ++k) {
-                if (table == QLatin1String("arm_config") && d->instance() == k) {
+                if (table == ControllerLayout::kArmTable && d->instance() == k) {
                     image = ImageArm;
                     break;
                 }
                 for (int l = 0; l < topo.meterCount[size_t(k)]; ++l) {
-                    const int m = k * 6 + l;
-                    if (table == QLatin1String("meter_config") && d->instance() == m) {
+                    const int m = k * ControllerLayout::kMetersPerArm + l;
+                    if (table == ControllerLayout::kMeterTable && d->instance() == m) {
                         parent = armItem ? armItem : &m_root;
                         image = ImageMeter;
                         break;
                     }
                     for (int p = 0; p < topo.productCount[size_t(k)][size_t(l)]; ++p) {
-                        if (table == QLatin1String("product_config") && d->instance() == m + p) {
+                        if (table == ControllerLayout::kProductTable && d->instance() == m + p) {
                             parent = meterItems[size_t(m)] ? meterItems[size_t(m)] : &m_root;
                             image = ImageProduct;
                             break;
@@ -184,9 +185,9 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
             configItem = item;
         else if (d == doc.systemDirectory())
             systemItem = item;
-        else if (table == QLatin1String("arm_config"))
+        else if (table == ControllerLayout::kArmTable)
             armItem = lastArmItem = item;
-        else if (table == QLatin1String("meter_config") && d->instance() >= 0 && d->instance() < 36)
+        else if (table == ControllerLayout::kMeterTable && d->instance() >= 0 && d->instance() < ControllerLayout::kMeters)
             meterItems[size_t(d->instance())] = item;
 
         if (d == alarmDir) {
@@ -207,14 +208,14 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
                 if (s->params().empty())
                     continue;
                 CTreeNode* subParent = item;
-                const bool meterDir = table == QLatin1String("meter_config") && d->instance() >= 0 && d->instance() < 36;
+                const bool meterDir = table == ControllerLayout::kMeterTable && d->instance() >= 0 && d->instance() < ControllerLayout::kMeters;
                 if (meterDir && s->name().contains(QLatin1String("Densitometer")) && densityItems[size_t(d->instance())])
                     subParent = densityItems[size_t(d->instance())];
                 CTreeNode* subItem = subParent->addChild(s->name(), image, s.get());
                 if (meterDir && s->name().contains(QLatin1String("Density")))
                     densityItems[size_t(d->instance())] = subItem;
                 if (d == recipeDir) {
-                    CDirBase* injectors = recipeInjDir ? recipeInjDir->subdir(24 * recipeCount) : nullptr;
+                    CDirBase* injectors = recipeInjDir ? recipeInjDir->subdir(ControllerLayout::firstRowOfRecipe(recipeCount)) : nullptr;
                     subItem->addChild(QStringLiteral("Recipe Injectors"), ImageRecipe, injectors);
                     ++recipeCount;
                 }

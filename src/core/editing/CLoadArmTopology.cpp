@@ -1,6 +1,7 @@
 #include "core/editing/CLoadArmTopology.h"
 
 #include "core/config/CBrivaneDoc.h"
+#include "core/model/ControllerLayout.h"
 
 #include <algorithm>
 
@@ -20,8 +21,8 @@ void CLoadArmTopology::setArm(int arm, int code, int products, int ratioProducts
     prds.fill(0);
     int meters = 0;
     // Counts beyond the six slots the layout has room for are clipped.
-    products = std::clamp(products, 0, 6);
-    ratioProducts = std::clamp(ratioProducts, 0, 6);
+    products = std::clamp(products, 0, ControllerLayout::kProductsPerArm);
+    ratioProducts = std::clamp(ratioProducts, 0, ControllerLayout::kProductsPerArm);
     switch (code) {
     case 0:
         meters = 1;
@@ -40,7 +41,7 @@ void CLoadArmTopology::setArm(int arm, int code, int products, int ratioProducts
         meters = std::min(products, 2);
         break;
     case 5:
-        meters = std::min(ratioProducts + 1, 6);
+        meters = std::min(ratioProducts + 1, ControllerLayout::kMetersPerArm);
         for (int m = 0; m < meters - 1; ++m)
             prds[size_t(m)] = 1;
         prds[size_t(meters - 1)] = std::max(products - ratioProducts, 0);
@@ -63,14 +64,14 @@ CLoadArmTopology CLoadArmTopology::compute(const CBrivaneDoc& doc)
     const CDirectory* layout = dirs.size() > 1 ? dirs[1].get() : nullptr;
     const CSubdirectory* layoutSub = layout ? layout->subdir(0) : nullptr;
 
-    t.armCount = std::clamp(intValue(layoutSub, QStringLiteral("num_physical_arms"), 0), 0, 6);
+    t.armCount = std::clamp(intValue(layoutSub, QStringLiteral("num_physical_arms"), 0), 0, ControllerLayout::kArms);
     if (t.armCount == 0)
         t.armCount = 1;
 
     int armDirs = 0;
     int armsSeen = 0;
     for (const auto& dir : dirs) {
-        if (dir->tableName() != QLatin1String("arm_config") || armDirs++ >= t.armCount)
+        if (dir->tableName() != ControllerLayout::kArmTable || armDirs++ >= t.armCount)
             continue;
         // The assignment sits on the arm's control screen, not necessarily its first.
         const CParam* p = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/model/ControllerLayout.h"
+
 #include <array>
 
 class CBrivaneDoc;
@@ -10,9 +12,10 @@ class CBrivaneDoc;
 struct CLoadArmTopology
 {
     int armCount = 0;
-    std::array<int, 6> armCode = {};
-    std::array<int, 6> meterCount = {};
-    std::array<std::array<int, 6>, 6> productCount = {};
+    std::array<int, ControllerLayout::kArms> armCode = {};
+    std::array<int, ControllerLayout::kArms> meterCount = {};
+    // Products of each meter of each arm.
+    std::array<std::array<int, ControllerLayout::kMetersPerArm>, ControllerLayout::kArms> productCount = {};
     bool bayA = false;
     bool bayB = false;
 

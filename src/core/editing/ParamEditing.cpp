@@ -4,14 +4,14 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CParamCodeCache.h"
+#include "core/editing/OnlineEdit.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
-
-ParamEditing::OnlineWriter g_writer;
 
 bool isOneOf(const QString& s, std::initializer_list<const char*> names)
 {
@@ -75,9 +75,9 @@ Dialog dialogFor(const QString& directoryTable, const CParam& p)
     return Dialog::General;
 }
 
-bool isKeyColumn(const QString& column)
+bool isBlockKey(const QString& table, const CParam& p)
 {
-    return isOneOf(column, {"user_alarm_config_id", "serial_port_config_id", "injector_config_id", "inj_fc_config_id", "inj_no"});
+    return blockCount(table) > 0 && isKey(p);
 }
 
 QString readOnlyMessage(const CParam& p)
@@ -93,26 +93,32 @@ QString readOnlyMessage(const CParam& p)
     return QStringLiteral("You can only read this program parameter.");
 }
 
-int blockCount(const CDirectory& dir)
+int blockCount(const QString& t)
 {
-    const QString& t = dir.tableName();
     if (t == QLatin1String("user_alarm_config"))
         return 10;
     if (t == QLatin1String("serial_port_config") || t == QLatin1String("inj_fc_config"))
         return 4;
-    if (t == QLatin1String("injector_config") || t == QLatin1String("recipe_inj_config"))
-        return 24;
+    if (t == QLatin1String("injector_config"))
+        return ControllerLayout::kInjectors;
+    if (t == ControllerLayout::kRecipeInjectorTable)
+        return ControllerLayout::kInjectorRowsPerRecipe;
     return 0;
+}
+
+int blockCount(const CDirectory& dir)
+{
+    return blockCount(dir.tableName());
 }
 
 QStringList codeTables(const CDirectory& dir, const CSubdirectory& sub)
 {
     if (sub.name() == QLatin1String("Security Directory"))
-        return {QStringLiteral("security_config")};
-    if (dir.tableName() == QLatin1String("system_config"))
+        return {ControllerLayout::kSecurityTable};
+    if (dir.tableName() == ControllerLayout::kSystemTable)
         return {dir.tableName(), QStringLiteral("feature_config")};
     if (dir.tableName() == QLatin1String("comm_config"))
-        return {dir.tableName(), QStringLiteral("prompt_config")};
+        return {dir.tableName(), ControllerLayout::kPromptTable};
     return {dir.tableName()};
 }
 
@@ -122,7 +128,7 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
     // Rows listed in blocks are numbered by their place in the block: recipe injectors
     // 1 to 24 within each recipe, user alarms, ports and injectors by their row.
     if (blockCount(dir) > 0)
-        return t == QLatin1String("recipe_inj_config") ? sub.index() % 24 + 1 : sub.index() + 1;
+        return t == ControllerLayout::kRecipeInjectorTable ? ControllerLayout::injectorOfRow(sub.index()) + 1 : sub.index() + 1;
     const bool perRow = (t.contains(QLatin1String("pulse_")) || t.contains(QLatin1String("dig_")) || t.contains(QLatin1String("analog_")))
         && t.contains(QLatin1String("_config"));
     return perRow ? sub.index() + 1 : 1;
@@ -147,8 +153,8 @@ QString listDescription(const CParam& p, int row, const QString& table)
 {
     if (isOneOf(table, {"user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config"}) && p.columnName.contains(QLatin1String("_id")))
         return QStringLiteral("%1 - %2").arg(p.description).arg(row + 1);
-    if (table == QLatin1String("recipe_inj_config") && p.columnName.contains(QLatin1String("_no")))
-        return QStringLiteral("%1 - %2").arg(p.description).arg(row % 24 + 1);
+    if (table == ControllerLayout::kRecipeInjectorTable && p.columnName.contains(QLatin1String("_no")))
+        return QStringLiteral("%1 - %2").arg(p.description).arg(ControllerLayout::injectorOfRow(row) + 1);
     return p.description;
 }
 
@@ -157,7 +163,7 @@ QString valueText(const CParam& p, int row)
     if (p.hasChoices())
         return p.choiceText(CParam::leadingInt(p.value(row)));
     const QString text = p.displayFormat(row);
-    return text == QLatin1String("(null)") ? QString() : text;
+    return ControllerLayout::isNull(text) ? QString() : text;
 }
 
 QString commentText(const CParam& p)
@@ -202,7 +208,7 @@ QString caption(const CDirectory& dir, const CSubdirectory* sub, int row, const 
         return QStringLiteral("Inj Flow Control %1 : %2").arg(row + 1).arg(d);
     if (t == QLatin1String("injector_config"))
         return QStringLiteral("Injector %1 : %2").arg(row + 1).arg(d);
-    if (t == QLatin1String("recipe_inj_config"))
+    if (t == ControllerLayout::kRecipeInjectorTable)
         return QStringLiteral("%1 %2 : %3").arg(subName).arg(row - (sub ? sub->index() : 0) + 1).arg(d);
     return QStringLiteral("%1 : %2").arg(dir.displayName(), d);
 }
@@ -347,11 +353,6 @@ QString valueOfBits(quint32 bits)
     return QString::number(qint32(bits));
 }
 
-void setOnlineWriter(OnlineWriter writer)
-{
-    g_writer = std::move(writer);
-}
-
 void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex)
 {
     for (const auto& dir : doc.directories()) {
@@ -381,10 +382,10 @@ bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QS
 
     const QString old = p.value(row);
     // Numbers are kept as the list shows them, so 1,5 in a one-decimal field is 1.5.
-    const bool reformat = p.isNumeric() && !p.hasChoices() && (!connected || !g_writer);
+    const bool reformat = p.isNumeric() && !p.hasChoices() && !connected;
     if (!p.setValue(reformat ? p.formatValue(newValue) : newValue, row))
         return false;
-    if (connected && g_writer && !g_writer(doc, dir, p, row, levelIndex))
+    if (connected && !OnlineEdit::send(doc, dir, p, row, levelIndex))
         p.setValue(old, row);
 
     // The level changes in the model even when the controller refused the value.

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class CBrivaneDoc;
 class CDirectory;
 class CParam;
@@ -24,10 +22,11 @@ Dialog dialogFor(const QString& directoryTable, const QString& column);
 // By name first, then by the column's kind: bit masks get boxes, addresses the address edit.
 Dialog dialogFor(const QString& directoryTable, const CParam& p);
 
-// The key columns of rows shown in blocks: listed with code and description only, never edited.
-bool isKeyColumn(const QString& column);
 // A column that numbers the rows of its table (its "<table>_id" or an offset column).
 bool isKey(const CParam& p);
+// A key column of a table whose rows are listed in blocks: listed with code and
+// description only.
+bool isBlockKey(const QString& table, const CParam& p);
 // A value the controller reports (its address, its firmware): shown, never written.
 bool isReportedByController(const CParam& p);
 // A choice column whose value is a set of bits, one per choice.
@@ -38,6 +37,7 @@ QString readOnlyMessage(const CParam& p);
 
 // How many consecutive subdirectories the list shows from one of this directory's
 // (user alarms 10, serial ports 4, flow controls 4, injectors 24, recipe injectors 24), or 0.
+int blockCount(const QString& table);
 int blockCount(const CDirectory& dir);
 
 // The code look-up of a subdirectory: the tables and the instance number.
@@ -84,16 +84,10 @@ quint32 bitsOf(const QString& value);
 QString valueOfBits(quint32 bits);
 
 // Applies an accepted edit: the value at row and the security level (-1 leaves it).
-// Offline, numbers are stored as the list shows them. Connected, the online
-// writer (set by the link code) sends them; a refused write restores the old
-// value. Returns false when nothing changed.
+// Offline, numbers are stored as the list shows them. Connected, the value goes to
+// the controller as well (after the user confirms, when the settings ask for it);
+// a refused write restores the old value. Returns false when nothing changed.
 bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QString& newValue, int levelIndex);
-
-// Sends an edited value (and level, when it changed) to the connected controller.
-// Returns whether the controller took the value. Without a writer a connected
-// document is edited as an offline one.
-using OnlineWriter = std::function<bool(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, int levelIndex)>;
-void setOnlineWriter(OnlineWriter writer);
 
 // Gives a level to every parameter of the configuration with this id.
 void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex);

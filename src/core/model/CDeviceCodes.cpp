@@ -1,5 +1,7 @@
 #include "core/model/CDeviceCodes.h"
 
+#include "core/model/ControllerLayout.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -97,15 +99,15 @@ CDeviceCodes::Table CDeviceCodes::directoryOf(const QString& tableName, const QS
         return isLayoutInjectorColumn(columnName) ? Config : System;
     if (system.contains(tableName))
         return System;
-    if (tableName == QLatin1String("arm_config"))
+    if (tableName == ControllerLayout::kArmTable)
         return Arm;
-    if (tableName == QLatin1String("meter_config"))
+    if (tableName == ControllerLayout::kMeterTable)
         return Meter;
-    if (tableName == QLatin1String("product_config"))
+    if (tableName == ControllerLayout::kProductTable)
         return Product;
-    if (tableName == QLatin1String("recipe_config") || tableName == QLatin1String("recipe_inj_config"))
+    if (tableName == ControllerLayout::kRecipeTable || tableName == ControllerLayout::kRecipeInjectorTable)
         return Recipe;
-    if (tableName == QLatin1String("bay_config"))
+    if (tableName == ControllerLayout::kBayTable)
         return Bay;
     return TableCount;
 }
@@ -113,9 +115,9 @@ CDeviceCodes::Table CDeviceCodes::directoryOf(const QString& tableName, const QS
 QString CDeviceCodes::printTableOf(const QString& tableName, const QString& columnName)
 {
     if (columnName == QLatin1String("prompt_mode"))
-        return QStringLiteral("prompt_config");
+        return ControllerLayout::kPromptTable;
     if (columnName == QLatin1String("sec_input_1"))
-        return QStringLiteral("security_config");
+        return ControllerLayout::kSecurityTable;
     if (columnName == QLatin1String("max_arms"))
         return QStringLiteral("feature_config");
     return tableName;
@@ -125,7 +127,7 @@ int CDeviceCodes::instanceOfRow(const QString& tableName, int row)
 {
     if (row < 0)
         return 0;
-    return tableName == QLatin1String("recipe_inj_config") ? row % 24 : row;
+    return tableName == ControllerLayout::kRecipeInjectorTable ? ControllerLayout::injectorOfRow(row) : row;
 }
 
 const s_tarn_static_data_rec* CDeviceCodes::findCode(Table t, int code) const

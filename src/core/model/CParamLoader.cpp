@@ -1,5 +1,7 @@
 #include "core/model/CParamLoader.h"
 
+#include "core/model/ControllerLayout.h"
+
 #include "core/db/CDbSQLite.h"
 #include "core/model/CMetadata.h"
 
@@ -11,7 +13,7 @@ namespace {
 
 const QStringList kRenamedInstanceTables = {
     QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-    QStringLiteral("inj_fc_config"), QStringLiteral("recipe_inj_config")};
+    QStringLiteral("inj_fc_config"), ControllerLayout::kRecipeInjectorTable};
 
 constexpr qint64 kBig = 1 << 20;
 
@@ -134,7 +136,7 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
         p->columnName = column;
         p->tableName = table;
         p->comment = stmt->columnText(18);
-        if (p->comment == QLatin1String("(null)"))
+        if (ControllerLayout::isNull(p->comment))
             p->comment.clear();
         p->descriptionLiteralId = descLiteral;
         p->code = stmt->columnInt(17);

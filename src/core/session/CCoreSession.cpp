@@ -7,8 +7,6 @@
 #include "core/db/CSqlStatement.h"
 #include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
-#include "core/editing/ParamEditing.h"
-#include "core/transfer/CTransfer.h"
 
 #include <QFileInfo>
 
@@ -77,6 +75,4 @@ void CCoreSession::loadMetadata()
 {
     if (m_db)
         CMetadata::instance().load(*m_db);
-    // Edits made while connected go to the controller as well.
-    ParamEditing::setOnlineWriter(&CTransfer::writeOnline);
 }

@@ -1,5 +1,6 @@
 #include "core/transfer/CModelPrinter.h"
 
+#include "core/model/ControllerLayout.h"
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CParamCodeCache.h"
@@ -42,8 +43,8 @@ void CModelPrinter::printDocument()
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
     for (const auto& dir : m_doc->directories()) {
         const QString& table = dir->tableName();
-        const bool byLayout = table == QLatin1String("arm_config") || table == QLatin1String("meter_config")
-            || table == QLatin1String("product_config") || table == QLatin1String("bay_config");
+        const bool byLayout = table == ControllerLayout::kArmTable || ControllerLayout::isArmSlotTable(table)
+            || table == ControllerLayout::kBayTable;
         if (byLayout && !tree.find(dir.get()))
             continue;
         printDirectory(*dir);
@@ -57,7 +58,7 @@ void CModelPrinter::printDirectory(const CDirectory& dir)
     if (!name.endsWith(QLatin1String("Directory")))
         name += QStringLiteral(" Directory");
     m_lines << QStringLiteral("***** %1 *****").arg(name) << QString();
-    const bool bay = dir.tableName() == QLatin1String("bay_config");
+    const bool bay = dir.tableName() == ControllerLayout::kBayTable;
     for (const auto& p : dir.ownParams()) {
         if (printable(*p))
             m_lines << paramLine(*p, dir.instance(), ParamEditing::codesOf(dir, nullptr).code(p->columnName));
@@ -76,13 +77,13 @@ bool CModelPrinter::isUnusedRecipe(const CSubdirectory& sub) const
     if (!dir || !m_doc)
         return false;
     int recipe;
-    if (dir->tableName() == QLatin1String("recipe_config"))
+    if (dir->tableName() == ControllerLayout::kRecipeTable)
         recipe = sub.valueRow();
-    else if (dir->tableName() == QLatin1String("recipe_inj_config"))
-        recipe = sub.valueRow() / 24;
+    else if (dir->tableName() == ControllerLayout::kRecipeInjectorTable)
+        recipe = ControllerLayout::recipeOfRow(sub.valueRow());
     else
         return false;
-    const CParam* used = m_doc->findParam(QStringLiteral("recipe_config"), QStringLiteral("recipe_used"));
+    const CParam* used = m_doc->findParam(ControllerLayout::kRecipeTable, QStringLiteral("recipe_used"));
     return used && used->value(recipe) == QLatin1String("0");
 }
 
@@ -113,11 +114,11 @@ QString CModelPrinter::paramLine(const CParam& p, int row, const QString& code) 
     QString line = fit(code, 4, false) + QLatin1Char(' ') + fit(p.description, 40) + QLatin1Char(' ');
     if (p.hasChoices()) {
         const QString raw = p.value(row);
-        const QString number = raw == QLatin1String("(null)") ? QString() : raw;
-        line += fit(number, 4) + fit(raw == QLatin1String("(null)") ? QString() : p.choiceText(CParam::leadingInt(raw)), 28);
+        const bool missing = ControllerLayout::isNull(raw);
+        line += fit(missing ? QString() : raw, 4) + fit(missing ? QString() : p.choiceText(CParam::leadingInt(raw)), 28);
     } else {
         QString value = p.displayFormat(row);
-        if (value == QLatin1String("(null)"))
+        if (ControllerLayout::isNull(value))
             value.clear();
         line += fit(value, 32);
     }

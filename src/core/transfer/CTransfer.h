@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QString>
 
+#include "core/model/ParamCommand.h"
+
 #include <memory>
 
 class CBrivaneDoc;
@@ -23,16 +25,23 @@ struct CTreeNode;
 class CTransfer
 {
 public:
-    enum Mode { ModeChange = 0, ModeRead = 1, ModeReadLevel = 2, ModeWriteLevel = 3 };
-
-    struct Command
-    {
-        QString text;   // empty when the table has no command form
-        int tokens = -1; // words between the two-letter code and the value
+    enum Mode {
+        ModeChange = ParamCommand::Change,
+        ModeRead = ParamCommand::Read,
+        ModeReadLevel = ParamCommand::ReadLevel,
+        ModeWriteLevel = ParamCommand::WriteLevel
     };
-    static Command buildCommand(int mode, QString table, const QString& column, int row, QString value);
+
+    using Command = ParamCommand::Command;
+    static Command buildCommand(int mode, const QString& table, const QString& column, int row, const QString& value)
+    {
+        return ParamCommand::build(mode, table, column, row, value);
+    }
     // The word of an answer (echoed code already there) that holds the value.
-    static bool parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value);
+    static bool parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value)
+    {
+        return ParamCommand::parseAnswer(answer, tokens, wholeText, value);
+    }
 
     CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log);
 
@@ -106,10 +115,6 @@ public:
     bool pushSelected(const CTreeNode& node, CConnection* logOutThrough = nullptr);
 
     int exchanges() const { return m_exchanges; }
-
-    // One edited value (and its level when levelIndex differs) written to the
-    // connected controller; false when the controller did not take the value.
-    static bool writeOnline(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, int levelIndex);
 
 private:
     enum class Step { Next, Retry, Stop };

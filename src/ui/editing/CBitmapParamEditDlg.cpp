@@ -2,6 +2,7 @@
 
 #include "core/editing/ParamEditing.h"
 #include "core/model/CParam.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,17 +119,18 @@ CAlarmBitmapDlg::CAlarmBitmapDlg(QWidget* parent)
 }
 
 CMeterBitmapDlg::CMeterBitmapDlg(QWidget* parent)
-    : CBitmapParamEditDlg(numbered(QStringLiteral("Meter"), 6) << Box(6, QStringLiteral("Downstream")),
+    : CBitmapParamEditDlg(numbered(QStringLiteral("Meter"), ControllerLayout::kMetersPerArm)
+                              << Box(ControllerLayout::kMetersPerArm, QStringLiteral("Downstream")),
                           QStringLiteral("Check the appropriate boxes to select that meter.  Check downstream if plumbed after header."), parent)
 {
 }
 
 CProductBitmapDlg::CProductBitmapDlg(QWidget* parent)
-    : CBitmapParamEditDlg(numbered(QStringLiteral("Product"), 6), QString(), parent)
+    : CBitmapParamEditDlg(numbered(QStringLiteral("Product"), ControllerLayout::kProductsPerArm), QString(), parent)
 {
 }
 
 CAdditiveBitmapDlg::CAdditiveBitmapDlg(QWidget* parent)
-    : CBitmapParamEditDlg(numbered(QStringLiteral("Additive"), 24), QString(), parent)
+    : CBitmapParamEditDlg(numbered(QStringLiteral("Additive"), ControllerLayout::kInjectors), QString(), parent)
 {
 }

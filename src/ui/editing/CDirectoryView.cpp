@@ -11,6 +11,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "ui/config/CConfigDocument.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -167,7 +168,7 @@ void CDirectoryView::selectionChanged()
     } else if ((dir = node->directory())) {
         if (dir->rowCount() == 1 && dir->subdir(0) && dir->subdir(0)->name() == QLatin1String("Unused Sub"))
             sub = dir->subdir(0);
-        else if (dir->tableName() == QLatin1String("bay_config"))
+        else if (dir->tableName() == ControllerLayout::kBayTable)
             sub = dir->subdir(dir->instance());
     }
     f->setCurrentSubdirectory(sub);

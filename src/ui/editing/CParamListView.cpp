@@ -14,6 +14,7 @@
 #include "ui/config/CConfigDocument.h"
 #include "core/editing/CParamCodeCache.h"
 #include "core/editing/ParamEditing.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -117,7 +118,7 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
     QStringList cells;
     cells.reserve(showLevel ? 5 : 4);
     cells << code << ParamEditing::listDescription(p, valueRow, table);
-    if (!ParamEditing::isKeyColumn(p.columnName)) {
+    if (!ParamEditing::isBlockKey(table, p)) {
         const QString value = ParamEditing::valueText(p, valueRow);
         QString level;
         if (showLevel) {
@@ -309,7 +310,7 @@ bool CParamListView::edit(CParam& p)
 
     const int row = p.editRow != 0 ? p.editRow : m_baseRow;
     const QString raw = p.value(row);
-    const bool missing = raw == QLatin1String("(null)");
+    const bool missing = ControllerLayout::isNull(raw);
     dlg->m_caption = ParamEditing::caption(*m_directory, m_subdirectory, row, p);
     dlg->m_current = missing ? QString() : raw;
     dlg->m_newValue = missing ? QString() : p.formatValue(raw);
