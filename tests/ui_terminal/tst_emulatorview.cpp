@@ -244,6 +244,10 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
 
         // The window's title names the document.
         QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(), "Brivane Terminal Emulator - " + first->title());
+        if (round == 1) {
+            first->setTitle("Renamed.tk4");
+            QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(), QString("Brivane Terminal Emulator - Renamed.tk4"));
+        }
 
         // The configuration's tree brings Home back; the terminal takes its category again.
         frame()->showHomeCategory();
@@ -293,8 +297,12 @@ void TestEmulatorView::ribbonButtonsFillTheCommandLine()
     QCOMPARE(historyOf(view), executed.isEmpty() ? QStringList() : QStringList{executed});
     QCOMPARE(view->commandLine()->toPlainText(), commandLine);
     QCOMPARE(view->commandLine()->textCursor().position(), int(commandLine.size()));
-    if (!commandLine.isEmpty())
+    if (!commandLine.isEmpty()) {
+        // Help speaks of the chosen command until the user types on.
         QCOMPARE(view->helpContext(), id - 10000);
+        type(view->commandLine(), "1");
+        QCOMPARE(view->helpContext(), 128);
+    }
 }
 
 void TestEmulatorView::typing_data()
