@@ -8,6 +8,7 @@
 #include "ui/app/CBrivaneApp.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
+#include "ui/app/CQtUserInterface.h"
 #include "ui/app/CRibbonBar.h"
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CommandId.h"
@@ -20,10 +21,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -93,6 +97,8 @@ private slots:
     void oneTerminalPerDocument();
     void closingEveryWay_data();
     void closingEveryWay();
+    void closingDuringADelay_data();
+    void closingDuringADelay();
     void againstTheSimulator();
 
 private:
@@ -550,6 +556,61 @@ void TestEmulatorView::closingEveryWay()
         // The document works on, and a new terminal opens for it.
         QVERIFY(openTerminal(doc));
     }
+}
+
+void TestEmulatorView::closingDuringADelay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("terminal's tab closed") << "frame";
+    QTest::newRow("document closed") << "document";
+    QTest::newRow("another tab chosen") << "switch";
+}
+
+void TestEmulatorView::closingDuringADelay()
+{
+    QFETCH(QString, action);
+    QVERIFY(start());
+    QPointer<CConfigDocument> doc = newConfig();
+    QVERIFY(doc);
+    doc->setModifiedFlag(false);
+    QPointer<CEmulatorView> view = openTerminal(doc);
+    QVERIFY(view);
+    // The real progress window, which lets the program run while the delay waits.
+    CQtUserInterface real(frame());
+    CUserInterface::install(&real);
+    const auto restore = qScopeGuard([this] { CUserInterface::install(&m_ui); });
+    // A Pull inside a macro ends its own progress window, which leaves the program
+    // not busy while the macro's DELAY still runs: the frame may be asked to close then.
+    QTimer::singleShot(300, frame(), [&] {
+        BusyFlag::set(false);
+        if (action == "document") {
+            doc->closeDocument();
+        } else if (action == "frame") {
+            CEmulatorFrame::of(doc)->close();
+        } else {
+            for (CMdiChild* f : CMdiChild::framesOf(doc)) {
+                if (!qobject_cast<CEmulatorFrame*>(f))
+                    frame()->mdiArea()->setActiveSubWindow(f);
+            }
+        }
+    });
+    QElapsedTimer clock;
+    clock.start();
+    view->executeText("DELAY 2");
+    // Whatever happened meanwhile, the view was not deleted under its running line.
+    if (action == "frame" || action == "switch") {
+        // Another tab does not end the wait; nor can the terminal's own tab close now.
+        QVERIFY(clock.elapsed() >= 900);
+        settle();
+        QVERIFY(view);
+        return;
+    }
+    // The closing document ends the wait, and takes the terminal along after the line.
+    QVERIFY(clock.elapsed() < 900);
+    QTRY_VERIFY(!view);
+    settle();
+    QVERIFY(!doc);
+    QCOMPARE(CEmulatorView::viewCount(), 0);
 }
 
 void TestEmulatorView::againstTheSimulator()

@@ -12,11 +12,21 @@ class CEmulatorFrame : public CMdiChild
 
 public:
     CEmulatorFrame(CDocument* document, CDocTemplate* docTemplate, QWidget* parent = nullptr);
+    ~CEmulatorFrame() override;
 
     CEmulatorView* view() const { return m_view; }
     // The terminal frame of the document, or nullptr when it has none.
     static CEmulatorFrame* of(const CDocument* document);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    bool engineBusy() const;
+    // Stops the running line and closes once it is over.
+    void closeWhenIdle();
+    void followEngine();
+
     CEmulatorView* m_view;
+    bool m_closeWhenIdle = false;
 };

@@ -146,7 +146,7 @@ CEmulatorView::~CEmulatorView()
 {
     // The engine may still print while it goes (abandoning a macro); nobody listens.
     if (m_engine)
-        disconnect(m_engine.get(), nullptr, this, nullptr);
+        disconnect(m_engine.get(), nullptr, nullptr, nullptr);
     m_engine.reset();
     m_host.reset();
     if (--g_viewCount == 0) {

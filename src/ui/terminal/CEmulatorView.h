@@ -43,8 +43,8 @@ public:
     // The arm the selector shows (0-5), -1 when no arm is configured.
     int selectedArm() const;
 
-    // Puts the text on the command line and executes it as Enter would (the
-    // command-line start-up option plays its macro this way).
+    // Executes the text as a line typed with the selected arm (the start-up option
+    // plays its macro this way).
     void executeText(const QString& text);
 
 protected:
