@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     doc.settings().comPort = 0;
     doc.settings().ipAddress = 0x7F000001;
     doc.settings().protocol = 0; // terminal framing, which the minimal client speaks too
-    if (doc.link().connect(false, false) < CConnection::ReadOnly || !doc.link().protocol()) {
+    if (doc.link().connect(false, false) < ConnectionState::ReadOnly || !doc.link().protocol()) {
         std::printf("cannot connect to the simulator\n");
         return 1;
     }

@@ -79,7 +79,7 @@ struct Session
     ~Session()
     {
         std::signal(SIGINT, SIG_DFL);
-        if (doc.connectionState() >= CConnection::Unknown)
+        if (doc.connectionState() >= ConnectionState::Unknown)
             doc.link().disconnect();
         CUserInterface::install(nullptr);
         setSilentMode(true);
@@ -96,7 +96,7 @@ bool openOnline(Session& s, const QString& file, const LinkOptions& o, const cha
     // The terminal talks to arm addresses; arm 1's is the base address.
     if (o.address > 0)
         s.doc.settings().armAddress[0] = o.address;
-    if (s.doc.link().connect(false, false) != CConnection::Online || !s.doc.link().protocol()) {
+    if (s.doc.link().connect(false, false) != ConnectionState::Online || !s.doc.link().protocol()) {
         cliErr() << "brivane-cli " << command << ": " << CTerminalEngine::kOfflineText.section(QLatin1Char('\n'), 0, 0)
                  << " " << s.doc.link().lastErrorText() << "\n";
         return false;
@@ -210,12 +210,12 @@ int runTerm(const QStringList& args, QTextStream& out)
         while (engine.runPendingLine()) {
         }
     }
-    return s.doc.connectionState() == CConnection::Online ? 0 : 1;
+    return s.doc.connectionState() == ConnectionState::Online ? 0 : 1;
 }
 
 CliRegistrar playCmd({QStringLiteral("play"), QStringLiteral("play [link options] FILE.tk4 MACRO.MAC [-o OUT.tk4]"),
                       QStringLiteral("run a terminal macro against a controller, printing the terminal's lines (-o saves the "
-                                     "configuration afterwards, e.g. after a PULL)"),
+                                     "configuration afterwards, e.g. after a PULL; Ctrl-C cancels)"),
                       runPlay});
 CliRegistrar termCmd({QStringLiteral("term"), QStringLiteral("term [link options] FILE.tk4"),
                       QStringLiteral("execute terminal lines read from standard input, printing the terminal's lines"),

@@ -124,7 +124,7 @@ bool parseLinkOptions(const QStringList& args, LinkOptions& o, QTextStream& out)
 // Without options the file's own settings are used.
 void applyLinkOptions(CBrivaneDoc& doc, const LinkOptions& o)
 {
-    CBrivaneDoc::Settings& s = doc.settings();
+    CLinkSettings& s = doc.settings();
     if (!o.ip.isEmpty()) {
         s.comPort = 0;
         s.ipAddress = QHostAddress(o.ip).toIPv4Address();
@@ -217,8 +217,8 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
     CDownloadLog::instance().setDocumentTitle(doc.title());
 
     CConnection& link = doc.link();
-    const int state = link.connect(false, false);
-    if (state < (push ? CConnection::LimitedAccess : CConnection::ReadOnly) || !link.protocol()) {
+    const ConnectionState state = link.connect(false, false);
+    if (state < (push ? ConnectionState::LimitedAccess : ConnectionState::ReadOnly) || !link.protocol()) {
         out << "Brivane is offline.\n\nPlease reconnect and try again.\n";
         return 1;
     }

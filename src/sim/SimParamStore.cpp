@@ -194,7 +194,10 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
             }
             auto stmt = m_db.newStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + whereColumn);
             stmt->bindAll({t.table, t.column, level});
-            stmt->execute();
+            if (!stmt->execute() || sqlite3_changes(m_db.handle()) == 0) {
+                answer = rejection(kValueOutOfRange);
+                return true;
+            }
             answer = t.echo + ' ' + QByteArray::number(level);
         } else if (code == "DV") {
             auto stmt = m_db.newStatement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?1").arg(column, table, key));

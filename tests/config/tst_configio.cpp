@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/session/CCoreSession.h"
+#include "core/config/CBrivaneDoc.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
 #include "core/db/CDbSQLite.h"
@@ -31,7 +32,7 @@ private slots:
 
 private:
     QString copyOfDefault(const QString& name);
-    bool readBase(CConfigModel& model, CBrivaneDoc::Settings& settings);
+    bool readBase(CConfigModel& model, CLinkSettings& settings);
     QTemporaryDir m_dir;
     std::unique_ptr<CCoreSession> m_session;
     std::unique_ptr<CScriptedUserInterface> m_ui;
@@ -56,7 +57,7 @@ QString TestConfigIo::copyOfDefault(const QString& name)
     return TestSupport::writableCopy(TestSupport::defaultConfigPath(), m_dir.filePath(name));
 }
 
-bool TestConfigIo::readBase(CConfigModel& model, CBrivaneDoc::Settings& settings)
+bool TestConfigIo::readBase(CConfigModel& model, CLinkSettings& settings)
 {
     CDbSQLite db;
     if (!db.openExisting(TestSupport::defaultConfigPath(), true))
@@ -105,7 +106,7 @@ void TestConfigIo::readerFailures()
 
     // The model starts full, as a document's does when it opens another file.
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     QVERIFY(!model.dirs.empty());
 
@@ -129,7 +130,7 @@ void TestConfigIo::readerFailures()
 void TestConfigIo::writerFailedStatement()
 {
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     const QString target = copyOfDefault("locked.tk4");
     QVERIFY(MiniDb::exec(target, "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
@@ -151,7 +152,7 @@ void TestConfigIo::writerFailedStatement()
 void TestConfigIo::writerListsColumnsTheTargetLacks()
 {
     CConfigModel model;
-    CBrivaneDoc::Settings settings;
+    CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     settings.comAddress = 17;
     const QString target = copyOfDefault("narrow.tk4");

@@ -81,6 +81,8 @@ private slots:
     void init();
     void newDocumentModel();
     void settingsDefaultsAndStorage();
+    void settingsUnknownTakeDefaults_data();
+    void settingsUnknownTakeDefaults();
     void roundTrip();
     void openFailures_data();
     void openFailures();
@@ -213,7 +215,7 @@ void TestDocument::settingsDefaultsAndStorage()
     QVERIFY(MiniDb::exec(path, "DROP TABLE IF EXISTS doc_config"));
     CBrivaneDoc doc;
     QVERIFY(doc.openDocument(path));
-    const CBrivaneDoc::Settings& s = doc.settings();
+    const CLinkSettings& s = doc.settings();
     QCOMPARE(s.comPort, 0);
     QCOMPARE(s.comAddress, 1);
     QCOMPARE(s.armAddress, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
@@ -221,7 +223,7 @@ void TestDocument::settingsDefaultsAndStorage()
     QCOMPARE(s.protocol, 1);
     QCOMPARE(s.portSettings, QStringLiteral("38400,N,8,1"));
     QCOMPARE(doc.hostText(), QStringLiteral("192.168.0.1"));
-    QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateOffline));
+    QCOMPARE(doc.connectionState(), ConnectionState::Offline);
 
     doc.settings().ipAddress = 0xC8010101; // 200.1.1.1
     doc.settings().armAddress[2] = 33;
@@ -239,6 +241,61 @@ void TestDocument::settingsDefaultsAndStorage()
     QCOMPARE(again.settings().armAddress[2], 44);
     QCOMPARE(again.settings().comPort, 3);
     QCOMPARE(again.settings().portSettings, QStringLiteral("9600,E,7,1"));
+}
+
+namespace {
+
+QString describe(const CLinkSettings& s)
+{
+    QStringList arms;
+    for (int a : s.armAddress)
+        arms << QString::number(a);
+    return QStringLiteral("port %1 address %2 arms %3 ip %4 protocol %5 mode %6")
+        .arg(s.comPort)
+        .arg(s.comAddress)
+        .arg(arms.join(','), s.hostText())
+        .arg(s.protocol)
+        .arg(s.portSettings);
+}
+
+} // namespace
+
+void TestDocument::settingsUnknownTakeDefaults_data()
+{
+    QTest::addColumn<QString>("rows"); // VALUES of doc_config (key, value)
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("only the port") << "('ComPort', '3')"
+                                   << "port 3 address 1 arms 1,2,3,4,5,6 ip 192.168.0.1 protocol 1 mode 38400,N,8,1";
+    QTest::newRow("unknown values") << "('ComPort', '-1'), ('ComAddress', '-1'), ('Arm2Address', '-1'), "
+                                       "('ComProtocol', '-1'), ('CommPortSettings', '')"
+                                    << "port 0 address 1 arms 1,2,3,4,5,6 ip 192.168.0.1 protocol 1 mode 38400,N,8,1";
+    // An IP address has no unknown value: every bit set is an address like any other.
+    QTest::newRow("all-ones IP") << "('IPAddress', '-1')"
+                                 << "port 0 address 1 arms 1,2,3,4,5,6 ip 255.255.255.255 protocol 1 mode 38400,N,8,1";
+    QTest::newRow("zeros are values") << "('ComPort', '0'), ('ComAddress', '7'), ('Arm2Address', '0'), ('ComProtocol', '0'), "
+                                         "('IPAddress', '0')"
+                                      << "port 0 address 7 arms 1,0,3,4,5,6 ip 0.0.0.0 protocol 0 mode 38400,N,8,1";
+}
+
+void TestDocument::settingsUnknownTakeDefaults()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, settings);
+    const QString path = makeFile("unknown.tk4");
+    QVERIFY(MiniDb::exec(path, "DROP TABLE IF EXISTS doc_config; CREATE TABLE doc_config (key TEXT, value TEXT); "
+                               "INSERT INTO doc_config (key, value) VALUES " + rows));
+    CBrivaneDoc doc;
+    // Until a file is read the port is not configured, which no file read leaves it.
+    QCOMPARE(doc.settings().comPort, CLinkSettings::kNotConfigured);
+    QVERIFY(doc.openDocument(path));
+    QCOMPARE(describe(doc.settings()), settings);
+
+    // What was filled in is saved as it is and read back the same.
+    const QString copy = m_dir.filePath("unknown-copy.tk4");
+    QVERIFY(doc.saveDocument(copy));
+    CBrivaneDoc again;
+    QVERIFY(again.openDocument(copy));
+    QCOMPARE(describe(again.settings()), settings);
 }
 
 void TestDocument::roundTrip()

@@ -833,7 +833,7 @@ void TestEditorCore::onlineEdit()
     CParam* ref = param(*m_doc, "system_config", "ref_temperature");
     const QString old = ref->value(0);
     const int oldLevel = ref->securityLevelIndex;
-    m_doc->setConnectionState(CBrivaneDoc::StateOnline);
+    m_doc->setConnectionState(ConnectionState::Online);
 
     CAppSettings::active().confirmWrites = true;
     m_ui->queueAnswer(IDNO);

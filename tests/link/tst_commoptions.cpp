@@ -37,8 +37,8 @@ void TestCommOptions::validate()
     QFETCH(int, base);
     QFETCH(int, arm4);
     QFETCH(QString, problem);
-    CLinkSettings s;
-    s.baseAddress = base;
+    CLinkSettings s = CLinkSettings::defaults();
+    s.comAddress = base;
     s.armAddress[3] = arm4;
     QCOMPARE(CCommOptions::validate(s), problem);
 }
@@ -105,8 +105,8 @@ void TestCommOptions::configuredDevicesListed()
 
 void TestCommOptions::linkChanged()
 {
-    CLinkSettings before;
-    before.port = 3;
+    CLinkSettings before = CLinkSettings::defaults();
+    before.comPort = 3;
     CLinkSettings after = before;
     after.armAddress[2] = 9;
     after.ipAddress = 1;

@@ -16,16 +16,17 @@ namespace {
 
 class FakeDocument : public CLinkHost {
 public:
-    CLinkSettings settings;
-    int state = 0;
+    // As read from a file without settings; the tests choose the port.
+    CLinkSettings settings = CLinkSettings::defaults();
+    ConnectionState state = ConnectionState::Unknown;
     int arms = 6;
     QStringList linkTexts;
-    QList<int> states;
+    QList<ConnectionState> states;
 
     CLinkSettings linkSettings() const override { return settings; }
     void setLinkSettings(const CLinkSettings& s) override { settings = s; }
-    int connectionState() const override { return state; }
-    void setConnectionState(int s) override
+    ConnectionState connectionState() const override { return state; }
+    void setConnectionState(ConnectionState s) override
     {
         state = s;
         states << s;
@@ -88,7 +89,7 @@ FakeDocument TestConnection::networkDocument(const SimProcess& sim)
     // The host port in force is the program's copy of the settings.
     CAppSettings::active().hostPort = sim.port();
     FakeDocument doc;
-    doc.settings.port = CLinkSettings::kNetwork;
+    doc.settings.comPort = CLinkSettings::kNetwork;
     doc.settings.ipAddress = 0x7F000001;
     return doc;
 }
@@ -99,7 +100,7 @@ FakeDocument TestConnection::serialDocument(int com, const QString& device)
     s.setValue(QStringLiteral("COM%1/Device").arg(com), device);
     s.sync();
     FakeDocument doc;
-    doc.settings.port = com;
+    doc.settings.comPort = com;
     return doc;
 }
 
@@ -144,8 +145,8 @@ void TestConnection::connectStates()
     doc.settings.protocol = protocol;
     CConnection link(doc);
     FastClock clock;
-    QCOMPARE(link.connect(readOnly, false), state);
-    QCOMPARE(doc.state, state);
+    QCOMPARE(int(link.connect(readOnly, false)), state);
+    QCOMPARE(int(doc.state), state);
     QCOMPARE(link.lastErrorText(), why.arg(CAppSettings::active().hostPort));
     if (nobody)
         return;
@@ -161,9 +162,10 @@ void TestConnection::connectStates()
 void TestConnection::notConfiguredStaysUnknown()
 {
     FakeDocument doc;
+    doc.settings = CLinkSettings {}; // a document whose file was never read
     CConnection link(doc);
-    QCOMPARE(link.connect(false, true), 0);
-    QCOMPARE(doc.state, 0);
+    QCOMPARE(link.connect(false, true), ConnectionState::Unknown);
+    QCOMPARE(doc.state, ConnectionState::Unknown);
     QVERIFY(!link.protocol());
     QVERIFY(m_ui.statusTexts().isEmpty());
 }
@@ -210,7 +212,7 @@ void TestConnection::armCheck()
     doc.arms = physical;
     CConnection link(doc);
     FastClock clock;
-    QCOMPARE(link.connect(false, true), state);
+    QCOMPARE(int(link.connect(false, true)), state);
     QStringList asked;
     for (const QString& f : simulator.frames()) {
         if (f.endsWith(QLatin1String(" HI")))
@@ -229,7 +231,7 @@ void TestConnection::linkProgrammingCheck()
     QVERIFY(simulator.start({ "--link-prog", "0", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
-    QCOMPARE(link.connect(true, false), 2);
+    QCOMPARE(link.connect(true, false), ConnectionState::ReadOnly);
     QVERIFY(!link.checkConnection(true, false));
     QCOMPARE(m_ui.texts().size(), 1);
     QVERIFY(m_ui.texts().first().contains("\"Comm Link Programming\""));
@@ -245,7 +247,7 @@ void TestConnection::logOutWaitsForVerification()
     QVERIFY(simulator.start({ "--verify-polls", "3", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
-    QCOMPARE(link.connect(false, false), 4);
+    QCOMPARE(link.connect(false, false), ConnectionState::Online);
     QVERIFY(link.logOut());
     const QString poll = QStringLiteral("01 DV system_config flow_rate_units");
     QCOMPARE(simulator.frames(), (QStringList { "01 HI", "01 LO", poll, poll, poll, poll }));
@@ -259,17 +261,17 @@ void TestConnection::retryCommWaitsWithLinkClosed()
     QVERIFY(simulator.start({ "--verify-polls", "0", "--trace" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
-    QCOMPARE(link.connect(false, false), 4);
+    QCOMPARE(link.connect(false, false), ConnectionState::Online);
     QList<int> waits;
     bool closedWhileWaiting = false;
     link.setWaiter([&](int ms) {
         waits << ms;
-        closedWhileWaiting = link.protocol() == nullptr && doc.state == 1;
+        closedWhileWaiting = link.protocol() == nullptr && doc.state == ConnectionState::Offline;
     });
     link.retryComm();
     QCOMPARE(waits, QList<int> { 4000 });
     QVERIFY(closedWhileWaiting);
-    QCOMPARE(doc.state, 4);
+    QCOMPARE(doc.state, ConnectionState::Online);
     QVERIFY(m_ui.statusTexts().contains("Closing existing connection to Tarnvik..."));
     QStringList frames = simulator.frames();
     QCOMPARE(frames.first(3), (QStringList { "01 HI", "01 LO", "01 DV system_config flow_rate_units" }));
@@ -286,10 +288,10 @@ void TestConnection::ensureOnline()
     QVERIFY(m_ui.texts().isEmpty());
     QVERIFY(!link.ensureOnline(false));
     QCOMPARE(m_ui.texts(), QStringList { "Brivane is offline.\n\nPlease reconnect and try again." });
-    QCOMPARE(doc.state, 1);
+    QCOMPARE(doc.state, ConnectionState::Offline);
     QVERIFY(link.reconnect());
     QVERIFY(link.ensureOnline(false));
-    QCOMPARE(doc.state, 4);
+    QCOMPARE(doc.state, ConnectionState::Online);
 }
 
 void TestConnection::droppedNetworkLinkIsMadeAgain()
@@ -298,13 +300,13 @@ void TestConnection::droppedNetworkLinkIsMadeAgain()
     QVERIFY(simulator.start({ "--drop-after", "1" }));
     FakeDocument doc = networkDocument(simulator);
     CConnection link(doc);
-    QCOMPARE(link.connect(false, false), 4);
+    QCOMPARE(link.connect(false, false), ConnectionState::Online);
     QVERIFY(link.lastErrorText().isEmpty());
     // The second HI is dropped: the link is seen dead at once and says why.
-    QCOMPARE(link.connect(false, false), 1);
+    QCOMPARE(link.connect(false, false), ConnectionState::Offline);
     QVERIFY(!link.protocol()->isOpen());
     QCOMPARE(link.lastErrorText(), QStringLiteral("No answer from the controller - Connection dropped by remote host"));
-    QCOMPARE(link.connect(false, false), 4);
+    QCOMPARE(link.connect(false, false), ConnectionState::Online);
 }
 
 void TestConnection::requestProtocol()
@@ -312,7 +314,7 @@ void TestConnection::requestProtocol()
     SimProcess simulator;
     QVERIFY(simulator.start({ "--reject", "HI=13" }));
     FakeDocument doc = networkDocument(simulator);
-    doc.settings.baseAddress = 2;
+    doc.settings.comAddress = 2;
     CConnection link(doc);
     m_ui.clear();
     QVERIFY(link.requestProtocol(false));
@@ -333,8 +335,8 @@ void TestConnection::serialPortShared()
     FakeDocument b = serialDocument(4, device);
     auto first = std::make_unique<CConnection>(a, &table);
     CConnection second(b, &table);
-    QCOMPARE(first->connect(false, false), 4);
-    QCOMPARE(second.connect(false, false), 4);
+    QCOMPARE(first->connect(false, false), ConnectionState::Online);
+    QCOMPARE(second.connect(false, false), ConnectionState::Online);
     QCOMPARE(a.linkTexts.last(), QStringLiteral("Com4:38400,N,8,1 Address:1"));
     QVERIFY(first->portReferenced() && second.portReferenced());
     QCOMPARE(table.useCount(4), 2);
@@ -349,7 +351,7 @@ void TestConnection::serialPortShared()
     // No device: a silent failure, state unknown.
     FakeDocument wrongDevice = serialDocument(5, m_dir.filePath("nothing-here"));
     CConnection missing(wrongDevice, &table);
-    QCOMPARE(missing.connect(false, false), 0);
+    QCOMPARE(missing.connect(false, false), ConnectionState::Unknown);
     QVERIFY(m_ui.texts().isEmpty());
 }
 
@@ -363,9 +365,9 @@ void TestConnection::optionsReacquireOnlyWhenChanged()
     FakeDocument doc = serialDocument(6, device);
     CConnection link(doc, &table);
     link.opened(false);
-    QCOMPARE(doc.state, 1);
+    QCOMPARE(doc.state, ConnectionState::Offline);
     QVERIFY(!link.portReferenced()); // nothing in the slot yet
-    QCOMPARE(link.connect(false, false), 4);
+    QCOMPARE(link.connect(false, false), ConnectionState::Online);
     // Another document on the same port keeps the port's object alive.
     FakeDocument otherDoc = serialDocument(6, device);
     CConnection other(otherDoc, &table);
@@ -380,7 +382,7 @@ void TestConnection::optionsReacquireOnlyWhenChanged()
     link.applyOptions(chosen, false, 4);
     QCOMPARE(table.protocol(6), before);
     QCOMPARE(doc.settings.armAddress[3], 9);
-    QCOMPARE(doc.state, 1);
+    QCOMPARE(doc.state, ConnectionState::Offline);
     QVERIFY(!link.portChanged());
     QVERIFY(link.portReferenced());
     QCOMPARE(table.useCount(6), 2);
@@ -390,7 +392,7 @@ void TestConnection::optionsReacquireOnlyWhenChanged()
     link.applyOptions(chosen, false, 3);
     QVERIFY(link.portChanged());
     QCOMPARE(link.model(), 4);
-    QCOMPARE(doc.state, 4);
+    QCOMPARE(doc.state, ConnectionState::Online);
     QVERIFY(!dynamic_cast<TarnProtocol*>(table.protocol(6))->isMini());
     QCOMPARE(table.useCount(6), 2);
 }

@@ -1,4 +1,4 @@
-#include "../link/SimProcess.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 #include "sim/SimFlagSchedule.h"
 #include "sim/SimLoadCommands.h"

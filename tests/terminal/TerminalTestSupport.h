@@ -7,6 +7,7 @@
 #include "core/terminal/CTerminalHost.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
 
 #include <array>
@@ -111,12 +112,16 @@ private:
     std::unique_ptr<TarnProtocol> m_protocol;
 };
 
-// Progress whose Cancel comes after a number of pumps (-1: never), and whose pump
-// lets queued events run as the progress window's does.
+// Progress whose Cancel comes after a number of pumps or milliseconds (-1: never),
+// and whose pump lets queued events run as the progress window's does.
 class CountingProgress : public CProgress
 {
 public:
-    CountingProgress(int cancelAfter, QStringList& texts, int& pumps) : m_cancelAfter(cancelAfter), m_texts(texts), m_pumps(pumps) {}
+    CountingProgress(int cancelAfter, int cancelAfterMs, QStringList& texts, int& pumps)
+        : m_cancelAfter(cancelAfter), m_cancelAfterMs(cancelAfterMs), m_texts(texts), m_pumps(pumps)
+    {
+        m_age.start();
+    }
     void setText(const QString& text) override { m_texts << text; }
     void setRange(int, int, int) override {}
     void setPos(int) override {}
@@ -126,12 +131,16 @@ public:
         QCoreApplication::processEvents();
         if (m_cancelAfter >= 0 && ++m_pumps >= m_cancelAfter)
             m_cancelled = true;
+        if (m_cancelAfterMs >= 0 && m_age.elapsed() >= m_cancelAfterMs)
+            m_cancelled = true;
         return !m_cancelled;
     }
     bool cancelled() const override { return m_cancelled; }
 
 private:
     int m_cancelAfter;
+    int m_cancelAfterMs;
+    QElapsedTimer m_age;
     QStringList& m_texts;
     int& m_pumps;
     bool m_cancelled = false;
@@ -141,11 +150,12 @@ class TerminalTestInterface : public CScriptedUserInterface
 {
 public:
     int cancelAfterPumps = -1;
+    int cancelAfterMs = -1;
     int pumps = 0;
     QStringList progress; // the progress window's texts
     std::unique_ptr<CProgress> beginProgress(const QString&) override
     {
         pumps = 0;
-        return std::make_unique<CountingProgress>(cancelAfterPumps, progress, pumps);
+        return std::make_unique<CountingProgress>(cancelAfterPumps, cancelAfterMs, progress, pumps);
     }
 };

@@ -45,6 +45,7 @@ private slots:
     void delayWaitsWholeSecondsAndCancels();
     void logFileHeaderAndLines();
     void pushPullExitAndCls();
+    void shellLineRunsBeforeTheNext();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -637,6 +638,23 @@ void TestTerminal::pushPullExitAndCls()
     QCOMPARE(got.at(2), QStringLiteral("PUSH") + QString(78, QLatin1Char(' ')) + QStringLiteral(" Pushed Successfully"));
     QCOMPARE(closes, 1);
     QVERIFY(engine.macroOutcome().ok());
+}
+
+void TestTerminal::shellLineRunsBeforeTheNext()
+{
+    // The macro waits for the command; the line itself is neither sent nor printed.
+    write("shell.MAC", "SHELL sleep 1; echo made > shell.out\nECHO after\n");
+    FakeTerminalHost host;
+    CTerminalEngine engine(host);
+    bool madeBeforeEcho = false;
+    connect(&engine, &CTerminalEngine::printed, this, [&](const QString& line) {
+        if (line.startsWith(QLatin1String("after")))
+            madeBeforeEcho = QFile::exists(m_dir.filePath("shell.out"));
+    });
+    play(engine, "shell");
+    QVERIFY(madeBeforeEcho);
+    QCOMPARE(lines(engine).size(), 2);
+    QVERIFY(host.commands.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTerminal)

@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "SimProcess.h"
 #include "TerminalTestSupport.h"
 #include "TestSupport.h"
@@ -26,17 +27,13 @@ private slots:
     void linesAgainstTheSimulator();
     void delayAndWaitForCancel();
     void silentControllerAbandonsTheMacro();
+    void waitForFlagsOfTheLoadCycle();
     void cliPlay_data();
     void cliPlay();
     void cliTermReadsStandardInput();
 
 private:
-    struct Result
-    {
-        int code;
-        QString out;
-        QString err;
-    };
+    using Result = CliRunner::Result;
     Result cli(const QStringList& args, const QByteArray& input = {});
     // A document connected to the simulator; empty when it did not go online.
     std::unique_ptr<CBrivaneDoc> online(const SimProcess& sim);
@@ -84,26 +81,20 @@ std::unique_ptr<CBrivaneDoc> TestTerminalSim::online(const SimProcess& sim)
     doc->newDocument();
     doc->settings().comPort = 0;
     doc->settings().ipAddress = 0x7F000001;
-    if (doc->link().connect(false, false) != CConnection::Online)
+    if (doc->link().connect(false, false) != ConnectionState::Online)
         doc.reset();
     return doc;
 }
 
 TestTerminalSim::Result TestTerminalSim::cli(const QStringList& args, const QByteArray& input)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
-    env.insert("HOME", m_dir.path());
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(TestSupport::binPath("brivane-cli"), args);
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000))
+    QObject owner;
+    QProcess* p = CliRunner(m_dir.path()).start(args, &owner);
+    p->write(input);
+    p->closeWriteChannel();
+    if (!p->waitForFinished(120000))
         return {-1, QString(), QStringLiteral("timed out")};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    return CliRunner::resultOf(*p);
 }
 
 void TestTerminalSim::linesAgainstTheSimulator()
@@ -121,7 +112,7 @@ void TestTerminalSim::linesAgainstTheSimulator()
     QVERIFY(engine.executeLine(QStringLiteral("ZZ")));
     QVERIFY(engine.lastAnswer().startsWith(QLatin1String("NO00 - ")));
     QVERIFY(!engine.lineSucceeded());
-    QCOMPARE(doc->connectionState(), int(CConnection::Online));
+    QCOMPARE(doc->connectionState(), ConnectionState::Online);
     QVERIFY(sim.frames().contains(QStringLiteral("02 HI")));
 }
 
@@ -133,8 +124,8 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(doc);
     CDocTerminalHost host(*doc);
     CTerminalEngine engine(host);
-    // The simulator does not know EQ yet: its rejection ends the wait, said on the line.
-    write("wait.MAC", "DELAY 1\nWAITFOR AU\nHI\n");
+    // AU is clear on an idle arm; a simulator without EQ rejects it, which ends the wait too.
+    write("wait.MAC", "DELAY 1\nWAITFOR !AU\nHI\n");
     QElapsedTimer t;
     t.start();
     QVERIFY(engine.executeLine(QStringLiteral("PLAY wait")));
@@ -142,9 +133,9 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(t.elapsed() < 3000);
     QVERIFY(engine.macroOutcome().ok());
     QStringList lines = engine.output().split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.size(), 6);
-    QVERIFY(lines.at(3).startsWith(QLatin1String("01EQ ")) && lines.at(3).contains(QLatin1String(" NO00 - ")));
-    QVERIFY(lines.at(4).startsWith(QLatin1String("01HI ")));
+    QVERIFY(lines.at(1).startsWith(QLatin1String("DELAY 1 ")));
+    QVERIFY(lines.at(2).startsWith(QLatin1String("WAITFOR !AU ")));
+    QVERIFY(lines.at(lines.size() - 2).startsWith(QLatin1String("01HI ")));
 
     // Cancel ends a long delay at once and every macro with it.
     write("long.MAC", "HI\nDELAY 600\nHI\n");
@@ -155,7 +146,7 @@ void TestTerminalSim::delayAndWaitForCancel()
     QVERIFY(t.elapsed() < 5000);
     QVERIFY(engine.macroOutcome().cancelled);
     QCOMPARE(m_ui->statusTexts().last(), QStringLiteral("Macro aborted by user"));
-    QCOMPARE(doc->connectionState(), int(CConnection::Online));
+    QCOMPARE(doc->connectionState(), ConnectionState::Online);
 }
 
 void TestTerminalSim::silentControllerAbandonsTheMacro()
@@ -172,9 +163,43 @@ void TestTerminalSim::silentControllerAbandonsTheMacro()
     QVERIFY(engine.executeLine(QStringLiteral("PLAY silent")));
     QTRY_VERIFY_WITH_TIMEOUT(!engine.macroRunning(), 60000);
     QVERIFY(engine.macroOutcome().offline);
-    QCOMPARE(doc->connectionState(), int(CConnection::Offline));
+    QCOMPARE(doc->connectionState(), ConnectionState::Offline);
     QCOMPARE(m_ui->texts().last(), CTerminalEngine::kOfflineText);
     QVERIFY(engine.output().endsWith(QStringLiteral(" Timeout waiting for response\r\n")));
+}
+
+void TestTerminalSim::waitForFlagsOfTheLoadCycle()
+{
+    QProcess help;
+    help.start(TestSupport::binPath("brivane-sim"), {"--help"});
+    help.waitForFinished(10000);
+    const QByteArray options = help.readAllStandardOutput();
+    if (!options.contains("--flag-schedule") || !options.contains("--long-answer"))
+        QSKIP("this brivane-sim has no status flags to wait for yet");
+
+    // Arm 1 is authorized 300 ms after the first command; arm 2's PW never comes.
+    write("flags.txt", "300 1:AU 1\n");
+    SimProcess sim;
+    QVERIFY(sim.start({"--flag-schedule", m_dir.filePath("flags.txt"), "--long-answer", "RB=3000"}));
+    auto doc = online(sim);
+    QVERIFY(doc);
+    CDocTerminalHost host(*doc);
+    CTerminalEngine engine(host);
+    write("flags.MAC", "WAITFOR !AU\nWAITFOR AU authorized?\nRB\nARM 2\nWAITFOR PW\nHI\n");
+    m_ui->cancelAfterMs = 3000;
+    QVERIFY(engine.executeLine(QStringLiteral("PLAY flags")));
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.macroRunning(), 60000);
+    const QStringList lines = engine.output().split(QStringLiteral("\r\n"));
+    const QStringList starts{"PLAY flags", "WAITFOR !AU", "WAITFOR AU authorized?", "01RB", "ARM 2", "WAITFOR PW"};
+    QCOMPARE(lines.size(), starts.size() + 1);
+    for (int i = 0; i < starts.size(); ++i)
+        QVERIFY2(lines.at(i).startsWith(starts.at(i) + QLatin1Char(' ')), qPrintable(lines.at(i)));
+    // The answer to EQ that ended the wait had AU set; the long answer is refused with its size.
+    QVERIFY(lines.at(3).endsWith(QLatin1String("Answer too long: 3000 bytes, the terminal takes at most 2047")));
+    QVERIFY(m_ui->progress.contains(QStringLiteral("authorized?")));
+    QVERIFY(m_ui->progress.contains(QStringLiteral("Waiting for PW flag ")));
+    QVERIFY(engine.macroOutcome().cancelled);
+    QCOMPARE(doc->connectionState(), ConnectionState::Online);
 }
 
 void TestTerminalSim::cliPlay_data()

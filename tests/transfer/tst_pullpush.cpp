@@ -184,7 +184,7 @@ void TestPullPush::cancelledPushStaysInProgramMode()
         doc.newDocument();
         doc.settings().comPort = 0;
         doc.settings().ipAddress = 0x7F000001;
-        if (doc.link().connect(false, false) < CConnection::Online)
+        if (doc.link().connect(false, false) < ConnectionState::Online)
             return QStringLiteral("not online");
         const qsizetype before = TestSupport::readFile(m_dir.filePath("brivane4.log")).size();
         ui.clear();
@@ -235,7 +235,7 @@ void TestPullPush::onlineEdits()
     QVERIFY(doc.newDocument());
     doc.settings().comPort = 0;
     doc.settings().ipAddress = 0x7F000001;
-    QCOMPARE(doc.link().connect(false, false), int(CConnection::Online));
+    QCOMPARE(doc.link().connect(false, false), ConnectionState::Online);
     CDirectory* system = doc.systemDirectory();
     CParam* name = doc.findParam("system_config", "terminal_name");
     CParam* phone = doc.findParam("system_config", "site_phone");
@@ -258,7 +258,7 @@ void TestPullPush::onlineEdits()
     QCOMPARE(phone->value(0), before);
     QCOMPARE(CDownloadLog::instance().lines().size(), 1);
     QVERIFY(CDownloadLog::instance().lines().first().startsWith("Unable to set System Directory Terminal Telephone to 555 0100"));
-    QCOMPARE(doc.connectionState(), int(CBrivaneDoc::StateReadOnly));
+    QCOMPARE(doc.connectionState(), ConnectionState::ReadOnly);
 }
 
 void TestPullPush::pullOutputOnlyWhenComplete()

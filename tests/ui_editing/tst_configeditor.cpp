@@ -618,7 +618,7 @@ void TestConfigEditor::pasteOnlineSaysOnlyTheFileChanged()
     QVERIFY(e.select(recipes->subdir(7)));
     QVERIFY(e.tree->pasteSelection());
     QVERIFY(m_ui->texts().isEmpty()); // offline: a paste is an ordinary edit
-    e.core().setConnectionState(CBrivaneDoc::StateOnline);
+    e.core().setConnectionState(ConnectionState::Online);
     m_ui->queueAnswer(IDNO);
     QVERIFY(e.tree->pasteSelection());
     QCOMPARE(m_ui->texts(), QStringList{CDirectoryView::pastedOnlineText()});

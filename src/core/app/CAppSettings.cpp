@@ -79,6 +79,10 @@ CAppSettings CAppSettings::load()
     c.hostPort = readPort(*s, "HostPort", kDefaultHostPort);
     c.ftpPort = readPort(*s, "FtpPort", kDefaultFtpPort);
     c.applicationLook = generalValue(*s, "ApplicationLook", 210).toInt();
+    c.ftpUser = generalValue(*s, "FtpUser", defaultFtpUser()).toString();
+    c.ftpPassword = generalValue(*s, "FtpPassword", defaultFtpPassword()).toString();
+    c.oneStepUser = generalValue(*s, "FtpOneStepUser", defaultOneStepUser()).toString();
+    c.oneStepPassword = generalValue(*s, "FtpOneStepPassword", QString()).toString();
     return c;
 }
 
@@ -98,6 +102,15 @@ void CAppSettings::savePorts() const
     auto s = store();
     setGeneralValue(*s, "HostPort", hostPort);
     setGeneralValue(*s, "FtpPort", ftpPort);
+}
+
+void CAppSettings::saveFtpAccounts() const
+{
+    auto s = store();
+    setGeneralValue(*s, "FtpUser", ftpUser);
+    setGeneralValue(*s, "FtpPassword", ftpPassword);
+    setGeneralValue(*s, "FtpOneStepUser", oneStepUser);
+    setGeneralValue(*s, "FtpOneStepPassword", oneStepPassword);
 }
 
 void CAppSettings::saveApplicationLook() const

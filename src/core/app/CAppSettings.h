@@ -25,6 +25,16 @@ struct CAppSettings
     int ftpPort = kDefaultFtpPort;
     int applicationLook = 210;
 
+    // The controller's FTP accounts: the transfer account and the one-step put's.
+    // Passwords never go into a log or a message.
+    static QString defaultFtpUser() { return QStringLiteral("ftpuser"); }
+    static QString defaultFtpPassword() { return QStringLiteral("4837Tolvin"); }
+    static QString defaultOneStepUser() { return QStringLiteral("root"); }
+    QString ftpUser = defaultFtpUser();
+    QString ftpPassword = defaultFtpPassword();
+    QString oneStepUser = defaultOneStepUser();
+    QString oneStepPassword;
+
     // Reads the General section; a flag is on only when its stored value is exactly 1.
     static CAppSettings load();
     // Writes the six General values at once.
@@ -32,6 +42,8 @@ struct CAppSettings
     void saveApplicationLook() const;
     // Writes the controller's TCP host port and FTP port.
     void savePorts() const;
+    // Writes the two FTP accounts.
+    void saveFtpAccounts() const;
 
     static QString defaultComSettings() { return QStringLiteral("38400,N,8,1"); }
     // The mode string of COM port n ("38400,N,8,1" when none is stored).

@@ -1,4 +1,5 @@
 #include "core/config/CBrivaneDoc.h"
+#include "core/model/ControllerLayout.h"
 
 #include "core/app/CAppSettings.h"
 #include "core/app/BusyFlag.h"
@@ -46,35 +47,13 @@ CConnection& CBrivaneDoc::link()
     return *m_link;
 }
 
-CLinkSettings CBrivaneDoc::linkSettings() const
-{
-    CLinkSettings s;
-    s.port = m_settings.comPort;
-    s.baseAddress = m_settings.comAddress;
-    s.armAddress = m_settings.armAddress;
-    s.ipAddress = m_settings.ipAddress;
-    s.protocol = m_settings.protocol;
-    s.portSettings = m_settings.portSettings;
-    return s;
-}
-
-void CBrivaneDoc::setLinkSettings(const CLinkSettings& s)
-{
-    m_settings.comPort = s.port;
-    m_settings.comAddress = s.baseAddress;
-    m_settings.armAddress = s.armAddress;
-    m_settings.ipAddress = s.ipAddress;
-    m_settings.ipKnown = true;
-    m_settings.protocol = s.protocol;
-    m_settings.portSettings = s.portSettings;
-}
-
 int CBrivaneDoc::physicalArmCount() const
 {
-    const CParam* arms = findParam(QStringLiteral("load_arm_layout"), QStringLiteral("num_physical_arms"));
-    if (!arms || arms->value(0).isEmpty() || arms->value(0) == QLatin1String("(null)"))
-        return 6;
-    return qBound(1, CParam::leadingInt(arms->value(0)), 6);
+    using namespace ControllerLayout;
+    const CParam* arms = findParam(kLoadArmLayout, QStringLiteral("num_physical_arms"));
+    if (!arms || arms->value(0).isEmpty() || isNull(arms->value(0)))
+        return kArms;
+    return qBound(1, CParam::leadingInt(arms->value(0)), kArms);
 }
 
 void CBrivaneDoc::showLinkText(const QString& text)
@@ -110,29 +89,12 @@ QString CBrivaneDoc::title() const
     return QStringLiteral("Untitled");
 }
 
-QString CBrivaneDoc::stateText(int state)
-{
-    switch (state) {
-    case StateOffline: return QStringLiteral("Offline");
-    case StateReadOnly: return QStringLiteral("Read Only");
-    case StateLimited: return QStringLiteral("Limited Access");
-    case StateOnline: return QStringLiteral("ONLINE");
-    default: return QStringLiteral(" ??? ");
-    }
-}
-
-void CBrivaneDoc::setConnectionState(int state)
+void CBrivaneDoc::setConnectionState(ConnectionState state)
 {
     if (m_state == state)
         return;
     m_state = state;
     emit connectionStateChanged(state);
-}
-
-QString CBrivaneDoc::hostText() const
-{
-    const uint32_t a = m_settings.ipAddress;
-    return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xFF).arg((a >> 8) & 0xFF).arg(a & 0xFF);
 }
 
 bool CBrivaneDoc::newDocument()
@@ -294,7 +256,7 @@ bool CBrivaneDoc::saveDocument(const QString& path)
     {
         CDbSQLite db;
         if (!db.openExisting(save.tempPath())) {
-            reportMessage(QStringLiteral("Could not open ") + path);
+            reportMessage(QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + db.lastErrorMessage());
             return false;
         }
         // Every statement must succeed: the first that fails ends the save, and the

@@ -23,19 +23,6 @@ class CBrivaneDoc : public QObject, public CLinkHost
     Q_OBJECT
 
 public:
-    enum ConnectionState { StateReleased = -1, StateUnknown = 0, StateOffline = 1, StateReadOnly = 2, StateLimited = 3, StateOnline = 4 };
-
-    struct Settings
-    {
-        int comPort = -1;          // 1..256 serial, 0 network, -1 not loaded
-        int comAddress = -1;
-        std::array<int, 6> armAddress = {-1, -1, -1, -1, -1, -1};
-        uint32_t ipAddress = 0;
-        bool ipKnown = false;
-        int protocol = -1;
-        QString portSettings;
-    };
-
     // What a file was when the document read it, to notice a change made by someone else.
     struct FileIdentity
     {
@@ -90,17 +77,16 @@ public:
     CParam* findParam(const QString& table, const QString& column, CDirectory** dir = nullptr, int instance = -1) const;
 
     // Settings and link.
-    Settings& settings() { return m_settings; }
-    const Settings& settings() const { return m_settings; }
-    QString hostText() const;
-    int connectionState() const override { return m_state; }
-    void setConnectionState(int state) override;
-    static QString stateText(int state);
+    CLinkSettings& settings() { return m_settings; }
+    const CLinkSettings& settings() const { return m_settings; }
+    QString hostText() const { return m_settings.hostText(); }
+    ConnectionState connectionState() const override { return m_state; }
+    void setConnectionState(ConnectionState state) override;
 
     // The link to the controller: connect, check, log out, go offline.
     CConnection& link();
-    CLinkSettings linkSettings() const override;
-    void setLinkSettings(const CLinkSettings& settings) override;
+    CLinkSettings linkSettings() const override { return m_settings; }
+    void setLinkSettings(const CLinkSettings& settings) override { m_settings = settings; }
     int physicalArmCount() const override;
     void showLinkText(const QString& text) override;
     const QString& linkText() const { return m_linkText; }
@@ -121,7 +107,7 @@ public:
 signals:
     void modifiedChanged(bool modified);
     void updateAllViews();
-    void connectionStateChanged(int state);
+    void connectionStateChanged(ConnectionState state);
     void linkTextChanged(const QString& text);
 
 private:
@@ -130,9 +116,9 @@ private:
     QString m_path;
     QString m_title;
     bool m_modified = false;
-    Settings m_settings;
+    CLinkSettings m_settings;
     QString m_fontText;
-    int m_state = StateUnknown;
+    ConnectionState m_state = ConnectionState::Unknown;
     QString m_migratedPath;
     // What each file this document read or wrote was then, by canonical path.
     QHash<QString, FileIdentity> m_known;

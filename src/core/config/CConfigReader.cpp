@@ -1,6 +1,6 @@
 #include "core/config/CConfigReader.h"
+#include "core/model/ControllerLayout.h"
 
-#include "core/app/CAppSettings.h"
 #include "core/db/CDbSQLite.h"
 #include "core/model/CParamLoader.h"
 #include "core/db/CSqlStatement.h"
@@ -20,8 +20,7 @@ bool isBareScreenName(const QString& name)
 
 bool isInstanceTable(const QString& table)
 {
-    return table == QLatin1String("arm_config") || table == QLatin1String("meter_config")
-        || table == QLatin1String("product_config");
+    return table == ControllerLayout::kArmTable || ControllerLayout::isArmSlotTable(table);
 }
 
 } // namespace
@@ -81,7 +80,7 @@ bool CConfigReader::needsMigration() const
     return m_maskedRevision > 0x000300 && m_maskedRevision < (BRIVANE_REVISION & 0xFFFF00);
 }
 
-bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settings)
+bool CConfigReader::readModel(CConfigModel& model, CLinkSettings& settings)
 {
     model.clear();
     m_model = &model;
@@ -94,6 +93,7 @@ bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settin
         model.clear();
         return fail(message, true);
     };
+    bool ipGiven = false;
     try {
         {
             CParamLoader loader(m_db, CMetadata::instance());
@@ -107,15 +107,15 @@ bool CConfigReader::readModel(CConfigModel& model, CBrivaneDoc::Settings& settin
             addCommunications();
             m_loader = nullptr;
         }
-        settings = CBrivaneDoc::Settings{};
-        readSettings(settings);
+        settings = CLinkSettings{};
+        ipGiven = readSettings(settings);
     } catch (const CSqlPrepareError& e) {
         return failed(QStringLiteral("%1 could not be read: %2 (%3)").arg(m_path, e.message(), e.detail()));
     } catch (const CSqlError& e) {
         return failed(QStringLiteral("%1 could not be read: %2").arg(m_path, e.message()));
     }
     m_model = nullptr;
-    applyDefaultSettings(settings);
+    settings.fillDefaults(ipGiven);
     return true;
 }
 
@@ -128,7 +128,7 @@ CDirectory* CConfigReader::addDirectory(int number, const QString& table, int su
 void CConfigReader::addDirectories()
 {
     CConfigModel& model = *m_model;
-    auto root = std::make_unique<CDirectory>(999, QStringLiteral("load_arm_layout"), 0, 0, 0);
+    auto root = std::make_unique<CDirectory>(999, ControllerLayout::kLoadArmLayout, 0, 0, 0);
     root->setName(QStringLiteral("Config Directory"));
     model.root = root.get();
     model.dirs.push_back(std::move(root));
@@ -151,25 +151,26 @@ void CConfigReader::addDirectories()
         return TableRow{-1, name, 0};
     };
 
-    static const QStringList noDirectory = {QStringLiteral("security_config"), QStringLiteral("comm_config"),
-                                            QStringLiteral("prompt_config"), QStringLiteral("meter_config"),
-                                            QStringLiteral("product_config"), QStringLiteral("feature_config")};
+    static const QStringList noDirectory = {ControllerLayout::kSecurityTable, QStringLiteral("comm_config"),
+                                            ControllerLayout::kPromptTable, ControllerLayout::kMeterTable,
+                                            ControllerLayout::kProductTable, QStringLiteral("feature_config")};
     for (const TableRow& t : std::as_const(tables)) {
         if (noDirectory.contains(t.name))
             continue;
-        if (t.name == QLatin1String("system_config")) {
+        if (t.name == ControllerLayout::kSystemTable) {
             model.system = addDirectory(t.id, t.name, 6, t.maxRows, 0);
-        } else if (t.name == QLatin1String("arm_config")) {
-            const TableRow meter = tableRow(QStringLiteral("meter_config"));
-            const TableRow product = tableRow(QStringLiteral("product_config"));
-            for (int arm = 0; arm < 6; ++arm) {
+        } else if (t.name == ControllerLayout::kArmTable) {
+            using namespace ControllerLayout;
+            const TableRow meter = tableRow(kMeterTable);
+            const TableRow product = tableRow(kProductTable);
+            for (int arm = 0; arm < kArms; ++arm) {
                 model.arms[size_t(arm)] = addDirectory(t.id, t.name, 4, t.maxRows, arm);
-                for (int m = 0; m < 6; ++m)
-                    addDirectory(meter.id, meter.name, 8, 36, arm * 6 + m);
-                for (int p = 0; p < 6; ++p)
-                    addDirectory(product.id, product.name, 5, 36, arm * 6 + p);
+                for (int m = 0; m < kMetersPerArm; ++m)
+                    addDirectory(meter.id, meter.name, 8, kMeters, arm * kMetersPerArm + m);
+                for (int p = 0; p < kProductsPerArm; ++p)
+                    addDirectory(product.id, product.name, 5, kProducts, arm * kProductsPerArm + p);
             }
-        } else if (t.name == QLatin1String("bay_config")) {
+        } else if (t.name == ControllerLayout::kBayTable) {
             for (int bay = 0; bay < 2; ++bay)
                 model.bays[size_t(bay)] = addDirectory(t.id, t.name, 1, t.maxRows, bay);
         } else {
@@ -220,7 +221,7 @@ QString CConfigReader::lastRowDescription(int tableNumber)
                                       .arg(tableNumber));
     while (stmt->nextRow()) {
         const QString t = stmt->columnText(0);
-        if (!t.isEmpty() && t != QLatin1String("(null)"))
+        if (!t.isEmpty() && !ControllerLayout::isNull(t))
             text = t;
     }
     return text;
@@ -248,7 +249,7 @@ void CConfigReader::fillOwnTables()
     static const QStringList keepKey = {QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
                                         QStringLiteral("serial_port_config"), QStringLiteral("user_alarm_config")};
     static const QStringList remembered = {
-        QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
+        ControllerLayout::kLoadArmLayout, QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
         QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config"),
         QStringLiteral("split_arch"), QStringLiteral("alarm_config"), QStringLiteral("inj_sys_config"),
         QStringLiteral("recipe_config"), QStringLiteral("recipe_inj_config"), QStringLiteral("user_alarm_config"),
@@ -286,7 +287,7 @@ void CConfigReader::nameBays()
     CConfigModel& model = *m_model;
     if (model.bays[0]) {
         model.bays[0]->setName(QStringLiteral("Bay A"));
-        model.special.insert(QStringLiteral("bay_config"), model.bays[0]);
+        model.special.insert(ControllerLayout::kBayTable, model.bays[0]);
     }
     if (model.bays[1])
         model.bays[1]->setName(QStringLiteral("Bay B"));
@@ -331,7 +332,7 @@ void CConfigReader::fillInstanceScreens()
         CDirectory* dir = model.dirs[i].get();
         if (!isInstanceTable(dir->tableName()))
             continue;
-        dir->setName(QStringLiteral("%1 %2").arg(rowDescription(dir->number())).arg(dir->instance() % 6 + 1));
+        dir->setName(QStringLiteral("%1 %2").arg(rowDescription(dir->number())).arg(ControllerLayout::slotOfRow(dir->instance()) + 1));
         const QList<Screen> list = screens(dir->number());
         for (int k = 0; k < dir->subdirCount() && k < list.size(); ++k) {
             const Screen& s = list.at(k);
@@ -354,8 +355,8 @@ void CConfigReader::nameOtherSubdirectories()
             CSubdirectory* sub = dir->subdir(k);
             if (!dir->rowsAsSubdirectories())
                 sub->setName(QStringLiteral("Unused Sub"));
-            else if (table == QLatin1String("recipe_inj_config"))
-                sub->setName(QStringLiteral("Recipe %1 %2").arg(k / 24 + 1).arg(QStringLiteral("Injector")));
+            else if (table == ControllerLayout::kRecipeInjectorTable)
+                sub->setName(QStringLiteral("Recipe %1 %2").arg(ControllerLayout::recipeOfRow(k) + 1).arg(QStringLiteral("Injector")));
             else
                 sub->setName(rowDescription(dir->number()) + QString::asprintf(" %2.2d", k + 1));
         }
@@ -375,12 +376,13 @@ void CConfigReader::addCommunications()
     m_model->dirs.push_back(std::move(comm));
 }
 
-void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
+bool CConfigReader::readSettings(CLinkSettings& settings)
 {
     auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     if (!exists->nextRow() || exists->columnInt(0) == 0)
-        return;
+        return false;
     exists.reset();
+    bool ipGiven = false;
     auto stmt = m_db.newStatement(QStringLiteral("SELECT key, value FROM doc_config"));
     while (stmt->nextRow()) {
         const QString key = stmt->columnText(0);
@@ -391,35 +393,16 @@ void CConfigReader::readSettings(CBrivaneDoc::Settings& settings)
             settings.comAddress = CParam::leadingInt(value);
         else if (key == QLatin1String("IPAddress")) {
             settings.ipAddress = uint32_t(CParam::leadingInt(value));
-            settings.ipKnown = true;
+            ipGiven = true;
         } else if (key == QLatin1String("ComProtocol"))
             settings.protocol = CParam::leadingInt(value);
         else if (key.contains(QLatin1String("Arm")) && key.contains(QLatin1String("Address"))) {
             // "Arm%dAddress": the fourth character numbers the arm; others are ignored.
             const int arm = key.size() > 3 ? key.at(3).digitValue() : -1;
-            if (arm >= 1 && arm <= 6)
+            if (arm >= 1 && arm <= ControllerLayout::kArms)
                 settings.armAddress[size_t(arm - 1)] = CParam::leadingInt(value);
         } else if (key == QLatin1String("CommPortSettings"))
             settings.portSettings = value;
     }
-}
-
-void CConfigReader::applyDefaultSettings(CBrivaneDoc::Settings& settings)
-{
-    if (settings.comPort == -1)
-        settings.comPort = 0;
-    if (settings.comAddress == -1)
-        settings.comAddress = 1;
-    for (int i = 0; i < 6; ++i) {
-        if (settings.armAddress[size_t(i)] == -1)
-            settings.armAddress[size_t(i)] = i + 1;
-    }
-    if (!settings.ipKnown) {
-        settings.ipAddress = 0xC0A80001;
-        settings.ipKnown = true;
-    }
-    if (settings.protocol == -1)
-        settings.protocol = 1;
-    if (settings.portSettings.isEmpty())
-        settings.portSettings = CAppSettings::defaultComSettings();
+    return ipGiven;
 }

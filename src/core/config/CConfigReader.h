@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/config/CBrivaneDoc.h"
 #include "core/config/CConfigModel.h"
+#include "core/link/CLinkSettings.h"
 
 #include <QHash>
 #include <QList>
@@ -26,7 +26,7 @@ public:
     bool needsMigration() const;
     // Builds the model and reads the settings, filling in defaults for those the
     // file lacks. On failure the model is left empty.
-    bool readModel(CConfigModel& model, CBrivaneDoc::Settings& settings);
+    bool readModel(CConfigModel& model, CLinkSettings& settings);
 
     const QString& errorString() const { return m_error; }
     // The last failure was an error reading the file, not a refusal of what it holds.
@@ -57,8 +57,8 @@ private:
     void nameOtherSubdirectories();
     void addCommunications();
 
-    void readSettings(CBrivaneDoc::Settings& settings);
-    static void applyDefaultSettings(CBrivaneDoc::Settings& settings);
+    // Only what the file holds; returns whether it gave the IP address.
+    bool readSettings(CLinkSettings& settings);
 
     CDirectory* addDirectory(int number, const QString& table, int subdirs, int rows, int instance);
     void countLoad(CDirectory* dir, size_t loaded);

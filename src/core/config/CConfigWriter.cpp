@@ -1,4 +1,5 @@
 #include "core/config/CConfigWriter.h"
+#include "core/model/ControllerLayout.h"
 
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
@@ -19,7 +20,7 @@ CConfigWriter::CConfigWriter(CDbSQLite& db)
 
 CConfigWriter::~CConfigWriter() = default;
 
-bool CConfigWriter::write(const CConfigModel& model, const CBrivaneDoc::Settings& settings)
+bool CConfigWriter::write(const CConfigModel& model, const CLinkSettings& settings)
 {
     m_error.clear();
     m_diskFull = false;
@@ -75,7 +76,7 @@ void CConfigWriter::update(const QString& table, const QString& column, const QS
         stmt = m_owned.back().get();
         m_prepared.insert(key, stmt);
     }
-    stmt->bind(1, value == QLatin1String("(null)") ? QVariant() : QVariant(value));
+    stmt->bind(1, ControllerLayout::isNull(value) ? QVariant() : QVariant(value));
     stmt->bind(2, row + 1);
     stmt->execute(); // throws on failure: the connection is strict
 }
@@ -94,7 +95,7 @@ void CConfigWriter::writeParam(const CDirectory& dir, const CParam& p)
             // never had keeps the default's value.
             if (!p.rowInFile(row))
                 continue;
-            if (dir.tableName() == QLatin1String("bay_config") && row != dir.instance())
+            if (dir.tableName() == ControllerLayout::kBayTable && row != dir.instance())
                 continue;
             update(prompt ? QStringLiteral("prompt_config") : dir.tableName(), p.columnName, p.values.at(row), row);
         }
@@ -152,7 +153,7 @@ void CConfigWriter::writeLevels()
     m_owned.clear();
 }
 
-void CConfigWriter::writeSettings(const CBrivaneDoc::Settings& settings)
+void CConfigWriter::writeSettings(const CLinkSettings& settings)
 {
     auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     const bool has = exists->nextRow() && exists->columnInt(0) > 0;
@@ -163,7 +164,7 @@ void CConfigWriter::writeSettings(const CBrivaneDoc::Settings& settings)
     QList<QPair<QString, QString>> rows;
     rows << qMakePair(QStringLiteral("ComPort"), QString::number(settings.comPort))
          << qMakePair(QStringLiteral("ComAddress"), QString::number(settings.comAddress));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ControllerLayout::kArms; ++i)
         rows << qMakePair(QStringLiteral("Arm%1Address").arg(i + 1), QString::number(settings.armAddress[size_t(i)]));
     rows << qMakePair(QStringLiteral("IPAddress"), QString::number(int32_t(settings.ipAddress)))
          << qMakePair(QStringLiteral("ComProtocol"), QString::number(settings.protocol))

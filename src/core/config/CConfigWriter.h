@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/config/CBrivaneDoc.h"
 #include "core/config/CConfigModel.h"
+#include "core/link/CLinkSettings.h"
 
 #include <QHash>
 #include <QMap>
@@ -24,7 +24,7 @@ public:
     explicit CConfigWriter(CDbSQLite& db);
     ~CConfigWriter();
 
-    bool write(const CConfigModel& model, const CBrivaneDoc::Settings& settings);
+    bool write(const CConfigModel& model, const CLinkSettings& settings);
 
     const QString& errorString() const { return m_error; }
     // The last failure was the disk running out of space.
@@ -38,7 +38,7 @@ private:
     void update(const QString& table, const QString& column, const QString& value, int row);
     const QStringList& columnsOf(const QString& table);
     void writeLevels();
-    void writeSettings(const CBrivaneDoc::Settings& settings);
+    void writeSettings(const CLinkSettings& settings);
 
     CDbSQLite& m_db;
     QString m_error;

@@ -17,7 +17,7 @@ bool send(CBrivaneDoc& doc, const CDirectory& dir, const CParam& p, int row, int
     CDownloadLog& log = CDownloadLog::instance();
     if (!protocol)
         return false;
-    const CBrivaneDoc::Settings& s = doc.settings();
+    const CLinkSettings& s = doc.settings();
     protocol->setAddress(ControllerLayout::addressOfRow(dir.tableName(), row, s.armAddress, s.comAddress));
 
     QString value = p.displayFormat(row);
@@ -31,14 +31,14 @@ bool send(CBrivaneDoc& doc, const CDirectory& dir, const CParam& p, int row, int
     if (status != ComStream::StatusOk) {
         if (status == ComStream::Rejected) {
             log.add(QStringLiteral("Unable to set %1 %2 to %3 \n").arg(dir.displayName(row), p.description, value));
-            doc.setConnectionState(CBrivaneDoc::StateReadOnly);
+            doc.setConnectionState(ConnectionState::ReadOnly);
         } else {
             log.add(QString());
         }
         return false;
     }
-    if (doc.connectionState() < CBrivaneDoc::StateOnline)
-        doc.setConnectionState(CBrivaneDoc::StateOnline);
+    if (doc.connectionState() < ConnectionState::Online)
+        doc.setConnectionState(ConnectionState::Online);
     if (levelIndex >= 0 && levelIndex != p.securityLevelIndex) {
         const ParamCommand::Command level = ParamCommand::build(
             ParamCommand::WriteLevel, dir.tableName(), p.columnName, row, QString::number(levelIndex + 1));

@@ -373,7 +373,7 @@ void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex)
 
 bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QString& newValue, int levelIndex)
 {
-    const bool connected = doc.connectionState() >= CBrivaneDoc::StateReadOnly;
+    const bool connected = doc.connectionState() >= ConnectionState::ReadOnly;
     if (connected && CAppSettings::active().confirmWrites
         && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(), MsgButtons::YesNo,
                          MsgIcon::Question)

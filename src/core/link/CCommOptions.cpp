@@ -64,9 +64,9 @@ int CCommOptions::entryIndex(const QList<PortEntry>& entries, int port)
 
 QString CCommOptions::validate(const CLinkSettings& s)
 {
-    if (s.baseAddress == 0)
+    if (s.comAddress == 0)
         return QStringLiteral("Communications address cannot be 0");
-    if (s.baseAddress < 1 || s.baseAddress > 99)
+    if (s.comAddress < 1 || s.comAddress > 99)
         return QStringLiteral("Communications address must lie between 1 and 99");
     for (int arm = 1; arm < CLinkSettings::kArms; ++arm) {
         const int a = s.armAddress[size_t(arm)];
@@ -78,7 +78,7 @@ QString CCommOptions::validate(const CLinkSettings& s)
 
 bool CCommOptions::linkChanged(const CLinkSettings& before, const CLinkSettings& after)
 {
-    return before.port != after.port || before.baseAddress != after.baseAddress || before.protocol != after.protocol;
+    return before.comPort != after.comPort || before.comAddress != after.comAddress || before.protocol != after.protocol;
 }
 
 bool CCommOptions::parseIp(const QString& text, quint32& ip)

@@ -35,24 +35,6 @@ QString joined(const QList<int>& numbers)
 
 } // namespace
 
-QString CConnection::stateText(int state)
-{
-    switch (state) {
-    case Unknown:
-        return QStringLiteral(" ??? ");
-    case Offline:
-        return QStringLiteral("Offline");
-    case ReadOnly:
-        return QStringLiteral("Read Only");
-    case LimitedAccess:
-        return QStringLiteral("Limited Access");
-    case Online:
-        return QStringLiteral("ONLINE");
-    default:
-        return QString();
-    }
-}
-
 CConnection::CConnection(CLinkHost& host, CSerialPortTable* table)
     : m_host(host)
     , m_table(table ? *table : CSerialPortTable::instance())
@@ -80,7 +62,7 @@ TarnProtocol* CConnection::protocol() const
     return nullptr;
 }
 
-void CConnection::setState(int state) { m_host.setConnectionState(state); }
+void CConnection::setState(ConnectionState state) { m_host.setConnectionState(state); }
 
 void CConnection::status(const QString& text) { CUserInterface::current().setStatusText(text); }
 
@@ -108,14 +90,14 @@ bool CConnection::acquireSerial(const CLinkSettings& s, const std::optional<Seri
     else if (!s.serialLine(l))
         return false;
     // The documents that share the port keep counting when its object is replaced.
-    const int users = m_table.useCount(s.port);
-    if (!m_table.acquire(s.port, s.mini(), l)) {
-        if (m_referencedPort == s.port)
+    const int users = m_table.useCount(s.comPort);
+    if (!m_table.acquire(s.comPort, s.mini(), l)) {
+        if (m_referencedPort == s.comPort)
             m_referencedPort = 0;
         return false;
     }
-    for (int n = m_table.useCount(s.port); n < users; ++n)
-        m_table.addUser(s.port);
+    for (int n = m_table.useCount(s.comPort); n < users; ++n)
+        m_table.addUser(s.comPort);
     return true;
 }
 
@@ -123,53 +105,53 @@ void CConnection::opened(bool autoConnect)
 {
     const CLinkSettings s = m_host.linkSettings();
     if (s.isSerial())
-        reference(s.port);
+        reference(s.comPort);
     if (autoConnect) {
         connect(false, true);
         return;
     }
-    setState(Offline);
+    setState(ConnectionState::Offline);
     status(kReady);
 }
 
-int CConnection::notAnswered()
+ConnectionState CConnection::notAnswered()
 {
-    setState(Offline);
+    setState(ConnectionState::Offline);
     status(kReady);
     showLink();
-    return Offline;
+    return ConnectionState::Offline;
 }
 
-int CConnection::connect(bool readOnly, bool checkArms)
+ConnectionState CConnection::connect(bool readOnly, bool checkArms)
 {
     const CLinkSettings s = m_host.linkSettings();
     m_lastError.clear();
-    if (s.port == CLinkSettings::kNotConfigured || (!s.isNetwork() && !s.isSerial())) {
+    if (s.comPort == CLinkSettings::kNotConfigured || (!s.isNetwork() && !s.isSerial())) {
         m_lastError = QStringLiteral("No port is configured for this document");
-        setState(Unknown);
-        return Unknown;
+        setState(ConnectionState::Unknown);
+        return ConnectionState::Unknown;
     }
     status(QStringLiteral("Attempting to connect to Tarnvik IV..."));
     if (s.isSerial()) {
         if (!acquireSerial(s, std::nullopt)) {
-            m_lastError = QStringLiteral("Unable to open Com%1 - Not found or in use").arg(s.port);
+            m_lastError = QStringLiteral("Unable to open Com%1 - Not found or in use").arg(s.comPort);
             if (TarnProtocol* p = protocol(); p && p->port() && !p->port()->errorText().isEmpty())
                 m_lastError += QStringLiteral(" (%1)").arg(p->port()->errorText());
-            setState(Unknown);
+            setState(ConnectionState::Unknown);
             status(kReady);
-            return Unknown;
+            return ConnectionState::Unknown;
         }
-        m_serialPort = s.port;
-        reference(s.port);
+        m_serialPort = s.comPort;
+        reference(s.comPort);
         TarnProtocol* p = protocol();
         if (!p || p->isMini() != s.mini()) {
             reportMessage(
                 QStringLiteral("Protocol settings for this document do not match port configuration\n"
                                "Choose \"Options|Options for this document\" and select the desired protocol"));
             m_lastError = QStringLiteral("The port's protocol differs from the document's");
-            setState(Unknown);
+            setState(ConnectionState::Unknown);
             status(kReady);
-            return Unknown;
+            return ConnectionState::Unknown;
         }
     } else if (!m_network || !m_network->isOpen()) {
         // A link the controller has dropped is made again rather than kept.
@@ -187,7 +169,7 @@ int CConnection::connect(bool readOnly, bool checkArms)
         if (!why.isEmpty())
             m_lastError += QStringLiteral(" - ") + why;
     }
-    p->setAddress(s.baseAddress);
+    p->setAddress(s.comAddress);
     showLink();
     QByteArray answer;
     const int result = p->exchange("HI", answer);
@@ -195,8 +177,8 @@ int CConnection::connect(bool readOnly, bool checkArms)
         reportMessage(QStringLiteral("Brivane does not recognize the device online. \n"
                                      "Verify Brivane is the current version (Check Help|About)"));
         status(kReady);
-        setState(ReadOnly);
-        return ReadOnly;
+        setState(ConnectionState::ReadOnly);
+        return ConnectionState::ReadOnly;
     }
     if (result != ComStream::StatusOk) {
         if (m_lastError.isEmpty())
@@ -208,34 +190,34 @@ int CConnection::connect(bool readOnly, bool checkArms)
     if (answer == "HI") {
         reportMessage(QStringLiteral("Response invalid - echo detected. \n"
                                      "Check wiring, port selection (is port attached to a modem?)"));
-        setState(Offline);
-        return Offline;
+        setState(ConnectionState::Offline);
+        return ConnectionState::Offline;
     }
     if (checkArms && !checkConnection(true, true)) {
-        setState(Offline);
+        setState(ConnectionState::Offline);
         status(kReady);
-        return Offline;
+        return ConnectionState::Offline;
     }
-    setState(ReadOnly);
+    setState(ConnectionState::ReadOnly);
     status(QStringLiteral("Connected."));
     if (readOnly) {
         status(kReady);
-        return ReadOnly;
+        return ConnectionState::ReadOnly;
     }
     status(QStringLiteral("Attempting to log for access to Program Mode..."));
-    setState(Online);
+    setState(ConnectionState::Online);
     status(kReady);
-    return Online;
+    return ConnectionState::Online;
 }
 
 bool CConnection::logOut()
 {
     const CLinkSettings s = m_host.linkSettings();
-    if (s.port == CLinkSettings::kNotConfigured) {
-        setState(Offline);
+    if (s.comPort == CLinkSettings::kNotConfigured) {
+        setState(ConnectionState::Offline);
         return true;
     }
-    if (!protocol() && connect(true, false) < ReadOnly)
+    if (!protocol() && connect(true, false) < ConnectionState::ReadOnly)
         return false;
     TarnProtocol* p = protocol();
     if (!p)
@@ -247,7 +229,7 @@ bool CConnection::logOut()
         ~RestoreTimeout() { p->setPortTimeout(TCPPort::kIoTimeoutSeconds); }
     } restore { p };
     status(QStringLiteral("Logging out of Program mode at Tarnvik..."));
-    p->setAddress(s.baseAddress);
+    p->setAddress(s.comAddress);
     QByteArray answer;
     if (p->exchange("LO", answer) == ComStream::StatusOk) {
         status(QStringLiteral("Waiting for Tarnvik to verify configuration..."));
@@ -277,14 +259,14 @@ void CConnection::disconnect()
     }
     m_serialPort = 0;
     m_network.reset();
-    setState(Released);
+    setState(ConnectionState::Released);
 }
 
 void CConnection::goOffline()
 {
     logOut();
     disconnect();
-    setState(Offline);
+    setState(ConnectionState::Offline);
     m_host.showLinkText(QStringLiteral("Comm Not Enabled"));
 }
 
@@ -303,17 +285,17 @@ bool CConnection::reconnect()
         if (m_portChanged) {
             if (!acquireSerial(s, std::nullopt))
                 return false;
-            return connect(false, false) != Unknown;
+            return connect(false, false) != ConnectionState::Unknown;
         }
-        reference(s.port);
+        reference(s.comPort);
         return true;
     }
-    return connect(false, false) != Unknown;
+    return connect(false, false) != ConnectionState::Unknown;
 }
 
 bool CConnection::ensureOnline(bool quiet)
 {
-    if (protocol() && connect(false, false) >= ReadOnly)
+    if (protocol() && connect(false, false) >= ConnectionState::ReadOnly)
         return true;
     if (!protocol())
         goOffline();
@@ -337,7 +319,7 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
     QByteArray answer;
     if (checkZeroArms && !skipLinkCheck) {
         TarnProtocol* p = protocol();
-        if (p && p->setAddress(s.baseAddress)
+        if (p && p->setAddress(s.comAddress)
             && p->exchange("DV comm_config com_lnk_prog", answer, 3) == ComStream::StatusOk && answer.size() > 28
             && answer.at(28) == '0') {
             reportMessage(QStringLiteral(
@@ -365,7 +347,7 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
             break;
         }
         if (TarnProtocol* p = protocol())
-            p->setAddress(s.baseAddress);
+            p->setAddress(s.comAddress);
     }
 
     QString report;
@@ -391,10 +373,10 @@ TarnProtocol* CConnection::requestProtocol(bool requireProgramMode)
 {
     const CLinkSettings s = m_host.linkSettings();
     if (TarnProtocol* p = protocol())
-        p->setAddress(s.baseAddress);
-    const int result = connect(false, false);
+        p->setAddress(s.comAddress);
+    const ConnectionState result = connect(false, false);
     TarnProtocol* p = protocol();
-    if (result >= ReadOnly && p && (!requireProgramMode || m_host.connectionState() >= Online))
+    if (result >= ConnectionState::ReadOnly && p && (!requireProgramMode || m_host.connectionState() >= ConnectionState::Online))
         return p;
     if (p)
         p->reportError(QString(), MsgButtons::Ok);
@@ -413,7 +395,7 @@ void CConnection::applyOptions(
     goOffline();
 
     CLinkSettings taken = chosen;
-    taken.armAddress[0] = taken.baseAddress;
+    taken.armAddress[0] = taken.comAddress;
     m_host.setLinkSettings(taken);
 
     if (taken.isNetwork()) {
@@ -422,6 +404,6 @@ void CConnection::applyOptions(
         if (acquireSerial(taken, confirmedLine))
             connect(false, true);
     } else if (taken.isSerial()) {
-        reference(taken.port);
+        reference(taken.comPort);
     }
 }

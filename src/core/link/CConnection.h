@@ -15,9 +15,6 @@ class TarnProtocol;
 // a serial one in the serial port table, shared with other documents on that port.
 class CConnection {
 public:
-    enum State { Released = -1, Unknown = 0, Offline = 1, ReadOnly = 2, LimitedAccess = 3, Online = 4 };
-    static QString stateText(int state);
-
     explicit CConnection(CLinkHost& host, CSerialPortTable* table = nullptr);
     // Releases the link as disconnect() does.
     ~CConnection();
@@ -28,8 +25,8 @@ public:
     // connect (with the arm check) or stay offline.
     void opened(bool autoConnect);
 
-    // The new state: 0, 1, 2 or 4.
-    int connect(bool readOnly, bool checkArms);
+    // The new state: Unknown, Offline, ReadOnly or Online.
+    ConnectionState connect(bool readOnly, bool checkArms);
     bool logOut();
     void disconnect();
     void goOffline();
@@ -68,12 +65,12 @@ public:
     static constexpr int kLogOutTimeoutSeconds = 6;
 
 private:
-    void setState(int state);
+    void setState(ConnectionState state);
     void status(const QString& text);
     void showLink();
     bool acquireSerial(const CLinkSettings& s, const std::optional<SerialLineSettings>& line);
     bool reference(int port);
-    int notAnswered();
+    ConnectionState notAnswered();
 
     CLinkHost& m_host;
     CSerialPortTable& m_table;

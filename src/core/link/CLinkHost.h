@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/link/CLinkSettings.h"
+#include "core/link/ConnectionState.h"
 
 // What the connection needs from the document it serves.
 class CLinkHost {
@@ -9,9 +10,8 @@ public:
 
     virtual CLinkSettings linkSettings() const = 0;
     virtual void setLinkSettings(const CLinkSettings& settings) = 0;
-    // 0 unknown, 1 offline, 2 read only, 3 limited access, 4 online; -1 while released.
-    virtual int connectionState() const = 0;
-    virtual void setConnectionState(int state) = 0;
+    virtual ConnectionState connectionState() const = 0;
+    virtual void setConnectionState(ConnectionState state) = 0;
     // The controller's number of physical arms (at least 1); 6 while it is not known.
     virtual int physicalArmCount() const = 0;
     // The status bar's link pane: the port's description or "Comm Not Enabled".

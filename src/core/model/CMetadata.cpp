@@ -43,6 +43,9 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             auto stmt = db.newStatement(sql);
             while (stmt->nextRow())
                 row(*stmt);
+            // A failed step ends the rows early; half-loaded metadata must not pass for whole.
+            if (stmt->failed() && problem && problem->isEmpty())
+                *problem = db.lastErrorMessage();
         } catch (const CSqlPrepareError& e) {
             if (problem && problem->isEmpty())
                 *problem = e.message() + QLatin1Char(' ') + e.detail();

@@ -42,8 +42,7 @@ bool CCoreSession::start()
     CDataFolder::setCurrent(found.folder);
     if (!openDefaultDatabase())
         return false;
-    loadMetadata();
-    return true;
+    return loadMetadata();
 }
 
 bool CCoreSession::openDefaultDatabase()
@@ -71,8 +70,12 @@ bool CCoreSession::openDefaultDatabase()
     return false;
 }
 
-void CCoreSession::loadMetadata()
+bool CCoreSession::loadMetadata()
 {
-    if (m_db)
-        CMetadata::instance().load(*m_db);
+    QString problem;
+    if (!m_db || !CMetadata::instance().load(*m_db, &problem) || !problem.isEmpty()) {
+        reportMessage(QStringLiteral("Brivane is unable to communicate with its default files and will shutdown now."));
+        return false;
+    }
+    return true;
 }

@@ -22,7 +22,7 @@ public:
     // Up to five attempts; on failure "Brivane is unable to communicate with its
     // default files and will shutdown now." has been shown.
     bool openDefaultDatabase();
-    void loadMetadata();
+    bool loadMetadata();
     CDbSQLite* defaultDb() const { return m_db.get(); }
     static CCoreSession* instance();
 

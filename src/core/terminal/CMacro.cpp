@@ -196,9 +196,8 @@ int CMacro::findLabel(const QString& name) const
     return -1;
 }
 
-void CMacro::runShellCommand(const QString& command)
+void CMacro::startShell(QProcess& process, const QString& command)
 {
-    QProcess process;
 #ifdef Q_OS_WIN
     process.setProgram(QStringLiteral("cmd.exe"));
     process.setNativeArguments(QStringLiteral("/c ") + command);
@@ -208,6 +207,12 @@ void CMacro::runShellCommand(const QString& command)
 #endif
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
+}
+
+void CMacro::runShellCommand(const QString& command)
+{
+    QProcess process;
+    startShell(process, command);
     if (process.waitForStarted())
         process.waitForFinished(-1);
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QProcess;
+
 // One macro file being played: its lines (leading white space removed), where it
 // stands, and the filter that skips comments and labels, follows GOTO and handles
 // LOG and SHELL lines itself. Nested macros point to the one that played them.
@@ -66,6 +68,8 @@ public:
     using ShellRunner = std::function<void(const QString& command)>;
     void setShellRunner(ShellRunner runner) { m_shell = std::move(runner); }
     static void runShellCommand(const QString& command);
+    // Starts the command in the system's command interpreter.
+    static void startShell(QProcess& process, const QString& command);
 
 private:
     // The index after the line "name:", searched from the next line on and then

@@ -9,11 +9,14 @@
 #include "core/terminal/TerminalFlags.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <climits>
 
 const QString CTerminalEngine::kOfflineText = QStringLiteral("Brivane is offline.\n\nPlease reconnect and try again.");
@@ -68,11 +71,20 @@ QString typedCase(const QString& text)
     return text.size() < 4 ? text.toUpper() : text;
 }
 
+bool isControl(char16_t u)
+{
+    return (u < 0x20 && u != u'\t') || u == 0x7F;
+}
+
 void appendPrintable(QString& out, const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return isControl(c.unicode()); })) {
+        out += text;
+        return;
+    }
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t') || u == 0x7F)
+        if (isControl(u))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
         else
             out += c;
@@ -100,9 +112,26 @@ CTerminalEngine::CTerminalEngine(CTerminalHost& host, QObject* parent)
     m_address = m_host.armAddress(m_arm);
 }
 
+// Everything that may let events in (a progress window's pump, a message box) runs
+// inside it, so that nothing started from those events runs in the middle.
+CTerminalEngine::Executing::Executing(CTerminalEngine& engine)
+    : m_engine(engine)
+{
+    m_engine.m_executing = true;
+    emit m_engine.stateChanged();
+}
+
+CTerminalEngine::Executing::~Executing()
+{
+    m_engine.m_executing = false;
+    emit m_engine.stateChanged();
+}
+
 CTerminalEngine::~CTerminalEngine()
 {
-    abandonAll();
+    // No signals from here: the view that listens may be half gone.
+    while (!m_chain.empty())
+        m_chain.pop_back();
     m_progress.reset();
     CTerminalLog::instance().close();
 }
@@ -170,20 +199,7 @@ bool CTerminalEngine::execute(const QString& line, bool fromMacro)
 {
     if (m_executing)
         return false;
-    struct Executing
-    {
-        CTerminalEngine& e;
-        explicit Executing(CTerminalEngine& engine) : e(engine)
-        {
-            e.m_executing = true;
-            emit e.stateChanged();
-        }
-        ~Executing()
-        {
-            e.m_executing = false;
-            emit e.stateChanged();
-        }
-    } executing(*this);
+    Executing executing(*this);
 
     m_success = true;
     m_closing = false;
@@ -319,22 +335,33 @@ bool CTerminalEngine::sendDeviceCommand()
 QString CTerminalEngine::formatLine(int level, bool withAddress, int address, const QString& command, const QString& answer)
 {
     const int indent = 2 * qMax(0, level);
-    QString cmd;
-    appendPrintable(cmd, command);
+    QString escaped;
+    const bool plain = std::none_of(command.cbegin(), command.cend(), [](QChar c) { return isControl(c.unicode()); });
+    if (!plain)
+        appendPrintable(escaped, command);
+    const QStringView cmd = plain ? QStringView(command) : QStringView(escaped);
     QString out;
     out.reserve(indent + 90 + cmd.size() + answer.size());
     out.fill(QLatin1Char(' '), indent);
+    qsizetype field;
     if (withAddress) {
         if (address < 0)
             out += QLatin1Char('-') + QString::number(-qint64(address)).rightJustified(2, QLatin1Char('0'));
+        else if (address < 10)
+            out += QLatin1Char('0') + QString::number(address);
         else
-            out += QString::number(address).rightJustified(2, QLatin1Char('0'));
-        const int field = 80 - indent;
+            out += QString::number(address);
         // As a C field: cut to a width that is not negative, else only padded.
-        out += field >= 0 ? cmd.left(field).leftJustified(field) : cmd.leftJustified(-field);
+        field = 80 - indent;
+        out += field >= 0 ? cmd.left(field) : cmd;
+        field = qAbs(field);
     } else {
-        out += cmd.leftJustified(qAbs(82 - indent));
+        out += cmd;
+        field = qAbs(82 - indent);
     }
+    const qsizetype shown = withAddress && 80 - indent >= 0 ? qMin(cmd.size(), field) : cmd.size();
+    if (shown < field)
+        out.resize(out.size() + field - shown, QLatin1Char(' '));
     out += QLatin1Char(' ');
     appendPrintable(out, answer);
     out += QLatin1String("\r\n");
@@ -348,24 +375,15 @@ void CTerminalEngine::printLine(bool withAddress)
 
 void CTerminalEngine::append(const QString& line)
 {
-    const QString& before = m_output.text();
-    const int size = int(before.size());
-    int removed = 0;
-    int lineEnds = 0;
-    if (size + line.size() > CTerminalOutput::kTrimAbove) {
-        // The pane counts a line end as one character.
-        removed = size + int(line.size()) - CTerminalOutput::kKeep;
-        const QStringView gone = QStringView(before).first(qMin(removed, size));
-        lineEnds = int(gone.count(QLatin1Char('\r')));
-        if (removed > size)
-            lineEnds += int(QStringView(line).first(removed - size).count(QLatin1Char('\r')));
-    }
-    m_output.append(line);
+    const CTerminalOutput::Cut cut = m_output.append(line);
     CTerminalLog::instance().write(line);
+    static const QMetaMethod printedSignal = QMetaMethod::fromSignal(&CTerminalEngine::printed);
+    if (!isSignalConnected(printedSignal))
+        return;
     QString shown = line;
     shown.chop(2);
     shown += QLatin1Char('\n');
-    emit printed(shown, removed - lineEnds);
+    emit printed(shown, cut.characters - cut.lineEnds);
 }
 
 QString CTerminalEngine::displayText() const
@@ -552,15 +570,7 @@ void CTerminalEngine::log(const QString& argument)
 void CTerminalEngine::runShell(const QString& command)
 {
     QProcess process;
-#ifdef Q_OS_WIN
-    process.setProgram(QStringLiteral("cmd.exe"));
-    process.setNativeArguments(QStringLiteral("/c ") + command);
-#else
-    process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments({QStringLiteral("-c"), command});
-#endif
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start();
+    CMacro::startShell(process, command);
     if (!process.waitForStarted())
         return;
     m_waiting = true;
@@ -703,27 +713,37 @@ void CTerminalEngine::schedule()
 
 void CTerminalEngine::continueMacro()
 {
+    // Lines follow one another for a slice of time before the event loop gets its
+    // turn: a return to the loop for every line would cost more than a short line.
+    // The progress window still lets events in after every line.
+    QElapsedTimer slice;
+    slice.start();
+    while (stepMacro() && slice.elapsed() < kSliceMs) {
+    }
+}
+
+bool CTerminalEngine::stepMacro()
+{
     if (m_executing || m_held || m_chain.empty())
-        return;
+        return false;
     if (m_pending) {
         const QString line = *m_pending;
         m_pending.reset();
         execute(line, true);
-        return;
+        return true;
     }
     // Nothing to execute yet (a long run of skipped lines): look again, and let a
     // Cancel in.
+    Executing executing(*this);
     m_success = true;
     m_lastStatus = ComStream::StatusOk;
     macroStep();
+    return true;
 }
 
 bool CTerminalEngine::runPendingLine()
 {
-    if (m_executing || m_held || m_chain.empty())
-        return false;
-    continueMacro();
-    return true;
+    return stepMacro();
 }
 
 void CTerminalEngine::abandonAll()

@@ -34,10 +34,11 @@ class CTerminalHost;
 // - It disables the command line while isBusy(), follows stateChanged(), and sends
 //   Escape or a Cancel to cancel(). The progress window, status bar texts and message
 //   boxes come through CUserInterface.
-// - closeRequested() (EXIT) must close the view later (a queued connection), never
-//   inside the signal: the engine is still executing the line. beep() asks for the
-//   system sound.
-// Macro lines run one per posted call, so the interface stays alive between them; a
+// - closeRequested() (EXIT) must close the view later (a queued connection or
+//   deleteLater), never inside the signal or inside a progress window's pump: the
+//   engine is still executing the line. beep() asks for the system sound.
+// Macro lines run from posted calls, each for a slice of kSliceMs, and the progress
+// window's pump lets events in after every line, so the interface stays alive; a
 // program without an event loop sets Pacing::Caller and calls runPendingLine() until
 // it returns false.
 class CTerminalEngine : public QObject
@@ -52,6 +53,8 @@ public:
     // Macros playing macros deeper than this are refused.
     static constexpr int kMaxNesting = 32;
     static constexpr int kWaitSliceMs = 10;
+    // Macro lines run back to back for this long before queued events get a turn.
+    static constexpr int kSliceMs = 20;
 
     enum class Pacing { Posted, Caller };
 
@@ -143,6 +146,18 @@ signals:
     void commandLineCleared();
 
 private:
+    class Executing
+    {
+    public:
+        explicit Executing(CTerminalEngine& engine);
+        ~Executing();
+        Executing(const Executing&) = delete;
+        Executing& operator=(const Executing&) = delete;
+
+    private:
+        CTerminalEngine& m_engine;
+    };
+
     bool execute(const QString& line, bool fromMacro);
     void runCommand();
     bool sendDeviceCommand();
@@ -163,6 +178,8 @@ private:
     void fetchNextLine();
     void schedule();
     void continueMacro();
+    // Executes the pending macro line or lets the macro go on; false when it cannot.
+    bool stepMacro();
     void abandonAll();
     void finishOutcome(bool aborted, bool ran = true);
     void noteError(const QString& text, const QString& file, int line);

@@ -7,7 +7,7 @@
 
 int CDocTerminalHost::connectionState() const
 {
-    return m_doc.connectionState();
+    return int(m_doc.connectionState());
 }
 
 TarnProtocol* CDocTerminalHost::protocol()

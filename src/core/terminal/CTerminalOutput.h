@@ -11,11 +11,22 @@ public:
     static constexpr int kTrimAbove = 20256;
     static constexpr int kKeep = 20000;
 
-    // Appends and trims; the number of characters cut from the front.
-    int append(const QString& line);
-    void clear() { m_text.clear(); }
-    const QString& text() const { return m_text; }
+    CTerminalOutput();
+
+    struct Cut
+    {
+        int characters = 0; // cut from the front
+        int lineEnds = 0;   // of them, the CRs of line ends (a pane that ends lines in one character has fewer to cut)
+    };
+    // Appends and trims.
+    Cut append(const QString& line);
+    void clear();
+    const QString& text() const;
+    int size() const { return int(m_buffer.size() - m_start); }
 
 private:
-    QString m_text;
+    // A cut only moves the start; the characters before it go once they are many,
+    // so that appending stays cheap however long the pane runs.
+    mutable QString m_buffer;
+    mutable qsizetype m_start = 0;
 };

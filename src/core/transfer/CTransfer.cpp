@@ -38,7 +38,7 @@ void CTransfer::setProgressRange(int lower, int upper)
 
 int CTransfer::addressFor(const CDirectory& dir) const
 {
-    const CBrivaneDoc::Settings& s = m_doc.settings();
+    const CLinkSettings& s = m_doc.settings();
     return ControllerLayout::addressOfRow(dir.tableName(), dir.instance(), s.armAddress, s.comAddress);
 }
 

@@ -21,6 +21,7 @@
 #include "core/session/CCoreSession.h"
 #include "core/app/CUserInterface.h"
 #include "core/app/CDownloadLog.h"
+#include "core/link/ConnectionState.h"
 #include "ui/transfer/CErrorLogView.h"
 
 #include <QAction>
@@ -343,7 +344,7 @@ void CMainFrame::buildStatusBar()
     m_panes[PaneMain] = pane(QStringLiteral("pane120"), QStringLiteral("Brivane Ready"));
     m_panes[PaneMain]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_panes[PaneMain]->setFrameShape(QFrame::NoFrame);
-    m_panes[PaneState] = pane(QStringLiteral("pane121"), QStringLiteral("Offline"));
+    m_panes[PaneState] = pane(QStringLiteral("pane121"), connectionStateText(ConnectionState::Offline));
     m_panes[PaneLink] = pane(QStringLiteral("pane122"), QStringLiteral("No Comm"));
     const int margin = 2 * fm.averageCharWidth();
     m_panes[PaneState]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("** Read Only **")) + margin);

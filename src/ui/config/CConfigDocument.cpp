@@ -82,7 +82,7 @@ bool CConfigDocument::onOpenDocument(const QString& path)
     if (!m_doc->openDocument(path))
         return false;
     // An automatic connection that failed says why, without a message in the way.
-    if (CAppSettings::active().autoConnect && m_doc->connectionState() == CBrivaneDoc::StateOffline)
+    if (CAppSettings::active().autoConnect && m_doc->connectionState() == ConnectionState::Offline)
         explainConnectionFailure(false);
     return true;
 }
@@ -117,7 +117,7 @@ QString CConfigDocument::connectionFailureText() const
     if (s.isNetwork())
         where = QStringLiteral("%1 port %2").arg(s.hostText()).arg(CAppSettings::active().hostPort);
     else if (s.isSerial())
-        where = QStringLiteral("Com%1").arg(s.port);
+        where = QStringLiteral("Com%1").arg(s.comPort);
     else
         return QStringLiteral("No communication port is set for this document (Document Options).");
     // The link's own account ("Cannot connect to host:port - Connection refused").
@@ -149,7 +149,7 @@ void CConfigDocument::explainConnectionFailure(bool withMessage)
 void CConfigDocument::retryComm()
 {
     m_doc->link().retryComm();
-    if (m_doc->connectionState() < CBrivaneDoc::StateReadOnly && m_doc->connectionState() != CBrivaneDoc::StateUnknown)
+    if (m_doc->connectionState() < ConnectionState::ReadOnly && m_doc->connectionState() != ConnectionState::Unknown)
         explainConnectionFailure(true);
 }
 
@@ -176,7 +176,7 @@ bool CConfigDocument::saveModified()
 
 bool CConfigDocument::isConnected() const
 {
-    return serialPort() != -1 && hasLink() && m_doc->connectionState() >= CBrivaneDoc::StateReadOnly;
+    return serialPort() != -1 && hasLink() && m_doc->connectionState() >= ConnectionState::ReadOnly;
 }
 
 int CConfigDocument::serialPort() const
@@ -201,7 +201,7 @@ bool CConfigDocument::hasLink() const
 
 QString CConfigDocument::connectionStateText() const
 {
-    return CBrivaneDoc::stateText(m_doc->connectionState());
+    return ::connectionStateText(m_doc->connectionState());
 }
 
 QString CConfigDocument::linkDescription() const
@@ -217,7 +217,6 @@ quint32 CConfigDocument::ipAddress() const
 void CConfigDocument::setIpAddress(quint32 address)
 {
     m_doc->settings().ipAddress = address;
-    m_doc->settings().ipKnown = true;
 }
 
 void CConfigDocument::connectQuietly()
@@ -227,26 +226,26 @@ void CConfigDocument::connectQuietly()
         return;
     link.goOffline();
     link.reconnect();
-    if (m_doc->connectionState() == CBrivaneDoc::StateOffline)
+    if (m_doc->connectionState() == ConnectionState::Offline)
         explainConnectionFailure(false);
 }
 
 bool CConfigDocument::updateCommand(CCmdUI& ui)
 {
-    const int state = m_doc->connectionState();
+    const ConnectionState state = m_doc->connectionState();
     switch (ui.id) {
     case ID_READALL:
         ui.enable(isConnected());
         return true;
     case ID_DUMPALL:
-        ui.enable(serialPort() != -1 && hasLink() && state >= CBrivaneDoc::StateLimited);
+        ui.enable(serialPort() != -1 && hasLink() && state >= ConnectionState::LimitedAccess);
         return true;
     case ID_DOC_OPTIONS:
     case ID_RETRY_COMM:
-        ui.enable(state != CBrivaneDoc::StateUnknown);
+        ui.enable(state != ConnectionState::Unknown);
         return true;
     case ID_OFFLINE:
-        ui.enable(state >= CBrivaneDoc::StateReadOnly);
+        ui.enable(state >= ConnectionState::ReadOnly);
         return true;
     case ID_READSELECTED:
     case ID_DUMPSELECTED:

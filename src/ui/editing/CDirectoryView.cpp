@@ -67,7 +67,7 @@ CChildFrame* CDirectoryView::frame() const
 
 void CDirectoryView::onInitialUpdate()
 {
-    if (CBrivaneDoc* doc = core(); doc && doc->connectionState() == CBrivaneDoc::StateUnknown)
+    if (CBrivaneDoc* doc = core(); doc && doc->connectionState() == ConnectionState::Unknown)
         m_config->connectQuietly();
     onUpdate(nullptr, 0);
 }
@@ -217,7 +217,7 @@ bool CDirectoryView::pasteSelection()
         return false;
     // A paste is an offline edit: a connected controller still has its old values
     // until the pasted item is pushed, which one answer here does.
-    if (doc->connectionState() >= CBrivaneDoc::StateReadOnly
+    if (doc->connectionState() >= ConnectionState::ReadOnly
         && reportMessage(pastedOnlineText(), QString(), MsgButtons::YesNo, MsgIcon::Question) == IDYES && m_config)
         m_config->onCommand(ID_DUMPSELECTED);
     return true;

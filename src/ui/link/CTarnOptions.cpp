@@ -38,10 +38,10 @@ CTarnOptions::CTarnOptions(const CLinkSettings& settings, int model, QWidget* pa
     m_ip->setObjectName(QStringLiteral("ipAddress"));
     m_protocol->setObjectName(QStringLiteral("protocol"));
 
-    m_entries = CCommOptions::portEntries(CCommOptions::availableComPorts(), settings.port);
+    m_entries = CCommOptions::portEntries(CCommOptions::availableComPorts(), settings.comPort);
     for (const auto& e : m_entries)
         m_port->addItem(e.text, e.port);
-    m_port->setCurrentIndex(CCommOptions::entryIndex(m_entries, settings.port));
+    m_port->setCurrentIndex(CCommOptions::entryIndex(m_entries, settings.comPort));
 
     static const QRegularExpression ipPattern(QStringLiteral("^(\\d{1,3}\\.){3}\\d{1,3}$"));
     m_ip->setValidator(new QRegularExpressionValidator(ipPattern, m_ip));
@@ -66,7 +66,7 @@ CTarnOptions::CTarnOptions(const CLinkSettings& settings, int model, QWidget* pa
         auto* box = new QSpinBox(addresses);
         box->setObjectName(QStringLiteral("arm%1").arg(arm + 1));
         box->setRange(0, 99);
-        box->setValue(qBound(0, arm == 0 ? settings.baseAddress : settings.armAddress[size_t(arm)], 99));
+        box->setValue(qBound(0, arm == 0 ? settings.comAddress : settings.armAddress[size_t(arm)], 99));
         m_arms[size_t(arm)] = box;
         addressForm->addRow(arm == 0 ? tr("Arm 1 (Base):") : tr("Arm %1:").arg(arm + 1), box);
     }
@@ -121,14 +121,14 @@ void CTarnOptions::runPortSettings()
 CLinkSettings CTarnOptions::settings() const
 {
     CLinkSettings s = m_settings;
-    s.port = selectedPort();
+    s.comPort = selectedPort();
     s.protocol = m_protocol->currentIndex();
     quint32 ip = 0;
     if (CCommOptions::parseIp(m_ip->text(), ip))
         s.ipAddress = ip;
     for (int arm = 0; arm < CLinkSettings::kArms; ++arm)
         s.armAddress[size_t(arm)] = m_arms[size_t(arm)]->value();
-    s.baseAddress = s.armAddress[0];
+    s.comAddress = s.armAddress[0];
     return s;
 }
 
