@@ -152,7 +152,7 @@ CConfigDocument* TestEmulatorView::newConfig()
     // Online as far as the terminal asks, with no link: device commands answer
     // "Communications Disabled", the terminal's own commands work.
     if (doc)
-        doc->core()->setConnectionState(CBrivaneDoc::StateOnline);
+        doc->core()->setConnectionState(ConnectionState::Online);
     return doc;
 }
 
@@ -626,7 +626,7 @@ void TestEmulatorView::againstTheSimulator()
     QVERIFY(!frame()->action(ID_EMULATOR)->isEnabled());
     doc->setIpAddress(0x7F000001);
     doc->connectQuietly();
-    QCOMPARE(doc->core()->connectionState(), int(CBrivaneDoc::StateOnline));
+    QCOMPARE(doc->core()->connectionState(), ConnectionState::Online);
 
     // Home's command opens the terminal; asked again, it shows the same one.
     frame()->updateCommandUI();
@@ -653,7 +653,7 @@ void TestEmulatorView::againstTheSimulator()
     settle();
     QVERIFY(!watched);
     QVERIFY(!CEmulatorFrame::of(doc));
-    QCOMPARE(doc->core()->connectionState(), int(CBrivaneDoc::StateOnline));
+    QCOMPARE(doc->core()->connectionState(), ConnectionState::Online);
 }
 
 QTEST_MAIN(TestEmulatorView)

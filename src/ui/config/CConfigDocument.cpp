@@ -301,7 +301,7 @@ bool CConfigDocument::onCommand(int id)
 
 bool CConfigDocument::canOpenEmulator() const
 {
-    return !CBusyState::isBusy() && serialPort() != -1 && hasLink() && m_doc->connectionState() > CBrivaneDoc::StateOffline;
+    return !CBusyState::isBusy() && serialPort() != -1 && hasLink() && m_doc->connectionState() > ConnectionState::Offline;
 }
 
 CEmulatorView* CConfigDocument::openEmulator()
