@@ -292,7 +292,7 @@ int pushConfiguration(const QString& path, const Options& o)
     CBrivaneDoc doc;
     if (!doc.openDocument(path))
         return 0;
-    CBrivaneDoc::Settings& s = doc.settings();
+    CLinkSettings& s = doc.settings();
     s.comPort = 0;
     s.ipAddress = QHostAddress(o.ip).toIPv4Address();
     s.protocol = o.mini ? 1 : 0;
@@ -300,7 +300,7 @@ int pushConfiguration(const QString& path, const Options& o)
     CDownloadLog::instance().clear();
     CDownloadLog::instance().setDocumentTitle(doc.title());
     CConnection& link = doc.link();
-    if (link.connect(false, false) < CConnection::LimitedAccess || !link.protocol())
+    if (link.connect(false, false) < ConnectionState::LimitedAccess || !link.protocol())
         return -1;
     const bool pushed = CTransfer::pushAllCommand(doc, CDownloadLog::instance());
     link.disconnect();
