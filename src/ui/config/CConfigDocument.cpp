@@ -17,6 +17,9 @@
 #include "core/editing/CDirectoryTree.h"
 #include "ui/app/CMainFrame.h"
 #include "core/transfer/CTransfer.h"
+#include "ui/app/CDocManager.h"
+#include "ui/terminal/CEmulatorFrame.h"
+#include "ui/terminal/CEmulatorView.h"
 
 
 CConfigDocument::CConfigDocument(QObject* parent)
@@ -248,8 +251,10 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_DUMPSELECTED:
         ui.enable(isConnected() && selectedItem() != nullptr);
         return true;
-    // INTEGRATION: ID_EMULATOR,
-    // ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
+    case ID_EMULATOR:
+        ui.enable(canOpenEmulator());
+        return true;
+    // INTEGRATION: ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
     // until then nobody handles them and they stay disabled.
     default:
         return CDocument::updateCommand(ui);
@@ -259,7 +264,7 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
 bool CConfigDocument::onCommand(int id)
 {
     const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_READSELECTED || id == ID_DUMPSELECTED
-        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE;
+        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_EMULATOR;
     // Nothing starts while another operation runs.
     if (own && CBusyState::isBusy())
         return true;
@@ -286,9 +291,32 @@ bool CConfigDocument::onCommand(int id)
     case ID_OFFLINE:
         link.goOffline();
         return true;
+    case ID_EMULATOR:
+        openEmulator();
+        return true;
     default:
         return CDocument::onCommand(id);
     }
+}
+
+bool CConfigDocument::canOpenEmulator() const
+{
+    return !CBusyState::isBusy() && serialPort() != -1 && hasLink() && m_doc->connectionState() > ConnectionState::Offline;
+}
+
+CEmulatorView* CConfigDocument::openEmulator()
+{
+    // One terminal per document: a second request brings the first one forward.
+    CMainFrame* main = CMainFrame::instance();
+    if (!main)
+        return nullptr;
+    if (CEmulatorFrame* frame = CEmulatorFrame::of(this)) {
+        main->docManager()->showFrame(frame);
+        return frame->view();
+    }
+    CDocTemplate* terminal = main->docManager()->docTemplate(2);
+    auto* frame = qobject_cast<CEmulatorFrame*>(main->docManager()->createFrame(terminal, this));
+    return frame ? frame->view() : nullptr;
 }
 
 CDirBase* CConfigDocument::selectedItem() const
