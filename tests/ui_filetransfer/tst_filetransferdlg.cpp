@@ -56,6 +56,7 @@ private slots:
     void startWaitsForBrowse_data();
     void startWaitsForBrowse();
     void cancelWhileWaiting();
+    void sendOfAnyFileStaysOpen();
     void downloadChoices_data();
     void downloadChoices();
     void accountsInGeneralOptions();
@@ -166,6 +167,38 @@ void TestFileTransferDlg::cancelWhileWaiting()
     QVERIFY(!QFileInfo::exists(target));
     // A fetch ends the dialog however it ended.
     QVERIFY(!dlg.isVisible());
+}
+
+void TestFileTransferDlg::sendOfAnyFileStaysOpen()
+{
+    const int ftpPort = freePort();
+    QVERIFY(ftpPort > 0);
+    SimProcess sim;
+    QVERIFY(sim.start({QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--trace")}));
+    CTransferRequest request;
+    request.kind = AnyFile;
+    request.fetch = false;
+    request.host = QStringLiteral("127.0.0.1");
+    request.port = ftpPort;
+    request.user = CAppSettings::defaultFtpUser();
+    request.password = CAppSettings::defaultFtpPassword();
+    request.dataFolder = m_dir.path() + QLatin1Char('/');
+    CFileTransferDlg dlg(request);
+    dlg.show();
+    const QString file = m_dir.filePath(QStringLiteral("site.tk4ddb"));
+    QVERIFY(TestSupport::writeFile(file, QByteArray(5000, 'd')));
+    m_ui.queueFileName(file);
+    child<QPushButton>(dlg, "browse")->click();
+    auto* start = child<QPushButton>(dlg, "start");
+    start->click();
+    QVERIFY2(dlg.lastResult().ok(), qPrintable(m_ui.texts().join(QLatin1Char('|'))));
+    QCOMPARE(child<QLabel>(dlg, "status")->text(), QStringLiteral("Finished Uploading / Ready"));
+    // Ready for the next file: open, the path cleared, Start waiting for Browse.
+    QVERIFY(dlg.isVisible());
+    QVERIFY(child<QLineEdit>(dlg, "path")->text().isEmpty());
+    QVERIFY(!start->isEnabled());
+    QVERIFY(child<QPushButton>(dlg, "browse")->isEnabled());
+    QVERIFY(child<QPushButton>(dlg, "exit")->isEnabled());
 }
 
 void TestFileTransferDlg::downloadChoices_data()
