@@ -1,4 +1,5 @@
 #include "ui/config/CConfigDocument.h"
+#include "ui/filetransfer/FileTransferCommands.h"
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBusyState.h"
@@ -254,7 +255,11 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_EMULATOR:
         ui.enable(canOpenEmulator());
         return true;
-    // INTEGRATION: ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
+    case ID_DOWNLOADFILE:
+    case ID_UPLOADFILE:
+        ui.enable(FileTransferCommands::canTransfer(*this));
+        return true;
+    // INTEGRATION: ID_RETRIEVE_TOTS arrives with its subsystem;
     // until then nobody handles them and they stay disabled.
     default:
         return CDocument::updateCommand(ui);
@@ -293,6 +298,14 @@ bool CConfigDocument::onCommand(int id)
         return true;
     case ID_EMULATOR:
         openEmulator();
+        return true;
+    case ID_DOWNLOADFILE:
+        if (!CBusyState::isBusy())
+            FileTransferCommands::downloadFile(*this);
+        return true;
+    case ID_UPLOADFILE:
+        if (!CBusyState::isBusy())
+            FileTransferCommands::uploadFile(*this);
         return true;
     default:
         return CDocument::onCommand(id);
