@@ -117,8 +117,8 @@ double plainDownload(int port, const QString& target, bool& ok)
 struct Figures {
     bool ok = false;
     double download = 1e30; // the engine's download step
-    double fetch = 1e30;    // the engine's whole fetch, request and controller's wait included
-    double plain = 1e30;    // libcurl's plain download
+    double fetch = 1e30; // the engine's whole fetch, request and controller's wait included
+    double plain = 1e30; // libcurl's plain download
 };
 
 Figures measure(int port, const QString& folder, CTimingInterface& ui)
