@@ -20,19 +20,40 @@ TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> port, bool mini)
     CCommLog::writeLine(separator);
 }
 
+int TarnProtocol::exchange(const HostCommand& command, QByteArray& answer)
+{
+    answer.clear();
+    if (sendCommand(command.bytes()).isEmpty())
+        return status();
+    return receiveEcho(command, answer);
+}
+
+int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer)
+{
+    return exchange(HostCommand::raw(command), answer);
+}
+
+int TarnProtocol::receiveEcho(const HostCommand& command, QByteArray& answer)
+{
+    answer.clear();
+    if (command.echoWords() <= 0)
+        return receiveAnswer(answer);
+    return receiveTaken([&](QByteArrayView a) { return command.answeredBy(a); }, answer);
+}
+
 int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer, int echoWords)
 {
     answer.clear();
     if (sendCommand(command).isEmpty())
         return status();
-    return receiveEcho(command, answer, echoWords);
-}
-
-int TarnProtocol::receiveEcho(QByteArrayView command, QByteArray& answer, int echoWords)
-{
-    answer.clear();
     if (echoWords <= 0)
         return receiveAnswer(answer);
+    return receiveTaken([&](QByteArrayView a) { return HostFraming::echoes(command, a, echoWords); }, answer);
+}
+
+int TarnProtocol::receiveTaken(const std::function<bool(QByteArrayView)>& takes, QByteArray& answer)
+{
+    answer.clear();
     AnswerWindow window(m_port.get());
     bool passedOver = false;
     for (int seen = 0;; ++seen) {
@@ -44,7 +65,7 @@ int TarnProtocol::receiveEcho(QByteArrayView command, QByteArray& answer, int ec
             }
             return result;
         }
-        if (HostFraming::echoes(command, answer, echoWords))
+        if (takes(answer))
             return ComStream::StatusOk;
         logLine("PASSED OVER: ", answer);
         passedOver = true;
