@@ -2,8 +2,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(HostCommand)
-
 namespace {
 
 HostCommand dv(const QString& table, const QString& column, const QStringList& rows = {})
