@@ -38,22 +38,6 @@ int TarnProtocol::receiveEcho(const HostCommand& command, QByteArray& answer)
     answer.clear();
     if (command.echoWords() <= 0)
         return receiveAnswer(answer);
-    return receiveTaken([&](QByteArrayView a) { return command.answeredBy(a); }, answer);
-}
-
-int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer, int echoWords)
-{
-    answer.clear();
-    if (sendCommand(command).isEmpty())
-        return status();
-    if (echoWords <= 0)
-        return receiveAnswer(answer);
-    return receiveTaken([&](QByteArrayView a) { return HostFraming::echoes(command, a, echoWords); }, answer);
-}
-
-int TarnProtocol::receiveTaken(const std::function<bool(QByteArrayView)>& takes, QByteArray& answer)
-{
-    answer.clear();
     AnswerWindow window(m_port.get());
     bool passedOver = false;
     for (int seen = 0;; ++seen) {
@@ -65,7 +49,7 @@ int TarnProtocol::receiveTaken(const std::function<bool(QByteArrayView)>& takes,
             }
             return result;
         }
-        if (takes(answer))
+        if (command.answeredBy(answer))
             return ComStream::StatusOk;
         logLine("PASSED OVER: ", answer);
         passedOver = true;

@@ -5,8 +5,6 @@
 
 #include <QByteArrayView>
 
-#include <functional>
-
 // The controller's host protocol: send a command, receive its answer, and tell a
 // rejection ("NO" and a code) from a missing or damaged answer by the status code.
 class TarnProtocol : public ComProtocol {
@@ -38,11 +36,6 @@ public:
     bool isMini() const { return m_mini; }
 
 protected:
-    friend class TestHostFraming; // its table still names the echo by a word count
-    int exchange(QByteArrayView command, QByteArray& answer, int echoWords);
-    // Receives until an answer the test takes, passing over the others.
-    int receiveTaken(const std::function<bool(QByteArrayView)>& takes, QByteArray& answer);
-
     TarnProtocol(std::unique_ptr<ComStream> port, bool mini);
 
     void setStatus(int status);
