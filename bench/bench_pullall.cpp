@@ -7,6 +7,7 @@
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/link/ComStream.h"
+#include "core/link/HostCommand.h"
 #include "core/link/HostFraming.h"
 #include "core/link/TarnProtocol.h"
 #include "core/model/CDirectory.h"
@@ -28,7 +29,7 @@ namespace {
 
 struct Exchange {
     int address;
-    QByteArray command;
+    HostCommand command;
 };
 
 // The exchanges a Pull All makes, in its order: a value and a level per parameter and row.
@@ -56,13 +57,12 @@ QList<Exchange> pullExchanges(const CBrivaneDoc& doc)
                     table = topic.section(QStringLiteral("%%"), 0, 0);
                     column = topic.section(QStringLiteral("%%"), 1);
                 }
-                const auto value = CTransfer::buildCommand(CTransfer::ModeRead, table, column, row, QString());
-                if (value.text.isEmpty())
+                const HostCommand value = CTransfer::buildCommand(CTransfer::ModeRead, table, column, row, QString());
+                if (value.isNull())
                     continue;
-                list << Exchange { address, value.text.toLatin1() }
+                list << Exchange { address, value }
                      << Exchange { address,
-                            CTransfer::buildCommand(CTransfer::ModeReadLevel, table, column, row, QString())
-                                .text.toLatin1() };
+                            CTransfer::buildCommand(CTransfer::ModeReadLevel, table, column, row, QString()) };
             }
         }
     }
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         for (const Exchange& e : exchanges) {
-            const QByteArray frame = HostFraming::terminalCommand(e.address, e.command);
+            const QByteArray frame = HostFraming::terminalCommand(e.address, e.command.bytes());
             socket.write(frame);
             baseBytes += frame.size();
             QByteArray answer;
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
         QByteArray answer;
         for (const Exchange& e : exchanges) {
             protocol.setAddress(e.address);
-            protocol.exchange(e.command, answer, int(e.command.count(' ')));
+            protocol.exchange(e.command, answer);
         }
         linkOnly = std::min(linkOnly, double(t.nsecsElapsed()) / 1e9);
     }

@@ -1,5 +1,6 @@
 #include "core/app/CCommLog.h"
 #include "core/link/CCommSetup.h"
+#include "core/link/HostCommand.h"
 #include "core/link/HostFrameReader.h"
 #include "core/link/HostFraming.h"
 #include "core/link/MiniProtocol.h"
@@ -236,46 +237,45 @@ void TestHostFraming::receive()
 void TestHostFraming::exchangeTakesOnlyItsOwnAnswer_data()
 {
     QTest::addColumn<bool>("mini");
-    QTest::addColumn<QByteArray>("command");
-    QTest::addColumn<int>("echoWords");
+    QTest::addColumn<HostCommand>("command");
     QTest::addColumn<QByteArray>("before"); // waiting on the link before the command goes
     QTest::addColumn<QByteArray>("after"); // arriving once it has gone
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
 
-    const QByteArray name = "DV system_config terminal_name ";
+    const HostCommand name = HostCommand::param("DV", "system_config", "terminal_name", {}, QString());
     const QByteArray late = "*01DV system_config unit_tag TK4-01\r\n";
     const QByteArray right = "*01DV system_config terminal_name West Gate\r\n";
     const QByteArray rightText = "DV system_config terminal_name West Gate";
-    QTest::newRow("waiting bytes dropped") << false << name << 3 << late << right << 0 << rightText;
-    QTest::newRow("late answer passed over") << false << name << 3 << QByteArray() << late + right << 0 << rightText;
+    QTest::newRow("waiting bytes dropped") << false << name << late << right << 0 << rightText;
+    QTest::newRow("late answer passed over") << false << name << QByteArray() << late + right << 0 << rightText;
     QTest::newRow("repeated answer passed over")
-        << false << name << 3 << QByteArray() << right + late + right << 0 << rightText;
-    QTest::newRow("only a late answer") << false << name << 3 << QByteArray() << late << 9 << QByteArray();
+        << false << name << QByteArray() << right + late + right << 0 << rightText;
+    QTest::newRow("only a late answer") << false << name << QByteArray() << late << 9 << QByteArray();
     QTest::newRow("another row of the column")
-        << false << QByteArray("DV recipe_config recipe_name 03 ") << 4 << QByteArray()
+        << false << HostCommand::param("DV", "recipe_config", "recipe_name", { "03" }, QString()) << QByteArray()
         << QByteArray("*01DV recipe_config recipe_name 02 Diesel\r\n") << 9 << QByteArray();
     QTest::newRow("a word's beginning is no echo")
-        << false << QByteArray("DV system_config unit ") << 3 << QByteArray() << late << 9 << QByteArray();
-    QTest::newRow("another code") << false << QByteArray("XR system_config terminal_name ") << 3 << QByteArray()
-                                  << right << 9 << QByteArray();
+        << false << HostCommand::param("DV", "system_config", "unit", {}, QString()) << QByteArray() << late << 9
+        << QByteArray();
+    QTest::newRow("another code") << false << HostCommand::param("XR", "system_config", "terminal_name", {}, QString())
+                                  << QByteArray() << right << 9 << QByteArray();
     QTest::newRow("a rejection has no words")
-        << false << name << 3 << QByteArray() << QByteArray("*01NO03\r\n") << 8 << QByteArray();
-    QTest::newRow("nothing at all") << false << name << 3 << QByteArray() << QByteArray() << 7 << QByteArray();
-    QTest::newRow("no echo asked") << false << QByteArray("HI") << 0 << QByteArray() << late << 0
+        << false << name << QByteArray() << QByteArray("*01NO03\r\n") << 8 << QByteArray();
+    QTest::newRow("nothing at all") << false << name << QByteArray() << QByteArray() << 7 << QByteArray();
+    QTest::newRow("no echo asked") << false << HostCommand::raw("HI") << QByteArray() << late << 0
                                    << QByteArray("DV system_config unit_tag TK4-01");
-    QTest::newRow("numbered") << false << QByteArray("PV SY 012 ") << 3 << QByteArray()
+    QTest::newRow("numbered") << false << HostCommand::numbered("PV", "SY", 12) << QByteArray()
                               << QByteArray("*01PV SY 011 5\r\n*01PV SY 012 7\r\n") << 0 << QByteArray("PV SY 012 7");
     QTest::newRow("mini late answer passed over")
-        << true << name << 3 << QByteArray()
-        << miniAnswer("01", "DV system_config unit_tag X") + miniAnswer("01", rightText) << 0 << rightText;
+        << true << name << QByteArray() << miniAnswer("01", "DV system_config unit_tag X") + miniAnswer("01", rightText)
+        << 0 << rightText;
 }
 
 void TestHostFraming::exchangeTakesOnlyItsOwnAnswer()
 {
     QFETCH(bool, mini);
-    QFETCH(QByteArray, command);
-    QFETCH(int, echoWords);
+    QFETCH(HostCommand, command);
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
     QFETCH(int, status);
@@ -289,7 +289,7 @@ void TestHostFraming::exchangeTakesOnlyItsOwnAnswer()
     else
         p = std::make_unique<TerminalProtocol>(std::move(stream));
     QByteArray got;
-    QCOMPARE(p->exchange(command, got, echoWords), status);
+    QCOMPARE(p->exchange(command, got), status);
     QCOMPARE(p->status(), status);
     QCOMPARE(got, answer);
 }

@@ -84,7 +84,7 @@ public:
         }
         setStatus(ComStream::StatusOk);
         const int keyWords
-            = CTransfer::buildCommand(1, QString::fromLatin1(words.value(0)), column, 0, QString()).tokens;
+            = CTransfer::buildCommand(1, QString::fromLatin1(words.value(0)), column, 0, QString()).echoWords() - 1;
         const QList<QByteArray> keyParts = words.mid(0, keyWords);
         // Arms are told apart by their address, as on the real link.
         const QString key = QString::number(address()) + QLatin1Char('@') + QString::fromLatin1(keyParts.join(' '));
@@ -130,8 +130,6 @@ private slots:
     void commands();
     void layoutRows_data();
     void layoutRows();
-    void answers_data();
-    void answers();
     void pushThenPullRoundTrip();
     void rejectionsAreLoggedAndThePassGoesOn();
     void nothingSentForReadOnlyOrMissingValues();
@@ -171,37 +169,37 @@ void TestTransfer::commands_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("tokens");
+    QTest::addColumn<int>("echoWords"); // 0: no command
     QTest::newRow("meter row 8") << 1 << "meter_config"
                                  << "k_factor" << 7 << ""
-                                 << "DV meter_config k_factor 02 " << 3;
+                                 << "DV meter_config k_factor 02 " << 4;
     QTest::newRow("meter row 8 counted from 1") << 1 << "meter_config"
                                                 << "k_factor" << 8 << ""
-                                                << "DV meter_config k_factor 03 " << 3;
+                                                << "DV meter_config k_factor 03 " << 4;
     QTest::newRow("recipe injector row 25") << 0 << "recipe_inj_config"
                                             << "inj_used" << 25 << "1"
-                                            << "DC recipe_inj_config inj_used 02 02 1" << 4;
+                                            << "DC recipe_inj_config inj_used 02 02 1" << 5;
     QTest::newRow("no offset") << 3 << "system_config"
                                << "flow_rate_units" << 0 << "4"
-                               << "XW system_config flow_rate_units 4" << 2;
+                               << "XW system_config flow_rate_units 4" << 3;
     QTest::newRow("one offset") << 2 << "recipe_config"
                                 << "recipe_name" << 9 << ""
-                                << "XR recipe_config recipe_name 10 " << 3;
+                                << "XR recipe_config recipe_name 10 " << 4;
     QTest::newRow("security column") << 1 << "system_config"
                                      << "sec_input_1" << 0 << ""
-                                     << "DV security_config sec_input_1 " << 2;
+                                     << "DV security_config sec_input_1 " << 3;
     QTest::newRow("security empty change") << 0 << "system_config"
                                            << "diag_sec_level" << 0 << ""
-                                           << "DC security_config diag_sec_level 0" << 2;
+                                           << "DC security_config diag_sec_level 0" << 3;
     QTest::newRow("prompt column") << 1 << "comm_config"
                                    << "prompt_msg_3" << 0 << ""
-                                   << "DV prompt_config prompt_msg_3 " << 2;
+                                   << "DV prompt_config prompt_msg_3 " << 3;
     QTest::newRow("unknown table") << 1 << "batch_data"
                                    << "batch_total" << 0 << ""
-                                   << "" << -1;
+                                   << "" << 0;
     QTest::newRow("unknown mode") << 9 << "arm_config"
                                   << "valve_type" << 0 << "1"
-                                  << "N/A arm_config valve_type 1" << 2;
+                                  << "N/A arm_config valve_type 1" << 3;
 }
 
 void TestTransfer::commands()
@@ -211,9 +209,9 @@ void TestTransfer::commands()
     QFETCH(QString, column);
     QFETCH(int, row);
     QFETCH(QString, value);
-    const CTransfer::Command c = CTransfer::buildCommand(mode, table, column, row, value);
-    QTEST(c.text, "text");
-    QTEST(c.tokens, "tokens");
+    const HostCommand c = CTransfer::buildCommand(mode, table, column, row, value);
+    QTEST(c.text(), "text");
+    QTEST(c.echoWords(), "echoWords");
 }
 
 void TestTransfer::layoutRows_data()
@@ -244,36 +242,6 @@ void TestTransfer::layoutRows()
     QTEST(ControllerLayout::armOfRow(table, row), "arm");
     QTEST(ControllerLayout::addressOfRow(table, row, { 11, 12, 13, 14, 15, 16 }, 9), "address");
     QTEST(ControllerLayout::rowWords(table, row), "words");
-}
-
-void TestTransfer::answers_data()
-{
-    QTest::addColumn<QByteArray>("answer");
-    QTest::addColumn<int>("tokens");
-    QTest::addColumn<bool>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<QString>("value");
-    QTest::newRow("text joins words") << QByteArray("DV system_config terminal_name North  Yard Depot") << 2 << true
-                                      << true << "North Yard Depot";
-    QTest::newRow("number takes the first")
-        << QByteArray("DV system_config dyn_disp_timeout 30 seconds") << 2 << false << true << "30";
-    QTest::newRow("offset table") << QByteArray("DV meter_config k_factor 03 1234.5") << 3 << false << true << "1234.5";
-    QTest::newRow("no number") << QByteArray("DV meter_config k_factor 03") << 3 << false << false << "";
-    QTest::newRow("empty text") << QByteArray("DV system_config site_phone ") << 2 << true << true << "";
-    QTest::newRow("garbage") << QByteArray("?") << 2 << false << false << "";
-    QTest::newRow("text too short") << QByteArray("DV system_config") << 2 << true << false << "";
-    QTest::newRow("local characters") << QByteArray("DV recipe_config recipe_name 02 Gas\xc3\xb6l  B7") << 3 << true
-                                      << true << QString::fromUtf8("Gas\xc3\xb6l B7");
-}
-
-void TestTransfer::answers()
-{
-    QFETCH(QByteArray, answer);
-    QFETCH(int, tokens);
-    QFETCH(bool, text);
-    QString value;
-    QTEST(CTransfer::parseAnswer(answer, tokens, text, value), "ok");
-    QTEST(value, "value");
 }
 
 void TestTransfer::pushThenPullRoundTrip()

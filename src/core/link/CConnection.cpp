@@ -320,8 +320,11 @@ bool CConnection::checkConnection(bool checkZeroArms, bool skipLinkCheck)
     if (checkZeroArms && !skipLinkCheck) {
         TarnProtocol* p = protocol();
         if (p && p->setAddress(s.comAddress)
-            && p->exchange("DV comm_config com_lnk_prog", answer, 3) == ComStream::StatusOk && answer.size() > 28
-            && answer.at(28) == '0') {
+            && p->exchange(HostCommand::param(
+                               QStringLiteral("DV"), QStringLiteral("comm_config"), QStringLiteral("com_lnk_prog")),
+                   answer)
+                == ComStream::StatusOk
+            && answer.size() > 28 && answer.at(28) == '0') {
             reportMessage(QStringLiteral(
                 "The \"Comm Link Programming\" parameter may not be set to an appropriate level for modifying "
                 "parameters over communications.\n\nVerify it is not set to \"Alarm Clear Only\" and retry."));

@@ -20,18 +20,23 @@ TarnProtocol::TarnProtocol(std::unique_ptr<ComStream> port, bool mini)
     CCommLog::writeLine(separator);
 }
 
-int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer, int echoWords)
+int TarnProtocol::exchange(const HostCommand& command, QByteArray& answer)
 {
     answer.clear();
-    if (sendCommand(command).isEmpty())
+    if (sendCommand(command.bytes()).isEmpty())
         return status();
-    return receiveEcho(command, answer, echoWords);
+    return receiveEcho(command, answer);
 }
 
-int TarnProtocol::receiveEcho(QByteArrayView command, QByteArray& answer, int echoWords)
+int TarnProtocol::exchange(QByteArrayView command, QByteArray& answer)
+{
+    return exchange(HostCommand::raw(command), answer);
+}
+
+int TarnProtocol::receiveEcho(const HostCommand& command, QByteArray& answer)
 {
     answer.clear();
-    if (echoWords <= 0)
+    if (command.echoWords() <= 0)
         return receiveAnswer(answer);
     AnswerWindow window(m_port.get());
     bool passedOver = false;
@@ -44,7 +49,7 @@ int TarnProtocol::receiveEcho(QByteArrayView command, QByteArray& answer, int ec
             }
             return result;
         }
-        if (HostFraming::echoes(command, answer, echoWords))
+        if (command.answeredBy(answer))
             return ComStream::StatusOk;
         logLine("PASSED OVER: ", answer);
         passedOver = true;

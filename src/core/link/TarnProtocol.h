@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/link/ComProtocol.h"
+#include "core/link/HostCommand.h"
 
 #include <QByteArrayView>
 
@@ -13,14 +14,16 @@ public:
     // Reads one answer; 0 with the answer text, else the status (8 for a rejection).
     virtual int receiveAnswer(QByteArray& answer) = 0;
 
-    // Sends and receives; the status of the exchange. With echoWords above 0 only an
-    // answer that repeats the command's first echoWords words is its answer: others
-    // (late or repeated answers to earlier commands) are passed over while the
-    // answer's time lasts, and when it runs out after one the exchange has failed
-    // with a protocol error. A rejection carries no words and is always taken.
-    int exchange(QByteArrayView command, QByteArray& answer, int echoWords = 0);
+    // Sends and receives; the status of the exchange. Only an answer that repeats the
+    // command's echoed words is its answer: others (late or repeated answers to
+    // earlier commands) are passed over while the answer's time lasts, and when it
+    // runs out after one the exchange has failed with a protocol error. A rejection
+    // carries no words and is always taken.
+    int exchange(const HostCommand& command, QByteArray& answer);
+    // A typed line: the first answer is taken, whatever it says.
+    int exchange(QByteArrayView command, QByteArray& answer);
     // The receiving half of exchange, for a command already sent.
-    int receiveEcho(QByteArrayView command, QByteArray& answer, int echoWords);
+    int receiveEcho(const HostCommand& command, QByteArray& answer);
 
     // A rejection shows the text (or "Command Rejected") and the rejection's text;
     // any other failure shows the port's error.

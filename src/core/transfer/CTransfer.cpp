@@ -56,10 +56,10 @@ void CTransfer::homeOf(const CDirectory& dir, const CParam& p, QString& table, Q
     }
 }
 
-int CTransfer::exchange(const QString& command, QByteArray& answer, int echoWords)
+int CTransfer::exchange(const HostCommand& command, QByteArray& answer)
 {
     ++m_exchanges;
-    const int status = m_protocol.exchange(command.toLocal8Bit(), answer, echoWords);
+    const int status = m_protocol.exchange(command, answer);
     noteSilence(status);
     return status;
 }

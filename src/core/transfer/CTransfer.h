@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/model/ParamCommand.h"
+#include "core/editing/ParamCommand.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,15 +31,10 @@ public:
         ModeWriteLevel = ParamCommand::WriteLevel
     };
 
-    using Command = ParamCommand::Command;
-    static Command buildCommand(int mode, const QString& table, const QString& column, int row, const QString& value)
+    static HostCommand buildCommand(
+        int mode, const QString& table, const QString& column, int row, const QString& value)
     {
         return ParamCommand::build(mode, table, column, row, value);
-    }
-    // The word of an answer (echoed code already there) that holds the value.
-    static bool parseAnswer(const QByteArray& answer, int tokens, bool wholeText, QString& value)
-    {
-        return ParamCommand::parseAnswer(answer, tokens, wholeText, value);
     }
 
     CTransfer(CBrivaneDoc& doc, TarnProtocol& protocol, CDownloadLog& log);
@@ -126,8 +121,8 @@ private:
     Step numberedParam(CDirectory& dir, CParam& p, int row, bool write);
     int addressFor(const CDirectory& dir) const;
     void homeOf(const CDirectory& dir, const CParam& p, QString& table, QString& column) const;
-    // One command and its answer, which must echo the command's first echoWords words.
-    int exchange(const QString& command, QByteArray& answer, int echoWords);
+    // One command and the answer that answers it.
+    int exchange(const HostCommand& command, QByteArray& answer);
     // Counts exchanges without an answer; true (after telling the user once) when
     // the controller has stopped answering.
     bool noteSilence(int status);

@@ -57,19 +57,16 @@ CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bo
     QString value = p.displayFormat(row);
     if (ControllerLayout::isNull(value))
         value.clear();
-    const QString command = QStringLiteral("%1 %2 %3 %4")
-                                .arg(write ? QStringLiteral("PC") : QStringLiteral("PV"), directory,
-                                    QString::asprintf("%03d", rec->code), value);
+    const HostCommand command
+        = HostCommand::numbered(write ? QStringLiteral("PC") : QStringLiteral("PV"), directory, rec->code, value);
     ++m_exchanges;
-    const QByteArray sent = command.toLocal8Bit();
-    if (m_protocol.sendCommand(sent).isEmpty()) {
+    if (m_protocol.sendCommand(command.bytes()).isEmpty()) {
         m_visitFailed = true;
         m_protocol.reportError(QStringLiteral("Error in transmission of %1").arg(p.description), MsgButtons::OkCancel);
         return Step::Stop;
     }
     QByteArray answer;
-    // The answer repeats the code, the directory code and the program code.
-    const int status = m_protocol.receiveEcho(sent, answer, 3);
+    const int status = m_protocol.receiveEcho(command, answer);
     noteSilence(status);
     if (status != ComStream::StatusOk)
         m_visitFailed = true;
@@ -90,15 +87,15 @@ CTransfer::Step CTransfer::numberedParam(CDirectory& dir, CParam& p, int row, bo
             break;
         }
     } else if (!write) {
-        // The value follows the directory and program codes, every word of it.
+        // Every word of the value.
         QString read;
-        if (parseAnswer(answer, 2, true, read))
+        if (command.valueIn(answer, true, read))
             p.setValue(read, row);
     }
     const QString text = !textDue() ? QString()
-        : write                     ? QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), command)
-                                    : QStringLiteral("Reading %1...\n    Command: %2\n    Response: PV %3")
-                      .arg(dir.displayName(row), command, QString::fromLocal8Bit(answer.mid(3)));
+        : write ? QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), command.text())
+                : QStringLiteral("Reading %1...\n    Command: %2\n    Response: PV %3")
+                      .arg(dir.displayName(row), command.text(), QString::fromLocal8Bit(answer.mid(3)));
     return stepProgress(text) ? Step::Next : Step::Stop;
 }
 

@@ -21,39 +21,39 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
 
     QString table, column;
     homeOf(dir, p, table, column);
-    const Command cmd = buildCommand(ModeRead, table, column, row, QString());
-    if (cmd.text.isEmpty()) {
+    const HostCommand cmd = buildCommand(ModeRead, table, column, row, QString());
+    if (cmd.isNull()) {
         m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
         m_visitFailed = true;
         return stepProgress(QString()) ? Step::Next : Step::Stop;
     }
     QByteArray answer;
-    const int status = exchange(cmd.text, answer, cmd.tokens + 1);
+    const int status = exchange(cmd, answer);
     if (status != ComStream::StatusOk) {
         m_log.add(QStringLiteral("Unable to read %1 %2 (%3)%4")
-                      .arg(dir.displayName(row), p.description, cmd.text, rejectionSuffix(status)));
+                      .arg(dir.displayName(row), p.description, cmd.text(), rejectionSuffix(status)));
         m_visitFailed = true;
         if (m_stoppedAnswering)
             return Step::Stop;
         return stepProgress(QString()) ? Step::Next : Step::Stop;
     }
     QString value;
-    if (parseAnswer(answer, cmd.tokens, p.kind == CParam::KindText, value)) {
+    if (cmd.valueIn(answer, p.kind == CParam::KindText, value)) {
         p.setValue(value, row);
     } else {
         // An answer without a value is not taken for an empty one: the model keeps its text.
         m_log.add(QStringLiteral("Unable to read %1 %2 (%3) : the answer \"%4\" holds no value")
-                      .arg(dir.displayName(row), p.description, cmd.text, QString::fromLocal8Bit(answer)));
+                      .arg(dir.displayName(row), p.description, cmd.text(), QString::fromLocal8Bit(answer)));
         m_visitFailed = true;
     }
     if (!stepProgress(textDue() ? QStringLiteral("Reading %1...\n    Command: %2\n    Response: DV %3")
-                                      .arg(dir.displayName(row), cmd.text, QString::fromLocal8Bit(answer.mid(3)))
+                                      .arg(dir.displayName(row), cmd.text(), QString::fromLocal8Bit(answer.mid(3)))
                                 : QString()))
         return Step::Stop;
 
-    const Command level = buildCommand(ModeReadLevel, table, column, row, QString());
+    const HostCommand level = buildCommand(ModeReadLevel, table, column, row, QString());
     // The file keeps one level per column: once read, every row and instance has it.
-    const QString levelKey = m_levelPerRow ? QString() : level.text.section(QLatin1Char(' '), 1, 2);
+    const QString levelKey = m_levelPerRow ? QString() : level.text().section(QLatin1Char(' '), 1, 2);
     if (!m_levelPerRow) {
         const auto known = m_columnLevels.constFind(levelKey);
         if (known != m_columnLevels.constEnd()) {
@@ -62,7 +62,7 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
         }
     }
     QByteArray levelAnswer;
-    const int levelStatus = exchange(level.text, levelAnswer, level.tokens + 1);
+    const int levelStatus = exchange(level, levelAnswer);
     if (levelStatus == ComStream::Rejected) {
         m_log.add(QStringLiteral("Could Not Get Security Level for %1 %2: %3")
                       .arg(dir.displayName(row), p.description, m_protocol.rejectionText()));
@@ -81,7 +81,7 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
         }
     } else {
         QString word;
-        if (parseAnswer(levelAnswer, level.tokens, false, word) && !word.isEmpty()) {
+        if (level.valueIn(levelAnswer, false, word) && !word.isEmpty()) {
             const int index = word.at(0).unicode() - u'1';
             if (index >= 0 && index <= 5) {
                 takeLevel(p, index);

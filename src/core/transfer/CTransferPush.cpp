@@ -18,12 +18,12 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
     homeOf(dir, p, table, column);
     const int levelNumber = p.securityLevelIndex + 1;
     if (row == 0 && levelNumber >= 1 && levelNumber <= 5) {
-        const Command level = buildCommand(ModeWriteLevel, table, column, row, QString::number(levelNumber));
+        const HostCommand level = buildCommand(ModeWriteLevel, table, column, row, QString::number(levelNumber));
         QByteArray answer;
-        const int status = exchange(level.text, answer, level.tokens + 1);
+        const int status = exchange(level, answer);
         if (status != ComStream::StatusOk) {
             m_log.add(QStringLiteral("Could Not Set Security Level for %1 %2 (%3)%4")
-                          .arg(dir.displayName(row), p.description, level.text, rejectionSuffix(status)));
+                          .arg(dir.displayName(row), p.description, level.text(), rejectionSuffix(status)));
             m_visitFailed = true;
             if (m_stoppedAnswering)
                 return Step::Stop;
@@ -34,21 +34,21 @@ CTransfer::Step CTransfer::writeParam(CDirectory& dir, CParam& p, int row)
     if (row < p.rowCount() && !ControllerLayout::isNull(value) && p.securityLevelIndex <= 4) {
         while (value.endsWith(QLatin1Char(' ')))
             value.chop(1);
-        const Command cmd = buildCommand(ModeChange, table, column, row, value);
-        if (cmd.text.isEmpty()) {
+        const HostCommand cmd = buildCommand(ModeChange, table, column, row, value);
+        if (cmd.isNull()) {
             m_log.add(QStringLiteral("Unable to format command for %1 %2").arg(table, p.description));
         } else {
             QByteArray answer;
-            const int status = exchange(cmd.text, answer, cmd.tokens + 1);
+            const int status = exchange(cmd, answer);
             if (status != ComStream::StatusOk) {
                 m_log.add(QStringLiteral("Unable to Program %1 %2 to %3 (%4)%5")
-                              .arg(dir.displayName(row), p.description, value, cmd.text, rejectionSuffix(status)));
+                              .arg(dir.displayName(row), p.description, value, cmd.text(), rejectionSuffix(status)));
                 m_visitFailed = true;
                 if (m_stoppedAnswering)
                     return Step::Stop;
             }
             if (textDue())
-                text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text);
+                text = QStringLiteral("Downloading %1...\n    %2").arg(dir.displayName(row), cmd.text());
         }
     }
     return stepProgress(text) ? Step::Next : Step::Stop;
