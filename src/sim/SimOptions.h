@@ -40,6 +40,10 @@ struct SimOptions {
     QStringList flags;    // "[ARM:]XX=0|1", checked as they are parsed
     QString flagSchedule; // a file of "MS [ARM:]XX 0|1" lines
 
+    // The totals.
+    QString totalsPath;          // a JSON file that fixes them
+    QStringList totalsRefusals;  // "[ADDRESS:]VT ...=CODE", checked as they are parsed
+
     // False with a message in error for options that make no sense.
     static bool parse(const QStringList& args, SimOptions& out, QString& error);
     static QString helpText();
