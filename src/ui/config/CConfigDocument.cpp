@@ -12,6 +12,7 @@
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
 #include "core/app/CDownloadLog.h"
+#include "ui/totals/CTotalsFrame.h"
 #include "ui/transfer/CErrorLogView.h"
 #include "ui/app/CChildFrame.h"
 #include "core/editing/CDirectoryTree.h"
@@ -248,8 +249,11 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_DUMPSELECTED:
         ui.enable(isConnected() && selectedItem() != nullptr);
         return true;
+    case ID_RETRIEVE_TOTS:
+        ui.enable(!CBusyState::isBusy() && serialPort() != -1 && hasLink() && state >= ConnectionState::ReadOnly);
+        return true;
     // INTEGRATION: ID_EMULATOR,
-    // ID_RETRIEVE_TOTS, ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
+    // ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
     // until then nobody handles them and they stay disabled.
     default:
         return CDocument::updateCommand(ui);
@@ -259,7 +263,7 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
 bool CConfigDocument::onCommand(int id)
 {
     const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_READSELECTED || id == ID_DUMPSELECTED
-        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE;
+        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_RETRIEVE_TOTS;
     // Nothing starts while another operation runs.
     if (own && CBusyState::isBusy())
         return true;
@@ -285,6 +289,10 @@ bool CConfigDocument::onCommand(int id)
         return true;
     case ID_OFFLINE:
         link.goOffline();
+        return true;
+    case ID_RETRIEVE_TOTS:
+        if (CTotalsFrame::of(this) || link.ensureOnline(false))
+            CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
         return true;
     default:
         return CDocument::onCommand(id);

@@ -1,0 +1,159 @@
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
+#include "core/app/CAppSettings.h"
+#include "ui/app/CBrivaneApp.h"
+#include "ui/app/CDocManager.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/totals/CTotalsFrame.h"
+#include "ui/totals/CTotalsView.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const char* const kFixture = R"({
+  "arms": [
+    {"products": [{"name": "ULP", "IV": 1200, "GV": 1190, "GST": 1180, "GSV": 1170, "Mass": 900},
+                  {"name": "Diesel", "IV": 30, "GV": 30, "GST": 30, "GSV": 30, "Mass": 30}]}],
+  "additives": [{"arm": 1, "volume": 15}],
+  "recipes": [{"number": 2, "arm": 1, "name": "Regular", "IV": 10, "GV": 9, "GST": 8, "GSV": 7, "Mass": 6}]
+})";
+
+QStringList rowsOf(const QTreeWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->topLevelItem(i)->text(c);
+        rows << cells.join('|');
+    }
+    return rows;
+}
+
+} // namespace
+
+// The totals window opened from the ribbon against the simulator, and its printout.
+class TestTotalsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void retrieveShowPrint();
+
+private:
+    QTemporaryDir m_dir;
+    CScriptedUserInterface m_ui;
+};
+
+void TestTotalsView::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("BRIVANE_DATA_DIR", BRIVANE_SHARE_DIR);
+    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
+    CAppSettings::store()->setValue("General/AutoConnect", 0);
+    QDir::setCurrent(m_dir.path());
+}
+
+void TestTotalsView::retrieveShowPrint()
+{
+    const QString fixture = m_dir.filePath("totals.json");
+    QVERIFY(TestSupport::writeFile(fixture, kFixture));
+    SimProcess sim;
+    QVERIFY(sim.start({ "--totals", fixture }));
+    CBrivaneApp app({});
+    QVERIFY(app.initInstance());
+    CMainFrame* frame = app.mainFrame();
+    frame->settings().hostPort = sim.port();
+    auto* doc = qobject_cast<CConfigDocument*>(frame->docManager()->newDocument());
+    QVERIFY(doc);
+
+    // Offline: nothing to read from.
+    frame->updateCommandUI();
+    QVERIFY(!frame->action(ID_RETRIEVE_TOTS)->isEnabled());
+    doc->setIpAddress(0x7F000001);
+    doc->connectQuietly();
+    QVERIFY(doc->isConnected());
+    frame->updateCommandUI();
+    QVERIFY(frame->action(ID_RETRIEVE_TOTS)->isEnabled());
+
+    QVERIFY(frame->executeCommand(ID_RETRIEVE_TOTS));
+    CTotalsFrame* totals = CTotalsFrame::of(doc);
+    QVERIFY(totals);
+    QCOMPARE(totals->windowTitle(), doc->title() + " - Nonresettable Totals");
+    CTotalsView* view = totals->view();
+    QTRY_COMPARE(view->statusText(), QStringLiteral("Values read successfully"));
+
+    const auto* products = view->findChild<QTreeWidget*>("productList");
+    QVERIFY(products);
+    QCOMPARE(products->headerItem()->text(5), QStringLiteral("Mass"));
+    QCOMPARE(rowsOf(products),
+        QStringList({ "Arm 1 - |||||", "ULP|0001200|0001190|0001180|0001170|0000900",
+            "Diesel|0000030|0000030|0000030|0000030|0000030", "--------|--------|--------|--------|--------|--------",
+            "Arm 1 Total:|1230|1220|1210|1200|930" }));
+    QVERIFY(products->topLevelItem(1)->textAlignment(1) & Qt::AlignRight);
+    QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("additiveList")), QStringList { "Additive 1|0000015" });
+    QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("recipeList")),
+        QStringList { "Regular|0000010|0000009|0000008|0000007|0000006" });
+
+    // The same command again activates the same window.
+    QVERIFY(frame->executeCommand(ID_RETRIEVE_TOTS));
+    QCOMPARE(CTotalsFrame::of(doc), totals);
+
+    // The printout: three pages, each with its heading, title and fixed fields.
+    const QString pdf = m_dir.filePath("totals.pdf");
+    {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QVERIFY(view->printTo(printer));
+    }
+    QProcess text;
+    text.start("pdftotext", { "-layout", pdf, "-" });
+    QVERIFY(text.waitForFinished(30000));
+    // Compatibility forms undo the font's ligatures ("fi").
+    const QStringList pages = QString::fromUtf8(text.readAllStandardOutput())
+                                  .normalized(QString::NormalizationForm_KC)
+                                  .split('\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 3);
+    auto lines = [](const QString& page) {
+        QStringList out;
+        for (const QString& line : page.split('\n')) {
+            if (!line.trimmed().isEmpty())
+                out << line.simplified();
+        }
+        return out;
+    };
+    const QStringList one = lines(pages.at(0));
+    QVERIFY2(one.value(0).startsWith(doc->title() + " Totalizer Report - Printed "), qPrintable(one.value(0)));
+    QCOMPARE(one.mid(1), QStringList({ "Totals by Product / Arm", "Product IV GV GST GSV Mass",
+                                         "--------- --------- --------- --------- --------- ---------", "Arm 1 -",
+                                         "ULP 0001200 0001190 0001180 0001170 0000900",
+                                         "Diesel 0000030 0000030 0000030 0000030 0000030",
+                                         "-------- -------- -------- -------- -------- --------",
+                                         "Arm 1 Total: 1230 1220 1210 1200 930" }));
+    const QStringList two = lines(pages.at(1));
+    QVERIFY(two.value(0).startsWith(doc->title() + " Totalizer Report Pg 2 - Printed "));
+    QCOMPARE(two.mid(1), QStringList({ "Additive Totals", "Additive Volume", "--------- ---------", "Additive 1 0000015" }));
+    const QStringList three = lines(pages.at(2));
+    QVERIFY(three.value(0).startsWith(doc->title() + " Totalizer Report Pg 3 - Printed "));
+    QCOMPARE(three.mid(1), QStringList({ "Totals by Recipe", "Recipe IV GV GST GSV Mass",
+                                          "--------- --------- --------- --------- --------- ---------",
+                                          "Regular 0000010 0000009 0000008 0000007 0000006" }));
+    app.exitInstance();
+}
+
+QTEST_MAIN(TestTotalsView)
+#include "tst_totalsview.moc"
