@@ -11,6 +11,8 @@
 #include "ui/totals/CTotalsView.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMdiArea>
@@ -107,6 +109,19 @@ void TestTotalsView::retrieveShowPrint()
     QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("additiveList")), QStringList { "Additive 1|0000015" });
     QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("recipeList")),
         QStringList { "Regular|0000010|0000009|0000008|0000007|0000006" });
+
+    // Copy: the three tables as tab-separated text.
+    QVERIFY(frame->executeCommand(ID_EDIT_COPY));
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+        QStringLiteral("Totals by Product / Arm\nProduct\tIV\tGV\tGST\tGSV\tMass\n"
+                       "Arm 1 - \t\t\t\t\t\n"
+                       "ULP\t0001200\t0001190\t0001180\t0001170\t0000900\n"
+                       "Diesel\t0000030\t0000030\t0000030\t0000030\t0000030\n"
+                       "--------\t--------\t--------\t--------\t--------\t--------\n"
+                       "Arm 1 Total:\t1230\t1220\t1210\t1200\t930\n"
+                       "\nAdditive Totals\nAdditive\tVolume\nAdditive 1\t0000015\n"
+                       "\nTotals by Recipe\nRecipe\tIV\tGV\tGST\tGSV\tMass\n"
+                       "Regular\t0000010\t0000009\t0000008\t0000007\t0000006\n"));
 
     // The same command again activates the same window.
     QVERIFY(frame->executeCommand(ID_RETRIEVE_TOTS));

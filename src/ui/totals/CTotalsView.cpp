@@ -3,6 +3,7 @@
 #include "ui/app/CBusyState.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CMainFrame.h"
+#include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/totals/TotalsPrint.h"
 
@@ -10,6 +11,8 @@
 #include "core/link/CConnection.h"
 #include "core/link/TarnProtocol.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -186,4 +189,58 @@ void CTotalsView::print()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     if (dialog.exec() == QDialog::Accepted)
         printTo(printer);
+}
+
+QString CTotalsView::tabSeparatedText() const
+{
+    const QStringList kinds = CTotalsReader::kindTitles();
+    const struct
+    {
+        QString title;
+        QStringList columns;
+        const QList<QStringList>& rows;
+    } tables[] = {
+        { QStringLiteral("Totals by Product / Arm"), QStringList { QStringLiteral("Product") } + kinds, m_tables.products },
+        { QStringLiteral("Additive Totals"), { QStringLiteral("Additive"), QStringLiteral("Volume") }, m_tables.additives },
+        { QStringLiteral("Totals by Recipe"), QStringList { QStringLiteral("Recipe") } + kinds, m_tables.recipes },
+    };
+    QString text;
+    for (const auto& t : tables) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += t.title + QLatin1Char('\n') + t.columns.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        for (const QStringList& row : t.rows) {
+            QStringList cells;
+            // A tab or line break inside a name would split its row.
+            for (int c = 0; c < t.columns.size(); ++c)
+                cells << QString(row.value(c)).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+void CTotalsView::copy()
+{
+    if (m_reading || CBusyState::isBusy())
+        return;
+    QApplication::clipboard()->setText(tabSeparatedText());
+}
+
+bool CTotalsView::updateCommand(CCmdUI& ui)
+{
+    if (ui.id == ID_EDIT_COPY) {
+        ui.enable(!m_reading && !CBusyState::isBusy());
+        return true;
+    }
+    return CView::updateCommand(ui);
+}
+
+bool CTotalsView::onCommand(int id)
+{
+    if (id == ID_EDIT_COPY) {
+        copy();
+        return true;
+    }
+    return CView::onCommand(id);
 }

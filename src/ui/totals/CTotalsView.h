@@ -25,6 +25,13 @@ public:
     void onUpdate(CView* sender, int hint) override;
     bool canPrint() const override;
     bool printTo(QPrinter& printer) override;
+    bool updateCommand(CCmdUI& ui) override;
+    bool onCommand(int id) override;
+
+    // The three tables, each with its title and column titles, as tab-separated
+    // lines that spreadsheets take.
+    QString tabSeparatedText() const;
+    void copy();
 
     // Reads every total (what the window does once after opening).
     void readAll();
