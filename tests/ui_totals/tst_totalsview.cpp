@@ -5,6 +5,7 @@
 #include "ui/app/CBrivaneApp.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
+#include "ui/app/CQtUserInterface.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/totals/CTotalsFrame.h"
@@ -17,7 +18,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPrinter>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -54,6 +58,7 @@ class TestTotalsView : public QObject
 private slots:
     void initTestCase();
     void retrieveShowPrint();
+    void busyWhileReading();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +172,63 @@ void TestTotalsView::retrieveShowPrint()
     QCOMPARE(three.mid(1), QStringList({ "Totals by Recipe", "Recipe IV GV GST GSV Mass",
                                           "--------- --------- --------- --------- --------- ---------",
                                           "Regular 0000010 0000009 0000008 0000007 0000006" }));
+    app.exitInstance();
+}
+
+void TestTotalsView::busyWhileReading()
+{
+    const QString fixture = m_dir.filePath("totals.json");
+    QVERIFY(TestSupport::writeFile(fixture, kFixture));
+    SimProcess sim;
+    // The additive's answer comes late, so that the read is still running meanwhile.
+    QVERIFY(sim.start({ "--totals", fixture, "--delay-command", "VT A01=400" }));
+    CBrivaneApp app({});
+    QVERIFY(app.initInstance());
+    CMainFrame* frame = app.mainFrame();
+    frame->settings().hostPort = sim.port();
+    auto* doc = qobject_cast<CConfigDocument*>(frame->docManager()->newDocument());
+    QVERIFY(doc);
+    doc->setIpAddress(0x7F000001);
+    doc->connectQuietly();
+    QVERIFY(doc->isConnected());
+    // The real progress window: it makes the frame busy and keeps events running.
+    CQtUserInterface qt(frame);
+    CUserInterface::install(&qt);
+    struct Restore
+    {
+        CUserInterface* ui;
+        ~Restore() { CUserInterface::install(ui); }
+    } restore { &m_ui };
+
+    // Checked from inside the read, while the link waits for the late answer.
+    QString seenWhileReading;
+    QTimer probe;
+    probe.setInterval(20);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        CTotalsFrame* totals = CTotalsFrame::of(doc);
+        if (!seenWhileReading.isEmpty() || !totals || totals->view()->statusText() != "Reading additive totalizers....")
+            return;
+        frame->updateCommandUI();
+        const bool closed = totals->close();
+        seenWhileReading = QStringLiteral("print %1, copy %2, retrieve %3, closed %4")
+                               .arg(totals->view()->canPrint())
+                               .arg(frame->action(ID_EDIT_COPY)->isEnabled())
+                               .arg(frame->action(ID_RETRIEVE_TOTS)->isEnabled())
+                               .arg(closed);
+    });
+    probe.start();
+    QVERIFY(frame->executeCommand(ID_RETRIEVE_TOTS));
+    CTotalsFrame* totals = CTotalsFrame::of(doc);
+    QVERIFY(totals);
+    QTRY_COMPARE(totals->view()->statusText(), QStringLiteral("Values read successfully"));
+    QCOMPARE(seenWhileReading, QStringLiteral("print 0, copy 0, retrieve 0, closed 0"));
+    QVERIFY(totals->view()->canPrint());
+    // Close posts the frame's close; the document stays open.
+    QPointer<CTotalsFrame> watched(totals);
+    QTest::mouseClick(totals->view()->findChild<QPushButton*>("totalsClose"), Qt::LeftButton);
+    QTRY_VERIFY(!watched);
+    QVERIFY(!CTotalsFrame::of(doc));
+    QVERIFY(frame->docManager()->documents().contains(doc));
     app.exitInstance();
 }
 
