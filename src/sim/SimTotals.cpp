@@ -50,24 +50,30 @@ SimTotals::SimTotals(const QSet<int>& addresses, SimCommandHandler* loadCycle)
     : m_addresses(addresses)
     , m_loadCycle(loadCycle)
 {
-    // Two products on every arm that answers, an additive on each of them and a
-    // recipe for each, with totals that differ from arm to arm.
-    static const char* const names[] = { "Regular", "Diesel" };
+    // Six products on every arm that answers (as many as an arm may have, so that a
+    // stored configuration finds totals for each of its own), an additive on each
+    // arm and a recipe for each, with totals that differ from arm to arm.
+    static const char* const names[] = { "Regular", "Diesel", "Premium", "Kerosene", "Biodiesel", "Ethanol" };
     for (int a = 1; a <= kArms; ++a) {
         Arm arm;
         if (addresses.contains(a)) {
-            for (int p = 0; p < 2; ++p) {
+            for (int p = 0; p < 6; ++p) {
                 const double iv = 100000.0 * a + 10000.0 * (p + 1);
                 arm.products.append({ names[p], { iv, iv - 40, iv - 120, iv - 90, std::floor(iv * 0.84) } });
             }
             m_additives.append({ a, 500.0 * a });
-            Recipe r;
-            r.arm = a;
-            r.name = "Recipe " + QByteArray::number(a);
-            r.totals = arm.products.first().totals;
-            m_recipes[a] = r;
         }
         m_arms.append(arm);
+    }
+    // Every recipe has totals, for a stored configuration's recipes; those on no arm
+    // are not offered by the recipe queries.
+    for (int r = 1; r <= kRecipes; ++r) {
+        Recipe recipe;
+        recipe.arm = r <= kArms && addresses.contains(r) ? r : 0;
+        recipe.name = "Recipe " + QByteArray::number(r);
+        const double iv = 100000.0 * r + 10000.0;
+        recipe.totals = { iv, iv - 40, iv - 120, iv - 90, std::floor(iv * 0.84) };
+        m_recipes[r] = recipe;
     }
 }
 
@@ -296,7 +302,7 @@ bool SimTotals::total(int address, const QByteArray& command, QByteArray& answer
             totals = &m_arms.at(arm).products.at(p - 1).totals;
     } else {
         const auto it = m_recipes.find(SimGrammar::wholeNumber(subject, 2));
-        if (it != m_recipes.end() && it->second.arm > 0)
+        if (it != m_recipes.end())
             totals = &it->second.totals;
     }
     answer = totals ? SimGrammar::answer(command, cell((*totals)[size_t(kind)])) : SimGrammar::rejection(kOutOfRange);

@@ -123,7 +123,7 @@ void TestSimTotals::badFiles()
     QVERIFY(!totals.loadJson(json, why));
     QCOMPARE(why, error);
     // Nothing of a refused file is taken.
-    QCOMPARE(totals.arms().first().products.size(), 2);
+    QCOMPARE(totals.arms().first().products.size(), 6);
 }
 
 void TestSimTotals::refusals_data()
