@@ -8,11 +8,13 @@
 #include "ui/app/CQtUserInterface.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
+#include "ui/totals/CTotalsChart.h"
 #include "ui/totals/CTotalsFrame.h"
 #include "ui/totals/CTotalsView.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
@@ -114,6 +116,15 @@ void TestTotalsView::retrieveShowPrint()
     QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("additiveList")), QStringList { "Additive 1|0000015" });
     QCOMPARE(rowsOf(view->findChild<QTreeWidget*>("recipeList")),
         QStringList { "Regular|0000010|0000009|0000008|0000007|0000006" });
+
+    // The chart: a group for the arm, a bar for each product, IV until another kind is chosen.
+    auto* chart = view->findChild<CTotalsChart*>("totalsChart");
+    QVERIFY(chart);
+    using Bars = QList<CTotalsChart::Bar>;
+    QCOMPARE(chart->groups(), (QList<CTotalsChart::Group> { { "Arm 1", Bars { { "ULP", 1200 }, { "Diesel", 30 } } } }));
+    view->findChild<QComboBox*>("chartKind")->setCurrentIndex(4);
+    QCOMPARE(chart->groups().value(0).bars.value(0).value, 900.0);
+    QVERIFY(!chart->grab().isNull());
 
     // Copy: the three tables as tab-separated text.
     QVERIFY(frame->executeCommand(ID_EDIT_COPY));

@@ -5,6 +5,7 @@
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
+#include "ui/totals/CTotalsChart.h"
 #include "ui/totals/TotalsPrint.h"
 
 #include "core/config/CBrivaneDoc.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -81,9 +83,16 @@ CTotalsView::CTotalsView(CConfigDocument* document, QWidget* parent)
     left->addWidget(m_products, 3);
     left->addWidget(new QLabel(QStringLiteral("Totals by Recipe")));
     left->addWidget(m_recipes, 2);
+    m_chart = new CTotalsChart;
+    m_chartKind = new QComboBox;
+    m_chartKind->setObjectName(QStringLiteral("chartKind"));
+    m_chartKind->addItems(kinds);
+    connect(m_chartKind, &QComboBox::currentIndexChanged, m_chart, &CTotalsChart::setKind);
     auto* right = new QVBoxLayout;
     right->addWidget(new QLabel(QStringLiteral("Additive Totals")));
-    right->addWidget(m_additives);
+    right->addWidget(m_additives, 1);
+    right->addWidget(m_chartKind);
+    right->addWidget(m_chart, 1);
     lists->addLayout(left, 3);
     lists->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
@@ -135,6 +144,7 @@ void CTotalsView::fill()
     fillList(m_products, m_tables.products);
     fillList(m_additives, m_tables.additives);
     fillList(m_recipes, m_tables.recipes);
+    m_chart->setTables(m_tables);
 }
 
 void CTotalsView::readAll()

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 class CConfigDocument;
+class CTotalsChart;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -49,6 +51,8 @@ private:
     QTreeWidget* m_additives;
     QTreeWidget* m_recipes;
     QLabel* m_status;
+    CTotalsChart* m_chart;
+    QComboBox* m_chartKind;
     QPushButton* m_print;
     QPushButton* m_close;
     CTotalsTables m_tables;
