@@ -23,7 +23,8 @@ inline double bestSeconds(int runs, const std::function<void()>& work)
 
 // Times work and its baseline alternately, keeping the best of each, so that a
 // burst of load on the machine hits both alike.
-inline std::pair<double, double> bestInterleaved(int runs, const std::function<void()>& work, const std::function<void()>& baseline)
+inline std::pair<double, double> bestInterleaved(
+    int runs, const std::function<void()>& work, const std::function<void()>& baseline)
 {
     double best = 1e30;
     double bestBase = 1e30;
@@ -31,13 +32,13 @@ inline std::pair<double, double> bestInterleaved(int runs, const std::function<v
         best = std::min(best, bestSeconds(1, work));
         bestBase = std::min(bestBase, bestSeconds(1, baseline));
     }
-    return {best, bestBase};
+    return { best, bestBase };
 }
 
 // One figure as a ratio against its baseline measured in the same run.
 inline void printRatio(const char* name, double seconds, double baselineSeconds, double target)
 {
     const double ratio = seconds / baselineSeconds;
-    std::printf("%-40s %8.4f s vs baseline %8.4f s  ratio %.2f (target <= %.2f) %s\n", name, seconds,
-                baselineSeconds, ratio, target, ratio <= target ? "OK" : "OVER");
+    std::printf("%-40s %8.4f s vs baseline %8.4f s  ratio %.2f (target <= %.2f) %s\n", name, seconds, baselineSeconds,
+        ratio, target, ratio <= target ? "OK" : "OVER");
 }

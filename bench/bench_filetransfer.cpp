@@ -1,11 +1,11 @@
 // Fetching a 20 MB transaction log from an FTP server on loopback (pyftpdlib with the
 // controller's side of the fetch played by the test fixture), in bytes per second,
 // against libcurl's own plain download of the same file in the same run.
-#include "BenchSupport.h"
-
 #include "core/app/CUserInterface.h"
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/CTransferClock.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,17 +15,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <curl/curl.h>
-
 #include <cstdio>
+#include <curl/curl.h>
 
 namespace {
 
 constexpr qint64 kBytes = 20 * 1024 * 1024;
 
 // Waits pass at once: the benchmark times the transfer, not the controller.
-class CNoWaitClock : public CTransferClock
-{
+class CNoWaitClock : public CTransferClock {
 public:
     qint64 nowMs() override { return m_now; }
     void pause(int ms, const std::function<void()>& pump) override
@@ -40,13 +38,14 @@ private:
 };
 
 // Notes when the download step starts and ends by the status texts it shows.
-class CTimingInterface : public CSilentUserInterface
-{
+class CTimingInterface : public CSilentUserInterface {
 public:
-    class Progress : public CProgress
-    {
+    class Progress : public CProgress {
     public:
-        explicit Progress(CTimingInterface& owner) : m_owner(owner) {}
+        explicit Progress(CTimingInterface& owner)
+            : m_owner(owner)
+        {
+        }
         void setText(const QString& text) override
         {
             if (text == QLatin1String("Downloading file..."))
@@ -54,7 +53,7 @@ public:
             else if (text == QLatin1String("Processing file..."))
                 m_owner.downloadEnd = m_owner.clock.nsecsElapsed();
         }
-        void setRange(int, int, int) override {}
+        void setRange(int, int, int) override { }
         void setPos(int pos) override { m_pos = pos; }
         int pos() const override { return m_pos; }
         bool pump() override { return true; }
@@ -119,10 +118,12 @@ int main(int argc, char** argv)
     QTemporaryDir local;
 
     QProcess server;
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-    server.start(python, {QStringLiteral(BRIVANE_SOURCE_DIR "/tests/filetransfer/ftp_fixture.py"), QStringLiteral("--root"), root.path(),
-                          QStringLiteral("--size"), QString::number(kBytes), QStringLiteral("--changes"), QStringLiteral("1"),
-                          QStringLiteral("--interval"), QStringLiteral("0.01")});
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    server.start(python,
+        { QStringLiteral(BRIVANE_SOURCE_DIR "/tests/filetransfer/ftp_fixture.py"), QStringLiteral("--root"),
+            root.path(), QStringLiteral("--size"), QString::number(kBytes), QStringLiteral("--changes"),
+            QStringLiteral("1"), QStringLiteral("--interval"), QStringLiteral("0.01") });
     QByteArray out;
     QDeadlineTimer deadline(20000);
     while (!out.contains('\n') && server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
@@ -174,9 +175,12 @@ int main(int argc, char** argv)
 
     const double mb = double(kBytes) / (1024.0 * 1024.0);
     const double ratio = plainBest / downloadBest;
-    std::printf("20 MB transaction log: download step %.3f s (%.0f MB/s), whole fetch %.3f s; libcurl alone %.3f s (%.0f MB/s)\n",
-                downloadBest, mb / downloadBest, fetchBest, plainBest, mb / plainBest);
-    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Fetch download bytes per second", ratio, ratio >= 0.9 ? "OK" : "UNDER");
-    std::printf("%-40s ratio %.2f (for comparison)\n", "  whole fetch, request and wait included", plainBest / fetchBest);
+    std::printf("20 MB transaction log: download step %.3f s (%.0f MB/s), whole fetch %.3f s; libcurl alone %.3f s "
+                "(%.0f MB/s)\n",
+        downloadBest, mb / downloadBest, fetchBest, plainBest, mb / plainBest);
+    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Fetch download bytes per second", ratio,
+        ratio >= 0.9 ? "OK" : "UNDER");
+    std::printf(
+        "%-40s ratio %.2f (for comparison)\n", "  whole fetch, request and wait included", plainBest / fetchBest);
     return 0;
 }

@@ -2,15 +2,15 @@
 // of a recipe, and the 24 injectors), against a baseline that fills a plain
 // QTreeWidget of the same columns with the same number of rows already formatted.
 // The security level column is on, so every cell the list can show is filled.
-#include "BenchSupport.h"
-
 #include "core/app/CAppSettings.h"
-#include "ui/app/CChildFrame.h"
-#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/session/CCoreSession.h"
+#include "ui/app/CChildFrame.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CParamListView.h"
+
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -38,9 +38,7 @@ double fillRatio(const char* name, CChildFrame& frame, CDirectoryView& tree, CPa
     plain.resize(list.size());
     plain.show();
 
-    auto fill = [&] {
-        list.fill(frame.currentSubdirectory());
-    };
+    auto fill = [&] { list.fill(frame.currentSubdirectory()); };
     auto baseline = [&] {
         plain.setUpdatesEnabled(false);
         plain.clear();
@@ -66,7 +64,8 @@ double fillRatio(const char* name, CChildFrame& frame, CDirectoryView& tree, CPa
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv(
+        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
     CAppSettings::setStoreFileForTesting(dir.filePath("settings.ini"));

@@ -2,19 +2,19 @@
 // per second, against a minimal client doing the same exchanges with the same
 // simulator in the same run; and the bytes one Pull All puts on the wire when each
 // column's level is read once, against reading it for every row.
-#include "BenchSupport.h"
-
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
+#include "core/app/CDownloadLog.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
-#include "core/link/HostFraming.h"
 #include "core/link/ComStream.h"
+#include "core/link/HostFraming.h"
 #include "core/link/TarnProtocol.h"
 #include "core/model/CDirectory.h"
-#include "core/app/CDownloadLog.h"
-#include "core/transfer/CTransfer.h"
 #include "core/model/CMetadata.h"
+#include "core/session/CCoreSession.h"
+#include "core/transfer/CTransfer.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,8 +26,7 @@
 
 namespace {
 
-struct Exchange
-{
+struct Exchange {
     int address;
     QByteArray command;
 };
@@ -41,7 +40,8 @@ QList<Exchange> pullExchanges(const CBrivaneDoc& doc)
         int arm = -1;
         if (dir->tableName() == QLatin1String("arm_config"))
             arm = dir->instance();
-        else if (dir->tableName() == QLatin1String("meter_config") || dir->tableName() == QLatin1String("product_config"))
+        else if (dir->tableName() == QLatin1String("meter_config")
+            || dir->tableName() == QLatin1String("product_config"))
             arm = dir->instance() / 6;
         const int address = arm >= 0 ? doc.settings().armAddress[size_t(arm)] : doc.settings().comAddress;
         for (const auto& sub : dir->subdirs()) {
@@ -59,8 +59,10 @@ QList<Exchange> pullExchanges(const CBrivaneDoc& doc)
                 const auto value = CTransfer::buildCommand(CTransfer::ModeRead, table, column, row, QString());
                 if (value.text.isEmpty())
                     continue;
-                list << Exchange{address, value.text.toLatin1()}
-                     << Exchange{address, CTransfer::buildCommand(CTransfer::ModeReadLevel, table, column, row, QString()).text.toLatin1()};
+                list << Exchange { address, value.text.toLatin1() }
+                     << Exchange { address,
+                            CTransfer::buildCommand(CTransfer::ModeReadLevel, table, column, row, QString())
+                                .text.toLatin1() };
             }
         }
     }
@@ -85,7 +87,8 @@ int main(int argc, char** argv)
     QFile::copy(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), store);
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
     QProcess sim;
-    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), store});
+    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), store });
     QString seen;
     QElapsedTimer wait;
     wait.start();
@@ -114,8 +117,7 @@ int main(int argc, char** argv)
     TarnProtocol& protocol = *doc.link().protocol();
     ComStream& wire = *protocol.port();
     // One pull in the given mode: its time, its exchanges and the bytes it moved.
-    struct Run
-    {
+    struct Run {
         double seconds = 1e30;
         int exchanges = 0;
         qint64 bytes = 0;
@@ -181,18 +183,20 @@ int main(int argc, char** argv)
     const double ourRate = perRow.exchanges / perRow.seconds;
     const double baseRate = exchanges.size() / base;
     const double ratio = ourRate / baseRate;
-    std::printf("Pull All, levels per row: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s (%.0f/s)\n",
-                perRow.exchanges, perRow.seconds, ourRate, qint64(exchanges.size()), base, baseRate);
-    std::printf("%-40s ratio %.2f (target >= 0.95) %s\n", "Pull All exchanges per second", ratio, ratio >= 0.95 ? "OK" : "UNDER");
+    std::printf("Pull All, levels per row: %d exchanges in %.2f s (%.0f/s); minimal client: %lld exchanges in %.2f s "
+                "(%.0f/s)\n",
+        perRow.exchanges, perRow.seconds, ourRate, qint64(exchanges.size()), base, baseRate);
+    std::printf("%-40s ratio %.2f (target >= 0.95) %s\n", "Pull All exchanges per second", ratio,
+        ratio >= 0.95 ? "OK" : "UNDER");
     std::printf("%-40s ratio %.2f (for comparison)\n", "  the link alone, same exchanges", base / linkOnly);
     const double bytesRatio = double(perColumn.bytes) / double(perRow.bytes);
     std::printf("bytes of one Pull All: %lld with a level per column (%d exchanges), %lld with a level per row "
                 "(minimal client %lld)\n",
-                perColumn.bytes, perColumn.exchanges, perRow.bytes, baseBytes);
+        perColumn.bytes, perColumn.exchanges, perRow.bytes, baseBytes);
     std::printf("%-40s ratio %.2f (target <= 0.55) %s\n", "Pull All bytes, level per column", bytesRatio,
-                bytesRatio <= 0.55 ? "OK" : "OVER");
-    for (int baud : {9600, 38400})
+        bytesRatio <= 0.55 ? "OK" : "OVER");
+    for (int baud : { 9600, 38400 })
         std::printf("  at %d baud (10 bits a byte): %.1f min a level per column, %.1f min a level per row\n", baud,
-                    perColumn.bytes * 10.0 / baud / 60.0, perRow.bytes * 10.0 / baud / 60.0);
+            perColumn.bytes * 10.0 / baud / 60.0, perRow.bytes * 10.0 / baud / 60.0);
     return 0;
 }

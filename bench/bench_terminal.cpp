@@ -2,8 +2,6 @@
 // loopback, in commands per second, against a minimal client doing the same
 // exchanges with the same simulator in the same run; and the output text taking
 // 100,000 lines as cheaply per line as 1,000.
-#include "BenchSupport.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -14,6 +12,8 @@
 #include "core/terminal/CTerminalEngine.h"
 #include "core/terminal/CTerminalHost.h"
 #include "core/terminal/CTerminalOutput.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,15 +30,16 @@ constexpr int kCommands = 10000;
 // The commands of the macro: a few kinds, as a service macro mixes them.
 QByteArray commandAt(int i)
 {
-    static const char* const kinds[] = {"HI", "DV system_config flow_rate_units", "DV comm_config com_lnk_prog", "ZZ 1"};
+    static const char* const kinds[]
+        = { "HI", "DV system_config flow_rate_units", "DV comm_config com_lnk_prog", "ZZ 1" };
     return kinds[i % 4];
 }
 
 // Lines appended to fresh output texts: one text of `lines` lines, `texts` times.
 void appendLines(int texts, int lines)
 {
-    static const QString line = CTerminalEngine::formatLine(0, true, 1, QStringLiteral("DV system_config flow_rate_units"),
-                                                            QStringLiteral("DV system_config flow_rate_units 1"));
+    static const QString line = CTerminalEngine::formatLine(0, true, 1,
+        QStringLiteral("DV system_config flow_rate_units"), QStringLiteral("DV system_config flow_rate_units 1"));
     for (int t = 0; t < texts; ++t) {
         CTerminalOutput output;
         for (int i = 0; i < lines; ++i)
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         return 1;
 
     QProcess sim;
-    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"), {QStringLiteral("--port"), QStringLiteral("0")});
+    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"), { QStringLiteral("--port"), QStringLiteral("0") });
     QString seen;
     QElapsedTimer wait;
     wait.start();
@@ -141,13 +142,15 @@ int main(int argc, char** argv)
     const double ourRate = kCommands / ours;
     const double baseRate = kCommands / base;
     const double ratio = ourRate / baseRate;
-    std::printf("Macro of %d device commands: %.2f s (%.0f/s); minimal client: %.2f s (%.0f/s)\n", kCommands, ours, ourRate,
-                base, baseRate);
-    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Terminal macro commands per second", ratio, ratio >= 0.9 ? "OK" : "UNDER");
+    std::printf("Macro of %d device commands: %.2f s (%.0f/s); minimal client: %.2f s (%.0f/s)\n", kCommands, ours,
+        ourRate, base, baseRate);
+    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Terminal macro commands per second", ratio,
+        ratio >= 0.9 ? "OK" : "UNDER");
     std::printf("%-40s ratio %.2f (for comparison)\n", "  the link alone, same exchanges", base / link);
 
     // The same 100,000 lines as one text and as a hundred texts of 1,000, taken in turns.
-    const auto [large, small] = bestInterleaved(20, [] { appendLines(1, 100000); }, [] { appendLines(100, 1000); });
+    const auto [large, small] = bestInterleaved(
+        20, [] { appendLines(1, 100000); }, [] { appendLines(100, 1000); });
     printRatio("Output text, per line at 100,000 vs 1,000", large, small, 2.0);
     return ratio >= 0.9 && large / small <= 2.0 ? 0 : 1;
 }

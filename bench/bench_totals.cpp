@@ -1,8 +1,6 @@
 // Reading every non-resettable total from brivane-sim on loopback, in exchanges per
 // second, against a minimal client doing the same exchanges with the same simulator
 // in the same run.
-#include "BenchSupport.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -11,6 +9,8 @@
 #include "core/link/TarnProtocol.h"
 #include "core/session/CCoreSession.h"
 #include "core/totals/CTotalsReader.h"
+
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,8 +22,7 @@
 
 namespace {
 
-struct Exchange
-{
+struct Exchange {
     int address;
     QByteArray command;
 };
@@ -59,16 +58,24 @@ int main(int argc, char** argv)
         json += a > 1 ? QStringLiteral(",{\"products\": [") : QStringLiteral("{\"products\": [");
         for (int p = 1; p <= 6; ++p)
             json += QStringLiteral("%1{\"name\": \"P%2\", \"IV\": %3, \"GV\": 2, \"GST\": 3, \"GSV\": 4, \"Mass\": 5}")
-                        .arg(p > 1 ? QStringLiteral(",") : QString()).arg(p).arg(1000 * a + p);
+                        .arg(p > 1 ? QStringLiteral(",") : QString())
+                        .arg(p)
+                        .arg(1000 * a + p);
         json += QStringLiteral("]}");
     }
     json += QStringLiteral("], \"additives\": [");
     for (int d = 1; d <= 24; ++d)
-        json += QStringLiteral("%1{\"arm\": %2, \"volume\": %3}").arg(d > 1 ? QStringLiteral(",") : QString()).arg((d - 1) % 6 + 1).arg(d);
+        json += QStringLiteral("%1{\"arm\": %2, \"volume\": %3}")
+                    .arg(d > 1 ? QStringLiteral(",") : QString())
+                    .arg((d - 1) % 6 + 1)
+                    .arg(d);
     json += QStringLiteral("], \"recipes\": [");
     for (int r = 1; r <= 50; ++r)
-        json += QStringLiteral("%1{\"number\": %2, \"arm\": %3, \"name\": \"R%2\", \"IV\": 7, \"GV\": 7, \"GST\": 7, \"GSV\": 7, \"Mass\": 7}")
-                    .arg(r > 1 ? QStringLiteral(",") : QString()).arg(r).arg((r - 1) % 6 + 1);
+        json += QStringLiteral("%1{\"number\": %2, \"arm\": %3, \"name\": \"R%2\", \"IV\": 7, \"GV\": 7, \"GST\": 7, "
+                               "\"GSV\": 7, \"Mass\": 7}")
+                    .arg(r > 1 ? QStringLiteral(",") : QString())
+                    .arg(r)
+                    .arg((r - 1) % 6 + 1);
     json += QStringLiteral("]}");
     const QString totals = dir.filePath(QStringLiteral("totals.json"));
     {
@@ -78,7 +85,8 @@ int main(int argc, char** argv)
     }
     QProcess sim;
     sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
-        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--trace"), QStringLiteral("--totals"), totals });
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--trace"), QStringLiteral("--totals"),
+            totals });
     QByteArray seen;
     QElapsedTimer wait;
     wait.start();
@@ -86,7 +94,10 @@ int main(int argc, char** argv)
         sim.waitForReadyRead(200);
         seen += sim.readAllStandardOutput();
     }
-    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(seen)).captured(1).toInt();
+    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                         .match(QString::fromLatin1(seen))
+                         .captured(1)
+                         .toInt();
     if (port <= 0) {
         std::printf("brivane-sim did not start\n");
         return 1;

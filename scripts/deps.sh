@@ -1,6 +1,6 @@
 # Sourced by the other scripts: installs the Debian packages the build needs,
 # only when one is missing.
-BRIVANE_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev libcurl4-openssl-dev libgl-dev sqlite3 poppler-utils python3 python3-pyftpdlib"
+BRIVANE_PACKAGES="cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libsqlite3-dev libcurl4-openssl-dev libgl-dev sqlite3 poppler-utils python3 python3-pyftpdlib clang-format"
 
 brivane_install_deps() {
     local missing=""

@@ -2,10 +2,9 @@
 // Runs the scripts in order into a new database written beside OUT and renamed
 // over it only when every script succeeded, so a broken script never leaves a
 // half-built default file behind.
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <fstream>
+#include <sqlite3.h>
 #include <sstream>
 #include <string>
 

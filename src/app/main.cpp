@@ -1,7 +1,7 @@
-#include "ui/app/CBrivaneApp.h"
-#include "core/app/CCommandLine.h"
-#include "ui/app/CQtUserInterface.h"
 #include "core/app/BrivaneVersion.h"
+#include "core/app/CCommandLine.h"
+#include "ui/app/CBrivaneApp.h"
+#include "ui/app/CQtUserInterface.h"
 
 #include <QApplication>
 

@@ -8,10 +8,9 @@
 
 // One brivane-cli command. Each command file registers its commands with a static
 // CliRegistrar, so that adding a command never touches main.cpp.
-struct CliCommand
-{
+struct CliCommand {
     QString name;
-    QString usage;   // e.g. "dump FILE.tk4 [--json]"
+    QString usage; // e.g. "dump FILE.tk4 [--json]"
     QString summary; // one line for --help
     // Returns the process exit code. Results go to out; error messages, the core's
     // messages included, go to standard error (cliErr()).
@@ -28,7 +27,6 @@ QString cliEscaped(const QString& text);
 
 QList<CliCommand>& cliCommands();
 
-struct CliRegistrar
-{
+struct CliRegistrar {
     explicit CliRegistrar(CliCommand command) { cliCommands().append(std::move(command)); }
 };

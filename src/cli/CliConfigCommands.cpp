@@ -1,16 +1,15 @@
 // Commands that work on configuration files: new, dump, get, set, print, diff, meta.
 #include "cli/CliCommand.h"
-
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/db/CDbSQLite.h"
 #include "core/config/CFileLock.h"
+#include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
-#include "core/model/CMetadata.h"
 #include "core/editing/ParamEditing.h"
-#include "core/transfer/CModelPrinter.h"
+#include "core/model/CMetadata.h"
 #include "core/model/ControllerLayout.h"
+#include "core/session/CCoreSession.h"
+#include "core/transfer/CModelPrinter.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -24,8 +23,7 @@ namespace {
 const QString kSep = QStringLiteral("%%");
 
 // Starts the core and opens a configuration; a migrated file is opened in its place.
-struct Session
-{
+struct Session {
     CCoreSession core;
     bool ok = false;
     Session()
@@ -53,11 +51,15 @@ QString kindName(const CParam& p)
     if (p.hasChoices())
         return QStringLiteral("choice");
     switch (p.kind) {
-    case CParam::KindInteger: return QStringLiteral("integer");
+    case CParam::KindInteger:
+        return QStringLiteral("integer");
     case CParam::KindReal:
-    case CParam::KindReal4: return QStringLiteral("real");
-    case CParam::KindIPv4: return QStringLiteral("ipv4");
-    default: return QStringLiteral("text");
+    case CParam::KindReal4:
+        return QStringLiteral("real");
+    case CParam::KindIPv4:
+        return QStringLiteral("ipv4");
+    default:
+        return QStringLiteral("text");
     }
 }
 
@@ -76,8 +78,7 @@ QList<int> meaningfulRows(const CDirectory& dir, const CParam& p)
     return rows;
 }
 
-template<typename F>
-void forEachParam(const CBrivaneDoc& doc, F f)
+template <typename F> void forEachParam(const CBrivaneDoc& doc, F f)
 {
     for (const auto& dir : doc.directories()) {
         for (const auto& sub : dir->subdirs()) {
@@ -183,22 +184,26 @@ int cmdDump(const QStringList& args, QTextStream& out)
     }
     for (const auto& dv : std::as_const(dirs)) {
         const QJsonObject d = dv.toObject();
-        out << "Directory " << d[QStringLiteral("number")].toInt() << " " << cliPrintable(d[QStringLiteral("table")].toString()) << " \""
-            << cliPrintable(d[QStringLiteral("name")].toString()) << "\" instance " << d[QStringLiteral("instance")].toInt() << " rows "
-            << d[QStringLiteral("rows")].toInt() << "\n";
+        out << "Directory " << d[QStringLiteral("number")].toInt() << " "
+            << cliPrintable(d[QStringLiteral("table")].toString()) << " \""
+            << cliPrintable(d[QStringLiteral("name")].toString()) << "\" instance "
+            << d[QStringLiteral("instance")].toInt() << " rows " << d[QStringLiteral("rows")].toInt() << "\n";
         for (const auto& sv : d[QStringLiteral("subdirectories")].toArray()) {
             const QJsonObject so = sv.toObject();
-            out << "  [" << so[QStringLiteral("index")].toInt() << "] " << cliPrintable(so[QStringLiteral("name")].toString()) << "\n";
+            out << "  [" << so[QStringLiteral("index")].toInt() << "] "
+                << cliPrintable(so[QStringLiteral("name")].toString()) << "\n";
             for (const auto& pv : so[QStringLiteral("parameters")].toArray()) {
                 const QJsonObject po = pv.toObject();
                 QStringList values;
                 for (const auto& v : po[QStringLiteral("values")].toArray())
                     values << v.toString();
-                out << "    " << po[QStringLiteral("id")].toInt() << " " << cliPrintable(po[QStringLiteral("table")].toString()) << "."
+                out << "    " << po[QStringLiteral("id")].toInt() << " "
+                    << cliPrintable(po[QStringLiteral("table")].toString()) << "."
                     << cliPrintable(po[QStringLiteral("column")].toString()) << " \""
-                    << cliPrintable(po[QStringLiteral("description")].toString()) << "\" " << po[QStringLiteral("kind")].toString()
-                    << " level " << po[QStringLiteral("security_level")].toInt() << " = " << cliPrintable(values.join(QStringLiteral(" | ")))
-                    << "\n";
+                    << cliPrintable(po[QStringLiteral("description")].toString()) << "\" "
+                    << po[QStringLiteral("kind")].toString() << " level "
+                    << po[QStringLiteral("security_level")].toInt() << " = "
+                    << cliPrintable(values.join(QStringLiteral(" | "))) << "\n";
             }
         }
     }
@@ -381,19 +386,30 @@ int cmdDiff(const QStringList& args, QTextStream& out)
     if (!b)
         return 2;
 
-    struct Entry { const CDirectory* dir; const CSubdirectory* sub; const CParam* p; };
+    struct Entry {
+        const CDirectory* dir;
+        const CSubdirectory* sub;
+        const CParam* p;
+    };
     QHash<QString, Entry> right;
     auto key = [](const CDirectory& d, const CSubdirectory& s, const CParam& p) {
-        return QStringLiteral("%1/%2/%3/%4/%5").arg(d.tableName()).arg(d.instance()).arg(s.index()).arg(p.tableName, p.columnName);
+        return QStringLiteral("%1/%2/%3/%4/%5")
+            .arg(d.tableName())
+            .arg(d.instance())
+            .arg(s.index())
+            .arg(p.tableName, p.columnName);
     };
-    forEachParam(*b, [&](const CDirectory& d, const CSubdirectory& s, const CParam& p) { right.insert(key(d, s, p), Entry{&d, &s, &p}); });
+    forEachParam(*b, [&](const CDirectory& d, const CSubdirectory& s, const CParam& p) {
+        right.insert(key(d, s, p), Entry { &d, &s, &p });
+    });
 
     int differences = 0;
     QSet<int> levelsReported;
     forEachParam(*a, [&](const CDirectory& d, const CSubdirectory& s, const CParam& p) {
         const QString k = key(d, s, p);
         const auto it = right.constFind(k);
-        const QString where = QStringLiteral("%1 / %2 / %3 (%4.%5)").arg(d.displayName(-1), s.name(), p.description, p.tableName, p.columnName);
+        const QString where = QStringLiteral("%1 / %2 / %3 (%4.%5)")
+                                  .arg(d.displayName(-1), s.name(), p.description, p.tableName, p.columnName);
         if (it == right.constEnd()) {
             out << where << ": only in " << args.at(0) << "\n";
             ++differences;
@@ -415,7 +431,8 @@ int cmdDiff(const QStringList& args, QTextStream& out)
         right.remove(k);
     });
     for (const Entry& e : std::as_const(right)) {
-        out << QStringLiteral("%1 / %2 / %3 (%4.%5)").arg(e.dir->displayName(-1), e.sub->name(), e.p->description, e.p->tableName, e.p->columnName)
+        out << QStringLiteral("%1 / %2 / %3 (%4.%5)")
+                   .arg(e.dir->displayName(-1), e.sub->name(), e.p->description, e.p->tableName, e.p->columnName)
             << ": only in " << args.at(1) << "\n";
         ++differences;
     }
@@ -445,10 +462,13 @@ int cmdMeta(const QStringList& args, QTextStream& out)
 
     QJsonObject counts;
     counts[QStringLiteral("tables")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_tables"));
-    counts[QStringLiteral("parameter_tables")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_tables WHERE table_type='parameters'"));
-    counts[QStringLiteral("editable_parameters")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM var_columns WHERE editor_mask != 0"));
+    counts[QStringLiteral("parameter_tables")]
+        = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_tables WHERE table_type='parameters'"));
+    counts[QStringLiteral("editable_parameters")]
+        = countOf(db, QStringLiteral("SELECT COUNT(*) FROM var_columns WHERE editor_mask != 0"));
     counts[QStringLiteral("loaded_parameters")] = meta.editableParameterCount();
-    counts[QStringLiteral("enumeration_groups")] = countOf(db, QStringLiteral("SELECT COUNT(DISTINCT enum_group) FROM var_enumerations"));
+    counts[QStringLiteral("enumeration_groups")]
+        = countOf(db, QStringLiteral("SELECT COUNT(DISTINCT enum_group) FROM var_enumerations"));
     counts[QStringLiteral("screens")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM var_screens"));
     counts[QStringLiteral("literals")] = countOf(db, QStringLiteral("SELECT COUNT(*) FROM core_literals"));
     counts[QStringLiteral("help_topics")] = int(meta.helpTopics().size());
@@ -489,7 +509,8 @@ int cmdMeta(const QStringList& args, QTextStream& out)
     }
     for (const auto& tv : std::as_const(tableArray)) {
         const QJsonObject t = tv.toObject();
-        out << QString::number(t[QStringLiteral("number")].toInt()).rightJustified(4) << "  " << t[QStringLiteral("name")].toString();
+        out << QString::number(t[QStringLiteral("number")].toInt()).rightJustified(4) << "  "
+            << t[QStringLiteral("name")].toString();
         if (t.contains(QStringLiteral("row_literal")))
             out << "  \"" << t[QStringLiteral("row_literal")].toString() << "\"";
         const QJsonArray offsets = t[QStringLiteral("offset_columns")].toArray();
@@ -512,12 +533,19 @@ int cmdMeta(const QStringList& args, QTextStream& out)
     return 0;
 }
 
-CliRegistrar r1({QStringLiteral("new"), QStringLiteral("new OUT.tk4 [--force]"), QStringLiteral("create a configuration from the default one"), cmdNew});
-CliRegistrar r2({QStringLiteral("dump"), QStringLiteral("dump FILE.tk4 [--json]"), QStringLiteral("list directories, parameters and values"), cmdDump});
-CliRegistrar r3({QStringLiteral("get"), QStringLiteral("get FILE.tk4 TABLE COLUMN [ROW]"), QStringLiteral("print a parameter's value (rows count from 1)"), cmdGet});
-CliRegistrar r4({QStringLiteral("set"), QStringLiteral("set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]"), QStringLiteral("change a value (and security level) and save"), cmdSet});
-CliRegistrar r5({QStringLiteral("print"), QStringLiteral("print FILE.tk4"), QStringLiteral("the printed parameter list of a configuration"), cmdPrint});
-CliRegistrar r6({QStringLiteral("diff"), QStringLiteral("diff A.tk4 B.tk4"), QStringLiteral("list values and levels that differ (exit 1 if any)"), cmdDiff});
-CliRegistrar r7({QStringLiteral("meta"), QStringLiteral("meta [--json]"), QStringLiteral("the metadata of the default configuration"), cmdMeta});
+CliRegistrar r1({ QStringLiteral("new"), QStringLiteral("new OUT.tk4 [--force]"),
+    QStringLiteral("create a configuration from the default one"), cmdNew });
+CliRegistrar r2({ QStringLiteral("dump"), QStringLiteral("dump FILE.tk4 [--json]"),
+    QStringLiteral("list directories, parameters and values"), cmdDump });
+CliRegistrar r3({ QStringLiteral("get"), QStringLiteral("get FILE.tk4 TABLE COLUMN [ROW]"),
+    QStringLiteral("print a parameter's value (rows count from 1)"), cmdGet });
+CliRegistrar r4({ QStringLiteral("set"), QStringLiteral("set FILE.tk4 TABLE COLUMN ROW VALUE [--level N]"),
+    QStringLiteral("change a value (and security level) and save"), cmdSet });
+CliRegistrar r5({ QStringLiteral("print"), QStringLiteral("print FILE.tk4"),
+    QStringLiteral("the printed parameter list of a configuration"), cmdPrint });
+CliRegistrar r6({ QStringLiteral("diff"), QStringLiteral("diff A.tk4 B.tk4"),
+    QStringLiteral("list values and levels that differ (exit 1 if any)"), cmdDiff });
+CliRegistrar r7({ QStringLiteral("meta"), QStringLiteral("meta [--json]"),
+    QStringLiteral("the metadata of the default configuration"), cmdMeta });
 
 } // namespace

@@ -1,6 +1,5 @@
 // fetch, upload and firmware: files between this machine and a controller's FTP server.
 #include "cli/CliCommand.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CDownloadLog.h"
@@ -25,8 +24,7 @@ namespace {
 
 // Status texts as lines and the bar as a percentage on standard error: redrawn in
 // place on a terminal, a line a tenth in a log.
-class CTransferProgress : public CProgress
-{
+class CTransferProgress : public CProgress {
 public:
     ~CTransferProgress() override { endBar(); }
     void setText(const QString& text) override
@@ -77,10 +75,12 @@ private:
 };
 
 // Messages on standard error; the one question (update now?) is answered by --update.
-class CTransferInterface : public CSilentUserInterface
-{
+class CTransferInterface : public CSilentUserInterface {
 public:
-    explicit CTransferInterface(bool yes) : m_yes(yes) {}
+    explicit CTransferInterface(bool yes)
+        : m_yes(yes)
+    {
+    }
     int message(const QString& text, const QString&, MsgButtons buttons, MsgIcon) override
     {
         QTextStream& err = cliErr();
@@ -96,8 +96,7 @@ private:
     bool m_yes;
 };
 
-struct Options
-{
+struct Options {
     QString ip;
     int hostPort = 0;
     int ftpPort = 0;
@@ -186,12 +185,17 @@ int kindOf(const QString& name)
 {
     using namespace TransferKinds;
     static const QList<QPair<QString, int>> kinds = {
-        {QStringLiteral("trans-log"), TransactionLog},   {QStringLiteral("event-log"), EventLog},
-        {QStringLiteral("audit-log"), AuditLog},         {QStringLiteral("equation"), Equation},
-        {QStringLiteral("translation"), Translation},    {QStringLiteral("driver-db"), DriverDb},
-        {QStringLiteral("report-batch-1"), ReportBatch1}, {QStringLiteral("report-trans-1"), ReportTrans1},
-        {QStringLiteral("report-batch-2"), ReportBatch2}, {QStringLiteral("report-trans-2"), ReportTrans2},
-        {QStringLiteral("report-prove"), ReportProve},
+        { QStringLiteral("trans-log"), TransactionLog },
+        { QStringLiteral("event-log"), EventLog },
+        { QStringLiteral("audit-log"), AuditLog },
+        { QStringLiteral("equation"), Equation },
+        { QStringLiteral("translation"), Translation },
+        { QStringLiteral("driver-db"), DriverDb },
+        { QStringLiteral("report-batch-1"), ReportBatch1 },
+        { QStringLiteral("report-trans-1"), ReportTrans1 },
+        { QStringLiteral("report-batch-2"), ReportBatch2 },
+        { QStringLiteral("report-trans-2"), ReportTrans2 },
+        { QStringLiteral("report-prove"), ReportProve },
     };
     for (const auto& k : kinds)
         if (k.first == name)
@@ -200,8 +204,7 @@ int kindOf(const QString& name)
 }
 
 // Settings, data folder and the installed interface for one command; undone on leaving.
-class CTransferScope
-{
+class CTransferScope {
 public:
     CTransferScope(const Options& o, bool yes)
         : m_ui(yes)
@@ -329,7 +332,8 @@ int runSend(const QStringList& args, bool firmware)
     CTransferRequest request = CTransferRequest::fromSettings(kind, false, o.ip);
     // The host link is opened only when the controller must be asked something.
     std::unique_ptr<TarnProtocol> link;
-    const bool needsLink = firmware ? o.update : TransferKinds::sendTypeOf(path) == TransferKinds::SendType::Translation;
+    const bool needsLink
+        = firmware ? o.update : TransferKinds::sendTypeOf(path) == TransferKinds::SendType::Translation;
     if (needsLink) {
         link = hostLink(o);
         request.protocol = link.get();
@@ -340,14 +344,15 @@ int runSend(const QStringList& args, bool firmware)
     return finish(transfer.run(path));
 }
 
-CliRegistrar fetchCmd({QStringLiteral("fetch"), QStringLiteral("fetch [link options] [--ftp-port P] KIND -o OUT"),
-                       QStringLiteral("have the controller produce a file (a log, its equations, ...) and download it"),
-                       [](const QStringList& a, QTextStream& out) { return runFetch(a, out); }});
-CliRegistrar uploadCmd({QStringLiteral("upload"), QStringLiteral("upload [link options] [--ftp-port P] FILE"),
-                        QStringLiteral("send a file to the controller, its type told by its extension"),
-                        [](const QStringList& a, QTextStream&) { return runSend(a, false); }});
-CliRegistrar firmwareCmd({QStringLiteral("firmware"), QStringLiteral("firmware [link options] [--ftp-port P] IMAGE [--update]"),
-                          QStringLiteral("send a firmware image; --update then starts the update"),
-                          [](const QStringList& a, QTextStream&) { return runSend(a, true); }});
+CliRegistrar fetchCmd({ QStringLiteral("fetch"), QStringLiteral("fetch [link options] [--ftp-port P] KIND -o OUT"),
+    QStringLiteral("have the controller produce a file (a log, its equations, ...) and download it"),
+    [](const QStringList& a, QTextStream& out) { return runFetch(a, out); } });
+CliRegistrar uploadCmd({ QStringLiteral("upload"), QStringLiteral("upload [link options] [--ftp-port P] FILE"),
+    QStringLiteral("send a file to the controller, its type told by its extension"),
+    [](const QStringList& a, QTextStream&) { return runSend(a, false); } });
+CliRegistrar firmwareCmd(
+    { QStringLiteral("firmware"), QStringLiteral("firmware [link options] [--ftp-port P] IMAGE [--update]"),
+        QStringLiteral("send a firmware image; --update then starts the update"),
+        [](const QStringList& a, QTextStream&) { return runSend(a, true); } });
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "cli/CliCommand.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/link/CSerialPortTable.h"
 #include "core/link/HostFraming.h"

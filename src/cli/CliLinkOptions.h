@@ -8,8 +8,7 @@ class CBrivaneDoc;
 
 // The link options of the commands that work on a configuration and its
 // controller: --ip, --com, --port, --protocol, --address (and --partial for pull).
-struct LinkOptions
-{
+struct LinkOptions {
     QString ip;
     int com = -1;
     int port = 0;

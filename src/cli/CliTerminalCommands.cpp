@@ -1,7 +1,6 @@
 // play and term: the terminal without windows, a macro or lines from standard input.
 #include "cli/CliCommand.h"
 #include "cli/CliLinkOptions.h"
-
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -20,7 +19,7 @@
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-std::atomic<int> g_waits {0}; // progress windows alive (lock-free, so safe in the handler)
+std::atomic<int> g_waits { 0 }; // progress windows alive (lock-free, so safe in the handler)
 
 // Ctrl-C is the Cancel of a macro, a delay or a wait; with none of them running
 // it ends the program as ever.
@@ -31,8 +30,7 @@ void onInterrupt(int)
     g_interrupted = 1;
 }
 
-class CCliProgress : public CProgress
-{
+class CCliProgress : public CProgress {
 public:
     CCliProgress() { ++g_waits; }
     ~CCliProgress() override
@@ -40,8 +38,8 @@ public:
         --g_waits;
         g_interrupted = 0;
     }
-    void setText(const QString&) override {}
-    void setRange(int, int, int) override {}
+    void setText(const QString&) override { }
+    void setRange(int, int, int) override { }
     void setPos(int pos) override { m_pos = pos; }
     int pos() const override { return m_pos; }
     bool pump() override { return !cancelled(); }
@@ -53,8 +51,7 @@ private:
 
 // Standard output carries the terminal's lines alone: messages go to standard
 // error and every question is answered OK (which is no Yes).
-class CCliTerminalInterface : public CSilentUserInterface
-{
+class CCliTerminalInterface : public CSilentUserInterface {
 public:
     int message(const QString& text, const QString&, MsgButtons, MsgIcon) override
     {
@@ -65,8 +62,7 @@ public:
     std::unique_ptr<CProgress> beginProgress(const QString&) override { return std::make_unique<CCliProgress>(); }
 };
 
-struct Session
-{
+struct Session {
     CCliTerminalInterface ui;
     CCoreSession core;
     CBrivaneDoc doc;
@@ -151,8 +147,7 @@ int runPlay(const QStringList& args, QTextStream& out)
     CDownloadLog::instance().clear();
 
     engine.executeLine(QStringLiteral("PLAY ") + o.rest.at(1));
-    while (engine.runPendingLine()) {
-    }
+    while (engine.runPendingLine()) { }
     reportDownloadLog();
     const CTerminalEngine::MacroOutcome& outcome = engine.macroOutcome();
     QString failure;
@@ -207,18 +202,16 @@ int runTerm(const QStringList& args, QTextStream& out)
     while (!closing && in.readLineInto(&line)) {
         // As typed: the line goes to the selected arm, which ARM changes.
         engine.enterLine(line, engine.arm());
-        while (engine.runPendingLine()) {
-        }
+        while (engine.runPendingLine()) { }
     }
     return s.doc.connectionState() == ConnectionState::Online ? 0 : 1;
 }
 
-CliRegistrar playCmd({QStringLiteral("play"), QStringLiteral("play [link options] FILE.tk4 MACRO.MAC [-o OUT.tk4]"),
-                      QStringLiteral("run a terminal macro against a controller, printing the terminal's lines (-o saves the "
-                                     "configuration afterwards, e.g. after a PULL; Ctrl-C cancels)"),
-                      runPlay});
-CliRegistrar termCmd({QStringLiteral("term"), QStringLiteral("term [link options] FILE.tk4"),
-                      QStringLiteral("execute terminal lines read from standard input, printing the terminal's lines"),
-                      runTerm});
+CliRegistrar playCmd({ QStringLiteral("play"), QStringLiteral("play [link options] FILE.tk4 MACRO.MAC [-o OUT.tk4]"),
+    QStringLiteral("run a terminal macro against a controller, printing the terminal's lines (-o saves the "
+                   "configuration afterwards, e.g. after a PULL; Ctrl-C cancels)"),
+    runPlay });
+CliRegistrar termCmd({ QStringLiteral("term"), QStringLiteral("term [link options] FILE.tk4"),
+    QStringLiteral("execute terminal lines read from standard input, printing the terminal's lines"), runTerm });
 
 } // namespace

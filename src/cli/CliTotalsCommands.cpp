@@ -1,7 +1,6 @@
 // totals: the controller's non-resettable totals as three tables.
 #include "cli/CliCommand.h"
 #include "cli/CliLinkOptions.h"
-
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
@@ -12,8 +11,7 @@
 namespace {
 
 // Results alone on standard output: the link's messages go to standard error.
-class CTotalsCliInterface : public CSilentUserInterface
-{
+class CTotalsCliInterface : public CSilentUserInterface {
 public:
     int message(const QString& text, const QString&, MsgButtons, MsgIcon) override
     {
@@ -21,11 +19,10 @@ public:
         cliErr().flush();
         return IDOK;
     }
-    void setStatusText(const QString&) override {}
+    void setStatusText(const QString&) override { }
 };
 
-struct Table
-{
+struct Table {
     QString title;
     QStringList columns;
     const QList<QStringList>* rows;
@@ -93,8 +90,7 @@ int totals(const QStringList& args, QTextStream& out)
     CTotalsCliInterface ui;
     CUserInterface::install(&ui);
     setSilentMode(false);
-    struct Restore
-    {
+    struct Restore {
         ~Restore()
         {
             CUserInterface::install(nullptr);

@@ -1,14 +1,13 @@
 // pull and push: the whole configuration between a file and a controller.
 #include "cli/CliCommand.h"
 #include "cli/CliLinkOptions.h"
-
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
+#include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/link/TarnProtocol.h"
-#include "core/app/CDownloadLog.h"
+#include "core/session/CCoreSession.h"
 #include "core/transfer/CTransfer.h"
 
 #include <QDir>
@@ -23,16 +22,18 @@ namespace {
 // Messages on standard output as in every scripted run; progress on standard
 // error, as one line redrawn in place on a terminal and as a line for every tenth
 // of the way in a log, which a carriage return would garble.
-class CTerminalProgress : public CProgress
-{
+class CTerminalProgress : public CProgress {
 public:
-    explicit CTerminalProgress(QString title) : m_title(std::move(title)) {}
+    explicit CTerminalProgress(QString title)
+        : m_title(std::move(title))
+    {
+    }
     ~CTerminalProgress() override
     {
         if (m_terminal && m_shown >= 0)
             std::fprintf(stderr, "\n");
     }
-    void setText(const QString&) override {}
+    void setText(const QString&) override { }
     void setRange(int lower, int upper, int) override
     {
         m_lower = lower;
@@ -67,10 +68,12 @@ private:
     const bool m_terminal = ::isatty(STDERR_FILENO) == 1;
 };
 
-class CTerminalInterface : public CSilentUserInterface
-{
+class CTerminalInterface : public CSilentUserInterface {
 public:
-    std::unique_ptr<CProgress> beginProgress(const QString& title) override { return std::make_unique<CTerminalProgress>(title); }
+    std::unique_ptr<CProgress> beginProgress(const QString& title) override
+    {
+        return std::make_unique<CTerminalProgress>(title);
+    }
 };
 
 } // namespace
@@ -184,7 +187,8 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
         o.rest.remove(dashO, qMin<qsizetype>(2, o.rest.size() - dashO));
     }
     if (o.rest.size() != 1 || (!push && output.isEmpty()) || (push && o.partial)) {
-        out << (push ? "usage: brivane-cli push [link options] FILE.tk4\n" : "usage: brivane-cli pull [link options] FILE.tk4 -o OUT.tk4 [--partial]\n");
+        out << (push ? "usage: brivane-cli push [link options] FILE.tk4\n"
+                     : "usage: brivane-cli pull [link options] FILE.tk4 -o OUT.tk4 [--partial]\n");
         return 2;
     }
     if (!push) {
@@ -196,8 +200,7 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
     CTerminalInterface terminal;
     CUserInterface::install(&terminal);
     setSilentMode(false);
-    struct Restore
-    {
+    struct Restore {
         ~Restore()
         {
             CUserInterface::install(nullptr);
@@ -239,12 +242,13 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
         } else if (o.partial && started) {
             ok = false;
             if (doc.saveDocument(output))
-                out << "Pulled into " << output << " in part: " << parameters(missing) << " not read; their values come from "
-                    << o.rest.first() << "\n";
+                out << "Pulled into " << output << " in part: " << parameters(missing)
+                    << " not read; their values come from " << o.rest.first() << "\n";
         } else {
             ok = false;
             if (started)
-                out << "Nothing written to " << output << ": " << parameters(missing) << " not read (--partial writes the file anyway)\n";
+                out << "Nothing written to " << output << ": " << parameters(missing)
+                    << " not read (--partial writes the file anyway)\n";
         }
     }
     link.disconnect();
@@ -252,11 +256,12 @@ int transfer(const QStringList& args, QTextStream& out, bool push)
     return ok && failures == 0 ? 0 : 1;
 }
 
-CliRegistrar pullCmd({QStringLiteral("pull"), QStringLiteral("pull [link options] FILE.tk4 -o OUT.tk4 [--partial]"),
-                      QStringLiteral("read a controller's configuration into a new file (only a complete pull is written, unless --partial)"),
-                      [](const QStringList& a, QTextStream& out) { return transfer(a, out, false); }});
-CliRegistrar pushCmd({QStringLiteral("push"), QStringLiteral("push [link options] FILE.tk4"),
-                      QStringLiteral("write a configuration into a controller"),
-                      [](const QStringList& a, QTextStream& out) { return transfer(a, out, true); }});
+CliRegistrar pullCmd({ QStringLiteral("pull"), QStringLiteral("pull [link options] FILE.tk4 -o OUT.tk4 [--partial]"),
+    QStringLiteral(
+        "read a controller's configuration into a new file (only a complete pull is written, unless --partial)"),
+    [](const QStringList& a, QTextStream& out) { return transfer(a, out, false); } });
+CliRegistrar pushCmd({ QStringLiteral("push"), QStringLiteral("push [link options] FILE.tk4"),
+    QStringLiteral("write a configuration into a controller"),
+    [](const QStringList& a, QTextStream& out) { return transfer(a, out, true); } });
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "cli/CliCommand.h"
-
-#include "core/app/CUserInterface.h"
 #include "core/app/BrivaneVersion.h"
+#include "core/app/CUserInterface.h"
 
 #include <QCoreApplication>
 
@@ -49,8 +48,7 @@ namespace {
 
 // Without windows every message goes to standard error with a plain line end, and
 // every question is answered 1 (OK, which is no Yes), so a script never waits.
-class CCliUserInterface : public CSilentUserInterface
-{
+class CCliUserInterface : public CSilentUserInterface {
 public:
     int message(const QString& text, const QString&, MsgButtons, MsgIcon) override
     {
@@ -67,7 +65,8 @@ void printUsage(QTextStream& out)
            "Configures Tarnvik IV controllers without windows.\n\n"
            "Commands:\n";
     QList<CliCommand> commands = cliCommands();
-    std::sort(commands.begin(), commands.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
+    std::sort(
+        commands.begin(), commands.end(), [](const CliCommand& a, const CliCommand& b) { return a.name < b.name; });
     for (const CliCommand& c : commands)
         out << "  " << c.usage.leftJustified(52) << " " << c.summary << "\n";
     out << "  " << QStringLiteral("--version").leftJustified(52) << " print the program version\n";

@@ -98,7 +98,8 @@ bool SimTotals::loadJson(const QByteArray& json, QString& error)
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (!doc.isObject()) {
-        error = parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("not a JSON object");
+        error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                             : QStringLiteral("not a JSON object");
         return false;
     }
     const QJsonObject root = doc.object();
@@ -328,7 +329,8 @@ bool SimTotals::handle(int address, const QByteArray& command, QByteArray& answe
     return config(address, p.directory, p.number, p.programCode, p.echo, answer);
 }
 
-std::unique_ptr<SimTotals> SimTotals::fromOptions(const SimOptions& options, SimCommandHandler* loadCycle, QString& error)
+std::unique_ptr<SimTotals> SimTotals::fromOptions(
+    const SimOptions& options, SimCommandHandler* loadCycle, QString& error)
 {
     auto totals = std::make_unique<SimTotals>(options.addresses, loadCycle);
     if (!options.totalsPath.isEmpty() && !totals->load(options.totalsPath, error))

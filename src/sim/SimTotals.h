@@ -56,7 +56,8 @@ public:
 
     // As the options ask: built in or from --totals, with the --refuse-vt refusals;
     // none, with a reason, when the file or a refusal is wrong.
-    static std::unique_ptr<SimTotals> fromOptions(const SimOptions& options, SimCommandHandler* loadCycle, QString& error);
+    static std::unique_ptr<SimTotals> fromOptions(
+        const SimOptions& options, SimCommandHandler* loadCycle, QString& error);
 
     // Fixed totals from a JSON file (see the simulator's --help); false with a reason.
     bool load(const QString& path, QString& error);

@@ -1,10 +1,11 @@
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CCommLog.h"
 #include "core/app/CCommandLine.h"
 #include "core/app/CDataFolder.h"
 #include "core/link/CSerialPortTable.h"
+
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,17 +20,18 @@
 
 namespace {
 
-struct FakeProtocol : ComProtocol
-{
-    explicit FakeProtocol(bool open) : m_open(open) {}
+struct FakeProtocol : ComProtocol {
+    explicit FakeProtocol(bool open)
+        : m_open(open)
+    {
+    }
     bool isOpen() const override { return m_open; }
     bool m_open;
 };
 
 } // namespace
 
-class TestStartup : public QObject
-{
+class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,10 +58,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void TestStartup::initTestCase()
-{
-    CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini"));
-}
+void TestStartup::initTestCase() { CAppSettings::setStoreFileForTesting(m_dir.filePath("settings.ini")); }
 
 void TestStartup::options_data()
 {
@@ -72,21 +71,46 @@ void TestStartup::options_data()
     QTest::addColumn<bool>("silent");
     QTest::addColumn<bool>("close");
 
-    QTest::newRow("nothing") << QStringList{} << "" << "" << "" << "" << false << false << false;
-    QTest::newRow("all flags") << QStringList{"-connect", "-silent", "-close"} << "" << "" << "" << "" << true << true << true;
-    QTest::newRow("values") << QStringList{"-load", "a.tk4", "-save", "b.tk4", "-ip", "10.0.0.1", "-play", "m.MAC"}
-                            << "a.tk4" << "b.tk4" << "10.0.0.1" << "m.MAC" << false << false << false;
-    QTest::newRow("case matters") << QStringList{"-LOAD", "a.tk4", "-Silent", "help"} << "" << "" << "" << "" << false << false << false;
-    QTest::newRow("quoted load first") << QStringList{"-load", "my config.tk4", "-save", "out.tk4", "-close"}
-                                       << "my config.tk4" << "out.tk4" << "" << "" << false << false << true;
+    QTest::newRow("nothing") << QStringList {} << ""
+                             << ""
+                             << ""
+                             << "" << false << false << false;
+    QTest::newRow("all flags") << QStringList { "-connect", "-silent", "-close" } << ""
+                               << ""
+                               << ""
+                               << "" << true << true << true;
+    QTest::newRow("values") << QStringList { "-load", "a.tk4", "-save", "b.tk4", "-ip", "10.0.0.1", "-play", "m.MAC" }
+                            << "a.tk4"
+                            << "b.tk4"
+                            << "10.0.0.1"
+                            << "m.MAC" << false << false << false;
+    QTest::newRow("case matters") << QStringList { "-LOAD", "a.tk4", "-Silent", "help" } << ""
+                                  << ""
+                                  << ""
+                                  << "" << false << false << false;
+    QTest::newRow("quoted load first") << QStringList { "-load", "my config.tk4", "-save", "out.tk4", "-close" }
+                                       << "my config.tk4"
+                                       << "out.tk4"
+                                       << ""
+                                       << "" << false << false << true;
     // After another option the first " -" comes before the quote: the token is taken as it stands.
-    QTest::newRow("quoted load later") << QStringList{"-silent", "-load", "my config.tk4"}
-                                       << "\"my" << "" << "" << "" << false << true << false;
-    QTest::newRow("unknown tokens ignored") << QStringList{"foo", "-connect", "bar"} << "" << "" << "" << "" << true << false << false;
-    QTest::newRow("missing value") << QStringList{"-save"} << "" << "" << "" << "" << false << false << false;
+    QTest::newRow("quoted load later") << QStringList { "-silent", "-load", "my config.tk4" } << "\"my"
+                                       << ""
+                                       << ""
+                                       << "" << false << true << false;
+    QTest::newRow("unknown tokens ignored") << QStringList { "foo", "-connect", "bar" } << ""
+                                            << ""
+                                            << ""
+                                            << "" << true << false << false;
+    QTest::newRow("missing value") << QStringList { "-save" } << ""
+                                   << ""
+                                   << ""
+                                   << "" << false << false << false;
     // A quote before -load must not send the parser back over the same option for ever.
-    QTest::newRow("quote before load") << QStringList{"-ip", "\"x\"", "-load", "y.tk4"}
-                                       << "x" << "" << "\"x\"" << "" << false << false << false;
+    QTest::newRow("quote before load") << QStringList { "-ip", "\"x\"", "-load", "y.tk4" } << "x"
+                                       << ""
+                                       << "\"x\""
+                                       << "" << false << false << false;
 }
 
 void TestStartup::options()
@@ -218,10 +242,10 @@ void TestStartup::settingsReadRules()
     if (stored.isValid())
         CAppSettings::store()->setValue("General/" + name, stored);
     const CAppSettings s = CAppSettings::load();
-    const QHash<QString, int> read = {
-        {"AutoConnect", s.autoConnect}, {"ConfirmWrites", s.confirmWrites}, {"ShowSecLvl", s.showSecLvl},
-        {"SuppressUnused", s.suppressUnused}, {"PrintSecLvl", s.printSecLvl}, {"SuppressBelowLvl", s.suppressBelowLvl},
-        {"HostPort", s.hostPort}, {"FtpPort", s.ftpPort}, {"ApplicationLook", s.applicationLook}};
+    const QHash<QString, int> read = { { "AutoConnect", s.autoConnect }, { "ConfirmWrites", s.confirmWrites },
+        { "ShowSecLvl", s.showSecLvl }, { "SuppressUnused", s.suppressUnused }, { "PrintSecLvl", s.printSecLvl },
+        { "SuppressBelowLvl", s.suppressBelowLvl }, { "HostPort", s.hostPort }, { "FtpPort", s.ftpPort },
+        { "ApplicationLook", s.applicationLook } };
     QCOMPARE(read.value(name, -100), expected);
 }
 
@@ -285,12 +309,12 @@ void TestStartup::portAndHelpOptions_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("port");
     QTest::addColumn<bool>("help");
-    QTest::newRow("port") << QStringList{"-port", "7735", "-connect"} << 7735 << false;
-    QTest::newRow("port out of range") << QStringList{"-port", "70000"} << 0 << false;
-    QTest::newRow("port not a number") << QStringList{"-port", "x"} << 0 << false;
-    QTest::newRow("--help") << QStringList{"--help"} << 0 << true;
-    QTest::newRow("-h after a file") << QStringList{"a.tk4", "-h"} << 0 << true;
-    QTest::newRow("help word has no action") << QStringList{"help"} << 0 << false;
+    QTest::newRow("port") << QStringList { "-port", "7735", "-connect" } << 7735 << false;
+    QTest::newRow("port out of range") << QStringList { "-port", "70000" } << 0 << false;
+    QTest::newRow("port not a number") << QStringList { "-port", "x" } << 0 << false;
+    QTest::newRow("--help") << QStringList { "--help" } << 0 << true;
+    QTest::newRow("-h after a file") << QStringList { "a.tk4", "-h" } << 0 << true;
+    QTest::newRow("help word has no action") << QStringList { "help" } << 0 << false;
 }
 
 void TestStartup::portAndHelpOptions()
@@ -310,12 +334,13 @@ void TestStartup::helpPrintsOptionsWithoutAWindow()
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
     p.setProcessEnvironment(env);
-    p.start(TestSupport::binPath("brivane"), {"--help"});
+    p.start(TestSupport::binPath("brivane"), { "--help" });
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    for (const char* option : {"-load", "-save", "-ip", "-port", "-play", "-connect", "-silent", "-close", "--help", "--version"})
+    for (const char* option :
+        { "-load", "-save", "-ip", "-port", "-play", "-connect", "-silent", "-close", "--help", "--version" })
         QVERIFY2(out.contains(QString::fromLatin1(option)), option);
 }
 
@@ -357,9 +382,9 @@ void TestStartup::serialPortTableOpenFailure()
 {
     CScriptedUserInterface ui;
     CSerialPortTable table([](int, bool, const SerialLineSettings&) { return std::make_unique<FakeProtocol>(false); });
-    QVERIFY(!table.acquire(7, false, SerialLineSettings{}));
+    QVERIFY(!table.acquire(7, false, SerialLineSettings {}));
     QVERIFY(!table.protocol(7));
-    QCOMPARE(ui.texts(), QStringList{"Unable to open Com7 - Not found or in use"});
+    QCOMPARE(ui.texts(), QStringList { "Unable to open Com7 - Not found or in use" });
 
     CSerialPortTable missing([](int, bool, const SerialLineSettings&) { return std::unique_ptr<ComProtocol>(); });
     ui.clear();
@@ -380,7 +405,7 @@ void TestStartup::debugModeLog()
     QVERIFY(other >= 0);
     QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
     QVERIFY(!CCommLog::enableDebugMode());
-    QCOMPARE(ui.texts(), QStringList{"Log file already in use and can't be reopened."});
+    QCOMPARE(ui.texts(), QStringList { "Log file already in use and can't be reopened." });
     ::close(other);
 
     QVERIFY(CCommLog::enableDebugMode());

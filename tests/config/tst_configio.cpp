@@ -1,13 +1,14 @@
-#include "CScriptedUserInterface.h"
-#include "MiniDb.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
+#include "core/session/CCoreSession.h"
+
+#include "CScriptedUserInterface.h"
+#include "MiniDb.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,8 +19,7 @@ using MiniDb::fileValue;
 
 // The reader and writer on their own: they give their failure as bool and text and
 // never show anything themselves; the document decides what the user sees.
-class TestConfigIo : public QObject
-{
+class TestConfigIo : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,10 +47,7 @@ void TestConfigIo::initTestCase()
     QVERIFY(m_session->start());
 }
 
-void TestConfigIo::init()
-{
-    m_ui = std::make_unique<CScriptedUserInterface>();
-}
+void TestConfigIo::init() { m_ui = std::make_unique<CScriptedUserInterface>(); }
 
 QString TestConfigIo::copyOfDefault(const QString& name)
 {
@@ -74,20 +71,26 @@ void TestConfigIo::readerFailures_data()
     QTest::addColumn<bool>("revisionRead");
     QTest::addColumn<bool>("readFailed");
     QTest::addColumn<QString>("message"); // "%1" is the path
-    QTest::newRow("sound file") << "" << "" << true << false << "";
-    QTest::newRow("too old") << "UPDATE core_revisions SET brivane_revision = 521" << "" << false << false
-                             << "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened.";
+    QTest::newRow("sound file") << ""
+                                << "" << true << false << "";
+    QTest::newRow("too old")
+        << "UPDATE core_revisions SET brivane_revision = 521"
+        << "" << false << false
+        << "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened.";
     QTest::newRow("revision view") << "ALTER TABLE core_revisions RENAME TO old_revisions;"
                                       "CREATE VIEW core_revisions AS SELECT brivane_revision FROM old_revisions"
-                                   << "" << false << false << "%1 cannot be opened: core_revisions is a view, not a table.";
-    QTest::newRow("missing metadata") << "DROP TABLE var_screens" << "" << false << false
+                                   << "" << false << false
+                                   << "%1 cannot be opened: core_revisions is a view, not a table.";
+    QTest::newRow("missing metadata") << "DROP TABLE var_screens"
+                                      << "" << false << false
                                       << "%1 cannot be opened: The table var_screens is missing.";
-    QTest::newRow("damaged revisions") << "" << "core_revisions" << false << true
+    QTest::newRow("damaged revisions") << ""
+                                       << "core_revisions" << false << true
                                        << "%1 could not be read: database disk image is malformed";
-    QTest::newRow("two rows, one key") << "CREATE TABLE r2 AS SELECT * FROM recipe_config; INSERT INTO r2 SELECT * FROM recipe_config "
-                                          "WHERE recipe_config_id = 3; DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"
-                                       << "" << true << true
-                                       << "%1 could not be read: The table recipe_config has two rows with recipe_config_id 3.";
+    QTest::newRow("two rows, one key")
+        << "CREATE TABLE r2 AS SELECT * FROM recipe_config; INSERT INTO r2 SELECT * FROM recipe_config "
+           "WHERE recipe_config_id = 3; DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"
+        << "" << true << true << "%1 could not be read: The table recipe_config has two rows with recipe_config_id 3.";
 }
 
 void TestConfigIo::readerFailures()
@@ -133,7 +136,9 @@ void TestConfigIo::writerFailedStatement()
     CLinkSettings settings;
     QVERIFY(readBase(model, settings));
     const QString target = copyOfDefault("locked.tk4");
-    QVERIFY(MiniDb::exec(target, "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
+    QVERIFY(MiniDb::exec(target,
+        "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); "
+        "END;"));
     const QByteArray before = TestSupport::readFile(target);
     {
         CDbSQLite db;
@@ -164,7 +169,7 @@ void TestConfigIo::writerListsColumnsTheTargetLacks()
         CConfigWriter writer(db);
         QVERIFY2(writer.write(model, settings), qPrintable(writer.errorString()));
         // Listed once, however many rows and directories hold the column.
-        QCOMPARE(writer.unsaved(), QStringList{"recipe_config.recipe_name"});
+        QCOMPARE(writer.unsaved(), QStringList { "recipe_config.recipe_name" });
     }
     // The rest is written all the same.
     QCOMPARE(fileValue(target, "SELECT value FROM doc_config WHERE key = 'ComAddress'"), QStringLiteral("17"));

@@ -1,24 +1,25 @@
-#include "CScriptedUserInterface.h"
-#include "MiniDb.h"
-#include "TestSupport.h"
-#include "core/app/CAppSettings.h"
 #include "core/app/BusyFlag.h"
-#include "core/session/CCoreSession.h"
+#include "core/app/CAppSettings.h"
 #include "core/app/CDataFolder.h"
+#include "core/app/CDownloadLog.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
-#include "core/app/CDownloadLog.h"
+#include "core/session/CCoreSession.h"
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "CScriptedUserInterface.h"
+#include "MiniDb.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using MiniDb::damageTable;
 using MiniDb::fileValue;
@@ -39,7 +40,11 @@ QMap<QString, QString> snapshot(const CBrivaneDoc& doc)
             if (!sub->ownsParams())
                 continue;
             for (const auto& p : sub->params()) {
-                const QString k = QStringLiteral("%1/%2/%3/%4.%5").arg(dir->tableName()).arg(dir->instance()).arg(sub->index()).arg(p->tableName, p->columnName);
+                const QString k = QStringLiteral("%1/%2/%3/%4.%5")
+                                      .arg(dir->tableName())
+                                      .arg(dir->instance())
+                                      .arg(sub->index())
+                                      .arg(p->tableName, p->columnName);
                 m.insert(k + "/level", QString::number(p->securityLevel()));
                 if (dir->rowCount() == dir->subdirCount()) {
                     for (int r = 0; r < p->rowCount(); ++r) {
@@ -55,7 +60,8 @@ QMap<QString, QString> snapshot(const CBrivaneDoc& doc)
     return m;
 }
 
-void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
+void setEverywhere(
+    CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
 {
     for (const auto& dir : doc.directories()) {
         for (const auto& sub : dir->subdirs()) {
@@ -72,8 +78,7 @@ void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column
 
 } // namespace
 
-class TestDocument : public QObject
-{
+class TestDocument : public QObject {
     Q_OBJECT
 
 private slots:
@@ -163,7 +168,8 @@ void TestDocument::newDocumentModel()
     QCOMPARE(system->subdir(0)->name(), QStringLiteral("Security Directory"));
     QCOMPARE(doc.securityScreenName(), QStringLiteral("Security Directory"));
     for (int k = 1; k < 6; ++k)
-        QVERIFY2(QRegularExpression("^\\d+ - .+").match(system->subdir(k)->name()).hasMatch(), qPrintable(system->subdir(k)->name()));
+        QVERIFY2(QRegularExpression("^\\d+ - .+").match(system->subdir(k)->name()).hasMatch(),
+            qPrintable(system->subdir(k)->name()));
 
     // Each arm is followed by its six meters and six products.
     for (int arm = 0; arm < 6; ++arm) {
@@ -218,7 +224,7 @@ void TestDocument::settingsDefaultsAndStorage()
     const CLinkSettings& s = doc.settings();
     QCOMPARE(s.comPort, 0);
     QCOMPARE(s.comAddress, 1);
-    QCOMPARE(s.armAddress, (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    QCOMPARE(s.armAddress, (std::array<int, 6> { 1, 2, 3, 4, 5, 6 }));
     QCOMPARE(s.ipAddress, 0xC0A80001u);
     QCOMPARE(s.protocol, 1);
     QCOMPARE(s.portSettings, QStringLiteral("38400,N,8,1"));
@@ -234,7 +240,8 @@ void TestDocument::settingsDefaultsAndStorage()
     QCOMPARE(fileValue(path, "SELECT value FROM doc_config WHERE key = 'Arm3Address'"), QStringLiteral("33"));
 
     // Later rows win; a key naming no arm is ignored.
-    QVERIFY(MiniDb::exec(path, "INSERT INTO doc_config (key, value) VALUES ('Arm3Address', '44'), ('Arm9Address', '99'), ('ComPort', '3')"));
+    QVERIFY(MiniDb::exec(path,
+        "INSERT INTO doc_config (key, value) VALUES ('Arm3Address', '44'), ('Arm9Address', '99'), ('ComPort', '3')"));
     CBrivaneDoc again;
     QVERIFY(again.openDocument(path));
     QCOMPARE(again.settings().ipAddress, 0xC8010101u);
@@ -272,9 +279,10 @@ void TestDocument::settingsUnknownTakeDefaults_data()
     // An IP address has no unknown value: every bit set is an address like any other.
     QTest::newRow("all-ones IP") << "('IPAddress', '-1')"
                                  << "port 0 address 1 arms 1,2,3,4,5,6 ip 255.255.255.255 protocol 1 mode 38400,N,8,1";
-    QTest::newRow("zeros are values") << "('ComPort', '0'), ('ComAddress', '7'), ('Arm2Address', '0'), ('ComProtocol', '0'), "
-                                         "('IPAddress', '0')"
-                                      << "port 0 address 7 arms 1,0,3,4,5,6 ip 0.0.0.0 protocol 0 mode 38400,N,8,1";
+    QTest::newRow("zeros are values")
+        << "('ComPort', '0'), ('ComAddress', '7'), ('Arm2Address', '0'), ('ComProtocol', '0'), "
+           "('IPAddress', '0')"
+        << "port 0 address 7 arms 1,0,3,4,5,6 ip 0.0.0.0 protocol 0 mode 38400,N,8,1";
 }
 
 void TestDocument::settingsUnknownTakeDefaults()
@@ -282,8 +290,10 @@ void TestDocument::settingsUnknownTakeDefaults()
     QFETCH(QString, rows);
     QFETCH(QString, settings);
     const QString path = makeFile("unknown.tk4");
-    QVERIFY(MiniDb::exec(path, "DROP TABLE IF EXISTS doc_config; CREATE TABLE doc_config (key TEXT, value TEXT); "
-                               "INSERT INTO doc_config (key, value) VALUES " + rows));
+    QVERIFY(MiniDb::exec(path,
+        "DROP TABLE IF EXISTS doc_config; CREATE TABLE doc_config (key TEXT, value TEXT); "
+        "INSERT INTO doc_config (key, value) VALUES "
+            + rows));
     CBrivaneDoc doc;
     // Until a file is read the port is not configured, which no file read leaves it.
     QCOMPARE(doc.settings().comPort, CLinkSettings::kNotConfigured);
@@ -303,16 +313,21 @@ void TestDocument::roundTrip()
     CBrivaneDoc doc;
     QVERIFY(doc.newDocument());
     const QString longText = QString(120, QLatin1Char('x'));
-    struct Change { QString table, column; int row; QString value; int level; };
+    struct Change {
+        QString table, column;
+        int row;
+        QString value;
+        int level;
+    };
     const QList<Change> changes = {
-        {"system_config", "flow_rate_desc", 0, "it's a \"quoted\" unit", 3},
-        {"arm_config", "permissive_1_msg", 4, QString::fromUtf8("Störung Ölpumpe 油"), 4},
-        {"recipe_config", "recipe_name", 49, longText, -1},
-        {"recipe_config", "recipe_name", 6, "x'); DROP TABLE recipe_config; --", -1},
-        {"meter_config", "valve_type", 20, "1", 0},
-        {"product_config", "product_id", 35, "PRD'36", -1},
-        {"bay_config", "bay_id", 1, "Bay \"B\"", -1},
-        {"comm_config", "com_lnk_prog", 0, "2", -1},
+        { "system_config", "flow_rate_desc", 0, "it's a \"quoted\" unit", 3 },
+        { "arm_config", "permissive_1_msg", 4, QString::fromUtf8("Störung Ölpumpe 油"), 4 },
+        { "recipe_config", "recipe_name", 49, longText, -1 },
+        { "recipe_config", "recipe_name", 6, "x'); DROP TABLE recipe_config; --", -1 },
+        { "meter_config", "valve_type", 20, "1", 0 },
+        { "product_config", "product_id", 35, "PRD'36", -1 },
+        { "bay_config", "bay_id", 1, "Bay \"B\"", -1 },
+        { "comm_config", "com_lnk_prog", 0, "2", -1 },
     };
     for (const Change& c : changes) {
         QVERIFY2(doc.findParam(c.table, c.column), qPrintable(c.table + "." + c.column));
@@ -332,7 +347,8 @@ void TestDocument::roundTrip()
     const auto b = snapshot(back);
     QCOMPARE(a.size(), b.size());
     for (auto it = a.begin(); it != a.end(); ++it)
-        QVERIFY2(b.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value() + " vs " + b.value(it.key())));
+        QVERIFY2(
+            b.value(it.key()) == it.value(), qPrintable(it.key() + ": " + it.value() + " vs " + b.value(it.key())));
     QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 7"), changes[3].value);
 }
 
@@ -341,12 +357,14 @@ void TestDocument::openFailures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    const QString tooOld = "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened.";
+    const QString tooOld
+        = "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened.";
     QTest::newRow("missing") << "missing.tk4" << QByteArray() << "%1 not found.";
     QTest::newRow("text file") << "text.tk4" << QByteArray("hello, this is not a configuration\n") << tooOld;
     QTest::newRow("empty file") << "empty.tk4" << QByteArray("") << tooOld;
     QTest::newRow("no revision table") << "norev.tk4" << QByteArray("sql:CREATE TABLE x (a);") << tooOld;
-    QTest::newRow("revision without row") << "norow.tk4" << QByteArray("sql:CREATE TABLE core_revisions (brivane_revision, tarn4_revision);") << tooOld;
+    QTest::newRow("revision without row")
+        << "norow.tk4" << QByteArray("sql:CREATE TABLE core_revisions (brivane_revision, tarn4_revision);") << tooOld;
 }
 
 void TestDocument::openFailures()
@@ -363,7 +381,7 @@ void TestDocument::openFailures()
     const QByteArray before = TestSupport::readFile(path);
     CBrivaneDoc doc;
     QVERIFY(!doc.openDocument(path));
-    QCOMPARE(m_ui->texts(), QStringList{message.contains("%1") ? message.arg(path) : message});
+    QCOMPARE(m_ui->texts(), QStringList { message.contains("%1") ? message.arg(path) : message });
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(doc.directories().empty());
 }
@@ -392,7 +410,9 @@ void TestDocument::revisions()
     QCOMPARE(opened, outcome == "open");
     QCOMPARE(QFile::exists(m_dir.filePath("rev-1_4.TK4")), outcome == "migrated");
     if (outcome == "refused")
-        QCOMPARE(m_ui->texts(), QStringList{"This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened."});
+        QCOMPARE(m_ui->texts(),
+            QStringList {
+                "This configuration was saved with a version of Brivane older than 0.3.0 and cannot be opened." });
 }
 
 void TestDocument::saveRefusals()
@@ -403,7 +423,7 @@ void TestDocument::saveRefusals()
     const QString txt = m_dir.filePath("notes.txt");
     QVERIFY(TestSupport::writeFile(txt, "keep me"));
     QVERIFY(!doc.saveDocument(txt));
-    QCOMPARE(m_ui->texts(), QStringList{" File should be saved with .tk4 extension."});
+    QCOMPARE(m_ui->texts(), QStringList { " File should be saved with .tk4 extension." });
     QCOMPARE(TestSupport::readFile(txt), QByteArray("keep me"));
 
     // A folder that does not exist.
@@ -413,7 +433,7 @@ void TestDocument::saveRefusals()
     QCOMPARE(m_ui->texts().size(), 1);
     QVERIFY(m_ui->texts().first().startsWith("Could not open " + gone));
     QVERIFY(doc.isModified());
-    QVERIFY(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
+    QVERIFY(QDir(m_dir.path()).entryList({ "*.tmp" }, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::failedSaveKeepsOldFile()
@@ -433,7 +453,7 @@ void TestDocument::failedSaveKeepsOldFile()
     QVERIFY(!ok);
     QVERIFY(!m_ui->texts().isEmpty());
     QCOMPARE(TestSupport::readFile(path), before);
-    QVERIFY(QDir(m_dir.path()).entryList({"*.tmp"}, QDir::Hidden | QDir::Files).isEmpty());
+    QVERIFY(QDir(m_dir.path()).entryList({ "*.tmp" }, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::hostileMetadataNamesAreNotRun()
@@ -442,8 +462,10 @@ void TestDocument::hostileMetadataNamesAreNotRun()
     const QString path = makeFile("hostile.tk4");
     QVERIFY(MiniDb::exec(path,
         "UPDATE core_columns SET column_name = 'recipe_name\" FROM recipe_config; DROP TABLE recipe_config; --' "
-        "WHERE column_name = 'recipe_name' AND table_id = (SELECT core_tables_id FROM core_tables WHERE table_name = 'recipe_config');"
-        "INSERT INTO core_tables (core_tables_id, table_name, table_type, max_rows, database_name) VALUES (900, 'we''ird\"; DROP TABLE x', 'parameters', 1, 'pDB');"));
+        "WHERE column_name = 'recipe_name' AND table_id = (SELECT core_tables_id FROM core_tables WHERE table_name = "
+        "'recipe_config');"
+        "INSERT INTO core_tables (core_tables_id, table_name, table_type, max_rows, database_name) VALUES (900, "
+        "'we''ird\"; DROP TABLE x', 'parameters', 1, 'pDB');"));
     CBrivaneDoc doc;
     QVERIFY(doc.openDocument(path));
     const QString out = m_dir.filePath("hostile-saved.tk4");
@@ -455,8 +477,9 @@ void TestDocument::hostileMetadataNamesAreNotRun()
 void TestDocument::migration()
 {
     const QString path = makeFile("north.tk4");
-    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'O''Neil''s \"blend\"' WHERE recipe_config_id = 3;"
-                               "UPDATE doc_config SET value = '5' WHERE key = 'ComAddress';"));
+    QVERIFY(MiniDb::exec(path,
+        "UPDATE recipe_config SET recipe_name = 'O''Neil''s \"blend\"' WHERE recipe_config_id = 3;"
+        "UPDATE doc_config SET value = '5' WHERE key = 'ComAddress';"));
     QVERIFY(setRevision(path, 0x010200));
     const QByteArray before = TestSupport::readFile(path);
     QString opened;
@@ -467,8 +490,12 @@ void TestDocument::migration()
     const QString migrated = m_dir.filePath("north-1_4.TK4");
     QCOMPARE(opened, migrated);
     QCOMPARE(TestSupport::readFile(path), before);
-    QCOMPARE(m_ui->texts().first(), QStringLiteral("This configuration was saved with an old version of Brivane and will be updated to the 1.4.0 version now."));
-    QCOMPARE(m_ui->texts().last(), QStringLiteral("The opened Brivane IV configuration was successfully updated.\n\nA new file named 'north-1_4.TK4' was created in the same directory as the original file."));
+    QCOMPARE(m_ui->texts().first(),
+        QStringLiteral("This configuration was saved with an old version of Brivane and will be updated to the 1.4.0 "
+                       "version now."));
+    QCOMPARE(m_ui->texts().last(),
+        QStringLiteral("The opened Brivane IV configuration was successfully updated.\n\nA new file named "
+                       "'north-1_4.TK4' was created in the same directory as the original file."));
     QVERIFY(!m_ui->progressTexts().isEmpty());
     QVERIFY(m_ui->progressTexts().first().startsWith("Starting configuration migration."));
 
@@ -493,10 +520,12 @@ void TestDocument::migrationCancelled()
 
     // Metadata naming a column the old file does not have: the unexpected-error path.
     m_ui->clear();
-    QVERIFY(MiniDb::exec(path, "UPDATE core_columns SET column_name = 'no_such_column' WHERE column_name = 'recipe_name'"));
+    QVERIFY(
+        MiniDb::exec(path, "UPDATE core_columns SET column_name = 'no_such_column' WHERE column_name = 'recipe_name'"));
     QVERIFY(!doc.openDocument(path));
     QVERIFY(!QFile::exists(m_dir.filePath("south-1_4.TK4")));
-    QVERIFY(m_ui->texts().last().startsWith("An unexpected error occured.  The Brivane IV configuration was not updated.\n\nMessage:\n"));
+    QVERIFY(m_ui->texts().last().startsWith(
+        "An unexpected error occured.  The Brivane IV configuration was not updated.\n\nMessage:\n"));
 }
 
 void TestDocument::busyRefusesEverything()
@@ -522,7 +551,7 @@ void TestDocument::saveModifiedQuestion()
     doc.setModifiedFlag(true);
     m_ui->queueAnswer(IDCANCEL);
     QVERIFY(!doc.saveModified());
-    QCOMPARE(m_ui->texts(), QStringList{"Save changes to ask.tk4?"});
+    QCOMPARE(m_ui->texts(), QStringList { "Save changes to ask.tk4?" });
     QCOMPARE(m_ui->shown().first().buttons, MsgButtons::YesNoCancel);
 
     m_ui->clear();
@@ -536,7 +565,8 @@ void TestDocument::saveModifiedQuestion()
     m_ui->queueAnswer(IDYES);
     QVERIFY(doc.saveModified());
     QVERIFY(!doc.isModified());
-    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), QStringLiteral("saved by the question"));
+    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"),
+        QStringLiteral("saved by the question"));
 }
 
 void TestDocument::clearedValuesAreSaved()
@@ -551,8 +581,10 @@ void TestDocument::clearedValuesAreSaved()
     setEverywhere(doc, "recipe_config", "recipe_name", 3, "");
     QVERIFY(doc.saveDocument(path));
     QCOMPARE(fileValue(path, "SELECT quote(terminal_name) FROM system_config"), QStringLiteral("''"));
-    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("NULL"));
-    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 4"), QStringLiteral("''"));
+    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 3"),
+        QStringLiteral("NULL"));
+    QCOMPARE(fileValue(path, "SELECT quote(recipe_name) FROM recipe_config WHERE recipe_config_id = 4"),
+        QStringLiteral("''"));
     CBrivaneDoc back;
     QVERIFY(back.openDocument(path));
     QCOMPARE(back.findParam("system_config", "terminal_name")->value(0), QString(""));
@@ -573,16 +605,17 @@ void TestDocument::failedStatementFailsTheSave()
     QTemporaryDir data;
     QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), data.filePath("DefaultTK4.dat")));
     QVERIFY(MiniDb::exec(data.filePath("DefaultTK4.dat"),
-                         "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); END;"));
+        "CREATE TRIGGER no_change BEFORE UPDATE ON recipe_config BEGIN SELECT RAISE(ABORT, 'recipes are locked'); "
+        "END;"));
     const QString saved = CDataFolder::current();
     CDataFolder::setCurrent(data.path() + "/");
     const bool ok = doc.saveDocument(path);
     CDataFolder::setCurrent(saved);
     QVERIFY(!ok);
-    QCOMPARE(m_ui->texts(), QStringList{"Could not save " + path + ": recipes are locked"});
+    QCOMPARE(m_ui->texts(), QStringList { "Could not save " + path + ": recipes are locked" });
     QVERIFY(doc.isModified());
     QCOMPARE(TestSupport::readFile(path), before);
-    QVERIFY(QDir(m_dir.path()).entryList({".refused*"}, QDir::Hidden | QDir::Files).isEmpty());
+    QVERIFY(QDir(m_dir.path()).entryList({ ".refused*" }, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::craftedFilesAreRefused_data()
@@ -591,32 +624,51 @@ void TestDocument::craftedFilesAreRefused_data()
     QTest::addColumn<QString>("damaged"); // a table whose page is overwritten
     QTest::addColumn<QString>("message"); // after "<path> "
     const QString lowest = "-2147483648";
-    QTest::newRow("security level") << "UPDATE var_columns SET var_security = " + lowest + " WHERE var_columns_id = 12" << ""
-                                    << "cannot be opened: var_columns.var_security holds -2147483648 (where var_columns_id is 12); "
-                                       "it must lie between 0 and 9.";
-    QTest::newRow("radix") << "UPDATE var_columns SET radix_location = " + lowest + " WHERE var_columns_id = 12" << ""
+    QTest::newRow("security level")
+        << "UPDATE var_columns SET var_security = " + lowest + " WHERE var_columns_id = 12"
+        << ""
+        << "cannot be opened: var_columns.var_security holds -2147483648 (where var_columns_id is 12); "
+           "it must lie between 0 and 9.";
+    QTest::newRow("radix") << "UPDATE var_columns SET radix_location = " + lowest + " WHERE var_columns_id = 12"
+                           << ""
                            << "cannot be opened: var_columns.radix_location holds -2147483648";
-    QTest::newRow("digits") << "UPDATE var_columns SET significant_digits = " + lowest + " WHERE var_columns_id = 12" << ""
+    QTest::newRow("digits") << "UPDATE var_columns SET significant_digits = " + lowest + " WHERE var_columns_id = 12"
+                            << ""
                             << "cannot be opened: var_columns.significant_digits holds -2147483648";
-    QTest::newRow("limit") << "UPDATE var_columns SET max_value = 1e300 WHERE var_columns_id = 12" << ""
+    QTest::newRow("limit") << "UPDATE var_columns SET max_value = 1e300 WHERE var_columns_id = 12"
+                           << ""
                            << "cannot be opened: var_columns.max_value holds 1.0e+300 (where var_columns_id is 12); "
                               "it must lie between -2147483647 and 2147483647.";
-    QTest::newRow("row count") << "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'recipe_config'" << ""
+    QTest::newRow("row count") << "UPDATE core_tables SET max_rows = 2000000000 WHERE table_name = 'recipe_config'"
+                               << ""
                                << "cannot be opened: core_tables.max_rows holds 2000000000";
-    QTest::newRow("recursive view") << "ALTER TABLE core_tables RENAME TO old_tables;"
-                                       "CREATE VIEW core_tables AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
-                                       "SELECT core_tables_id, table_name, table_type, max_rows, database_name FROM old_tables, n" << ""
-                                    << "cannot be opened: core_tables is a view, not a table.";
-    QTest::newRow("revision view") << "ALTER TABLE core_revisions RENAME TO old_revisions;"
-                                      "CREATE VIEW core_revisions AS SELECT max(brivane_revision) AS brivane_revision FROM old_revisions" << ""
-                                   << "cannot be opened: core_revisions is a view, not a table.";
-    QTest::newRow("missing table") << "DROP TABLE var_screens" << "" << "cannot be opened: The table var_screens is missing.";
-    QTest::newRow("damaged metadata") << "" << "var_enumerations" << "could not be read: database disk image is malformed";
-    QTest::newRow("damaged values") << "" << "meter_config" << "could not be read: database disk image is malformed";
-    QTest::newRow("two rows, one key") << "CREATE TABLE r2 AS SELECT * FROM recipe_config; INSERT INTO r2 SELECT * FROM recipe_config "
-                                          "WHERE recipe_config_id = 3; DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"
-                                       << "" << "could not be read: The table recipe_config has two rows with recipe_config_id 3.";
-    QTest::newRow("key out of range") << "UPDATE recipe_config SET recipe_config_id = 0 WHERE recipe_config_id = 50" << ""
+    QTest::newRow("recursive view")
+        << "ALTER TABLE core_tables RENAME TO old_tables;"
+           "CREATE VIEW core_tables AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+           "SELECT core_tables_id, table_name, table_type, max_rows, database_name FROM old_tables, n"
+        << ""
+        << "cannot be opened: core_tables is a view, not a table.";
+    QTest::newRow("revision view")
+        << "ALTER TABLE core_revisions RENAME TO old_revisions;"
+           "CREATE VIEW core_revisions AS SELECT max(brivane_revision) AS brivane_revision FROM old_revisions"
+        << ""
+        << "cannot be opened: core_revisions is a view, not a table.";
+    QTest::newRow("missing table") << "DROP TABLE var_screens"
+                                   << ""
+                                   << "cannot be opened: The table var_screens is missing.";
+    QTest::newRow("damaged metadata") << ""
+                                      << "var_enumerations"
+                                      << "could not be read: database disk image is malformed";
+    QTest::newRow("damaged values") << ""
+                                    << "meter_config"
+                                    << "could not be read: database disk image is malformed";
+    QTest::newRow("two rows, one key")
+        << "CREATE TABLE r2 AS SELECT * FROM recipe_config; INSERT INTO r2 SELECT * FROM recipe_config "
+           "WHERE recipe_config_id = 3; DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"
+        << ""
+        << "could not be read: The table recipe_config has two rows with recipe_config_id 3.";
+    QTest::newRow("key out of range") << "UPDATE recipe_config SET recipe_config_id = 0 WHERE recipe_config_id = 50"
+                                      << ""
                                       << "could not be read: The table recipe_config has a row with recipe_config_id 0";
 }
 
@@ -643,10 +695,11 @@ void TestDocument::rowsAreReadByKey()
 {
     // Recipe 2 deleted, the others stored in reverse order: each name stays with its number.
     const QString path = makeFile("bykey.tk4");
-    QVERIFY(MiniDb::exec(path, "UPDATE recipe_config SET recipe_name = 'recipe ' || recipe_config_id;"
-                               "DELETE FROM recipe_config WHERE recipe_config_id = 2;"
-                               "CREATE TABLE r2 AS SELECT * FROM recipe_config ORDER BY recipe_config_id DESC;"
-                               "DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"));
+    QVERIFY(MiniDb::exec(path,
+        "UPDATE recipe_config SET recipe_name = 'recipe ' || recipe_config_id;"
+        "DELETE FROM recipe_config WHERE recipe_config_id = 2;"
+        "CREATE TABLE r2 AS SELECT * FROM recipe_config ORDER BY recipe_config_id DESC;"
+        "DROP TABLE recipe_config; ALTER TABLE r2 RENAME TO recipe_config;"));
     QCOMPARE(fileValue(path, "SELECT recipe_config_id FROM recipe_config"), QStringLiteral("50"));
     CBrivaneDoc doc;
     QVERIFY(doc.openDocument(path));
@@ -661,9 +714,11 @@ void TestDocument::rowsAreReadByKey()
     // The row the file never had keeps the default's value when saved.
     const QString out = m_dir.filePath("bykey-saved.tk4");
     QVERIFY(doc.saveDocument(out));
-    const QString fallback = fileValue(TestSupport::defaultConfigPath(), "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2");
+    const QString fallback = fileValue(
+        TestSupport::defaultConfigPath(), "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2");
     QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 2"), fallback);
-    QCOMPARE(fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("recipe 3"));
+    QCOMPARE(
+        fileValue(out, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 3"), QStringLiteral("recipe 3"));
 }
 
 void TestDocument::changedFileIsNotOverwritten()
@@ -691,7 +746,8 @@ void TestDocument::changedFileIsNotOverwritten()
     m_ui->queueAnswer(IDYES);
     QVERIFY(doc.saveDocument(path));
     QCOMPARE(doc.lastSaveOutcome(), CBrivaneDoc::SaveDone);
-    QCOMPARE(fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("mine"));
+    QCOMPARE(
+        fileValue(path, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("mine"));
     m_ui->clear();
     QVERIFY(doc.saveDocument(path));
     QVERIFY(m_ui->texts().isEmpty());
@@ -716,7 +772,7 @@ void TestDocument::unreadableFileSaysSo()
     CBrivaneDoc doc;
     QVERIFY(!doc.openDocument(path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(m_ui->texts(), QStringList{"Cannot open " + path + ": permission denied."});
+    QCOMPARE(m_ui->texts(), QStringList { "Cannot open " + path + ": permission denied." });
 }
 
 void TestDocument::saveThroughLinkKeepsModeAndOwner()
@@ -734,7 +790,8 @@ void TestDocument::saveThroughLinkKeepsModeAndOwner()
     setEverywhere(doc, "recipe_config", "recipe_name", 0, "through the link");
     QVERIFY(doc.saveDocument(link));
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(fileValue(target, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"), QStringLiteral("through the link"));
+    QCOMPARE(fileValue(target, "SELECT recipe_name FROM recipe_config WHERE recipe_config_id = 1"),
+        QStringLiteral("through the link"));
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
     QCOMPARE(int(st.st_mode & 07777), 0640);
@@ -761,9 +818,8 @@ void TestDocument::fullDiskSaysSo()
     QVERIFY(doc.openDocument(path));
     setEverywhere(doc, "recipe_config", "recipe_name", 0, QString(300000, QLatin1Char('x')));
     doc.setModifiedFlag(true);
-    struct Limit
-    {
-        rlimit old{};
+    struct Limit {
+        rlimit old {};
         explicit Limit(rlim_t bytes)
         {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -780,9 +836,9 @@ void TestDocument::fullDiskSaysSo()
         ok = doc.saveDocument(path);
     }
     QVERIFY(!ok);
-    QCOMPARE(m_ui->texts(), QStringList{"Not enough disk space to save " + path + "."});
+    QCOMPARE(m_ui->texts(), QStringList { "Not enough disk space to save " + path + "." });
     QCOMPARE(TestSupport::readFile(path), before);
-    QVERIFY(QDir(m_dir.path()).entryList({".full*"}, QDir::Hidden | QDir::Files).isEmpty());
+    QVERIFY(QDir(m_dir.path()).entryList({ ".full*" }, QDir::Hidden | QDir::Files).isEmpty());
 }
 
 void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()
@@ -794,9 +850,11 @@ void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()
         "UPDATE product_config SET hazard_id_no = 'UN1203' WHERE product_config_id = 4;"
         "ALTER TABLE recipe_config ADD COLUMN recipe_gone TEXT;"
         "UPDATE recipe_config SET recipe_gone = 'lost ' || recipe_config_id;"
-        "INSERT INTO core_columns (core_columns_id, table_id, column_name, data_type) SELECT 99002, table_id, 'recipe_gone', data_type "
+        "INSERT INTO core_columns (core_columns_id, table_id, column_name, data_type) SELECT 99002, table_id, "
+        "'recipe_gone', data_type "
         "  FROM core_columns WHERE column_name = 'recipe_name';"
-        "INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, var_security, screen_id, screen_index, editor_mask) "
+        "INSERT INTO var_columns (var_columns_id, column_id, table_id, description_literal_id, var_security, "
+        "screen_id, screen_index, editor_mask) "
         "  SELECT 99002, 99002, table_id, description_literal_id, 2, screen_id, 0, 1 FROM var_columns "
         "  WHERE column_id = (SELECT core_columns_id FROM core_columns WHERE column_name = 'recipe_name');"));
     QVERIFY(setRevision(path, 0x010200));
@@ -805,10 +863,13 @@ void TestDocument::migrationCarriesEveryColumnAndLogsTheRest()
     QVERIFY(!doc.openDocument(path));
     const QString migrated = m_dir.filePath("east-1_4.TK4");
     QCOMPARE(doc.migratedPath(), migrated);
-    QCOMPARE(fileValue(migrated, "SELECT hazard_id_no FROM product_config WHERE product_config_id = 4"), QStringLiteral("UN1203"));
+    QCOMPARE(fileValue(migrated, "SELECT hazard_id_no FROM product_config WHERE product_config_id = 4"),
+        QStringLiteral("UN1203"));
     const QStringList log = CDownloadLog::instance().lines();
     QCOMPARE(log.size(), 50);
-    QCOMPARE(log.at(6), QStringLiteral("Table recipe_config - Row 7 - Parameter recipe_gone - Value (lost 7) option no longer available"));
+    QCOMPARE(log.at(6),
+        QStringLiteral(
+            "Table recipe_config - Row 7 - Parameter recipe_gone - Value (lost 7) option no longer available"));
 }
 
 QTEST_GUILESS_MAIN(TestDocument)

@@ -1,17 +1,17 @@
+#include "core/db/CDbSQLite.h"
+#include "core/model/CMetadata.h"
+#include "core/model/CParamLoader.h"
+
 #include "CScriptedUserInterface.h"
 #include "MiniDb.h"
 #include "TestSupport.h"
-#include "core/db/CDbSQLite.h"
-#include "core/model/CParamLoader.h"
-#include "core/model/CMetadata.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 // Metadata loading and parameter records, on small fixtures with odd metadata
 // and on the default configuration that the build makes.
-class TestMetadata : public QObject
-{
+class TestMetadata : public QObject {
     Q_OBJECT
 
 private slots:
@@ -106,12 +106,13 @@ void TestMetadata::offsetColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("batch recipe is the batch") << "batch_data" << 2 << QStringList{"arm_no", "batch_no"};
-    QTest::newRow("batch product gets a batch") << "batch_product_data" << 3 << QStringList{"arm_no", "prd_no", "batch_no"};
-    QTest::newRow("prove tables have none") << "prove_run" << 0 << QStringList{};
-    QTest::newRow("transaction tables have none") << "trans_arm_data" << 0 << QStringList{};
-    QTest::newRow("plain table") << "after_table" << 1 << QStringList{"arm_no"};
-    QTest::newRow("parameter table") << "recipe_inj_config" << 2 << QStringList{"recipe_no", "inj_no"};
+    QTest::newRow("batch recipe is the batch") << "batch_data" << 2 << QStringList { "arm_no", "batch_no" };
+    QTest::newRow("batch product gets a batch")
+        << "batch_product_data" << 3 << QStringList { "arm_no", "prd_no", "batch_no" };
+    QTest::newRow("prove tables have none") << "prove_run" << 0 << QStringList {};
+    QTest::newRow("transaction tables have none") << "trans_arm_data" << 0 << QStringList {};
+    QTest::newRow("plain table") << "after_table" << 1 << QStringList { "arm_no" };
+    QTest::newRow("parameter table") << "recipe_inj_config" << 2 << QStringList { "recipe_no", "inj_no" };
 }
 
 void TestMetadata::offsetColumns()
@@ -186,7 +187,7 @@ void TestMetadata::parameterRecord()
     QTEST(p->comment, "comment");
     QCOMPARE(p->helpText, QStringLiteral("Speed of the widget in metres per second."));
     if (column == "mode") {
-        QCOMPARE(p->choices, (QStringList{"Off", "On", "Auto"}));
+        QCOMPARE(p->choices, (QStringList { "Off", "On", "Auto" }));
         QCOMPARE(p->securityLevel(), 0); // a stored level of 0 reads as the lowest
     }
 }
@@ -199,7 +200,7 @@ void TestMetadata::droppedRows()
     for (const auto& p : params)
         names << p->columnName + "=" + p->description;
     // "Recipe" is emptied and dropped, "Inj" becomes "Injector", "-" is dropped.
-    QCOMPARE(names, QStringList{"inj_name=Injector"});
+    QCOMPARE(names, QStringList { "inj_name=Injector" });
 }
 
 void TestMetadata::valuesFollowTheFileRows()
@@ -211,7 +212,7 @@ void TestMetadata::valuesFollowTheFileRows()
         // The table says three rows, the file holds two.
         QCOMPARE(p->rowCount(), 2);
         if (p->columnName == "name")
-            QCOMPARE(p->values, (QStringList{"first", "it's \"two\""}));
+            QCOMPARE(p->values, (QStringList { "first", "it's \"two\"" }));
     }
 }
 

@@ -1,14 +1,14 @@
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
+
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestSqlite : public QObject
-{
+class TestSqlite : public QObject {
     Q_OBJECT
 
 private slots:
@@ -87,7 +87,8 @@ void TestSqlite::prepareErrors()
         QFAIL("no exception");
     } catch (const CSqlPrepareError& e) {
         QCOMPARE(e.code(), code);
-        QCOMPARE(e.message(), QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code));
+        QCOMPARE(e.message(),
+            QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code));
     }
 }
 
@@ -119,7 +120,7 @@ void TestSqlite::boundValuesAreStoredExactly_data()
 void TestSqlite::boundValuesAreStoredExactly()
 {
     QFETCH(QString, value);
-    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1 WHERE t_id = ?2", {value, 1}));
+    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1 WHERE t_id = ?2", { value, 1 }));
     auto stmt = m_db->newStatement("SELECT name FROM t WHERE t_id = 1");
     QVERIFY(stmt->nextRow());
     QCOMPARE(stmt->columnText(0), value);
@@ -161,7 +162,7 @@ void TestSqlite::strictConnectionThrowsStepErrors()
     }
     QVERIFY(m_ui->shown().isEmpty());
     // An empty text stays an empty text, not NULL.
-    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1", {QString()}));
+    QVERIFY(m_db->directStatement("UPDATE t SET name = ?1", { QString() }));
     auto check = m_db->newStatement("SELECT typeof(name), length(name) FROM t");
     QVERIFY(check->nextRow());
     QCOMPARE(check->columnText(0), QStringLiteral("text"));

@@ -9,7 +9,8 @@ namespace EditorTestUtil {
 inline CDirectory* directory(const CBrivaneDoc& doc, const QString& table, int instance = 0)
 {
     for (const auto& d : doc.directories()) {
-        if (d->tableName() == table && (d->instance() == instance || d->rowsAsSubdirectories()) && d.get() != doc.root())
+        if (d->tableName() == table && (d->instance() == instance || d->rowsAsSubdirectories())
+            && d.get() != doc.root())
             return d.get();
     }
     return nullptr;
@@ -27,7 +28,8 @@ inline CParam* param(const CBrivaneDoc& doc, const QString& table, const QString
     return nullptr;
 }
 
-inline bool set(const CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int instance = 0)
+inline bool set(const CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value,
+    int instance = 0)
 {
     CParam* p = param(doc, table, column, instance);
     return p && p->setValue(value, row);

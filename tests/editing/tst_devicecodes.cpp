@@ -1,8 +1,9 @@
-#include "TestSupport.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
 #include "core/model/CDeviceCodes.h"
 #include "core/model/CMetadata.h"
+
+#include "TestSupport.h"
 
 #include <QHash>
 #include <QSet>
@@ -10,8 +11,7 @@
 
 // The compiled-in device code tables: their sizes, the rows the device numbers in a
 // known way, their agreement with the default database and the look-ups built on them.
-class TestDeviceCodes : public QObject
-{
+class TestDeviceCodes : public QObject {
     Q_OBJECT
 
 private slots:
@@ -139,12 +139,12 @@ void TestDeviceCodes::knownRows_data()
     row(Codes::Recipe, 4, "recipe_config", "blend_comp1");
     row(Codes::Recipe, 5, "recipe_config", "blend_pct1");
     // Bays: the whole table.
-    const char* bay[] = {"bay_perm_1_type", "bay_perm_1_msg", "bay_perm_1_start", "bay_perm_2_type",
-                         "bay_perm_2_msg",  "bay_perm_2_start", "bay_id"};
+    const char* bay[] = { "bay_perm_1_type", "bay_perm_1_msg", "bay_perm_1_start", "bay_perm_2_type", "bay_perm_2_msg",
+        "bay_perm_2_start", "bay_id" };
     for (int i = 0; i < 7; ++i)
         row(Codes::Bay, 101 + i, "bay_config", bay[i]);
-    const char* reports[] = {"rep_sel_bay", "rep_print_time_bay", "rep_int_bay", "rep_res_bay", "rep_pages_bay",
-                             "rep_hm_bay"};
+    const char* reports[]
+        = { "rep_sel_bay", "rep_print_time_bay", "rep_int_bay", "rep_res_bay", "rep_pages_bay", "rep_hm_bay" };
     for (int i = 0; i < 6; ++i)
         row(Codes::Bay, 701 + i, "bay_config", reports[i]);
 }
@@ -178,7 +178,8 @@ void TestDeviceCodes::resolvedAgainstDefaultDatabase()
         const auto& recs = Codes::instance().table(Codes::Table(t));
         for (size_t i = 0; i + 1 < recs.size(); ++i) {
             const auto& rec = recs[i];
-            const QString where = QStringLiteral("%1: %2 %3.%4").arg(t).arg(rec.code).arg(rec.tableName, rec.columnName);
+            const QString where
+                = QStringLiteral("%1: %2 %3.%4").arg(t).arg(rec.code).arg(rec.tableName, rec.columnName);
             QVERIFY2(meta.tableNumber(rec.tableName) > 0, qPrintable(where));
             QCOMPARE(rec.tableNumber, meta.tableNumber(rec.tableName));
             if (rec.columnName.isEmpty()) {
@@ -227,7 +228,7 @@ void TestDeviceCodes::printedCodesMatchListView()
         const QString table = st->columnText(0);
         const QString column = st->columnText(1);
         if (!Codes::instance().find(table, column, 0))
-            continue;       // not numbered on the old device
+            continue; // not numbered on the old device
         QCOMPARE(Codes::instance().codeText(table, column), Codes::formatCode(st->columnInt(2)));
         ++compared;
     }
@@ -240,21 +241,35 @@ void TestDeviceCodes::lookups_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("instance");
     QTest::addColumn<Codes::Table>("directory");
-    QTest::addColumn<int>("code");     // 0: none
-    QTest::newRow("pulse input 4") << "pulse_in_config" << "pulse_in_arm" << 3 << Codes::Config << 108;
-    QTest::newRow("pulse input 1") << "pulse_in_config" << "pulse_in_func" << 0 << Codes::Config << 95;
-    QTest::newRow("pulse input 2 has none") << "pulse_in_config" << "pulse_in_func" << 1 << Codes::Config << 0;
-    QTest::newRow("past the last pulse input") << "pulse_in_config" << "pulse_in_func" << 12 << Codes::Config << 0;
-    QTest::newRow("meter column, any meter") << "meter_config" << "valve_type" << 7 << Codes::Meter << 201;
-    QTest::newRow("injector count is layout") << "inj_sys_config" << "num_inj_used" << 0 << Codes::Config << 20;
-    QTest::newRow("other injector settings are system") << "inj_sys_config" << "inj_units" << 0 << Codes::System << 1101;
-    QTest::newRow("pulse security, system directory") << "system_config" << "pulse_mode_type" << 0 << Codes::System << 151;
-    QTest::newRow("third serial port") << "serial_port_config" << "baud_rate" << 2 << Codes::System << 822;
-    QTest::newRow("second injector of a recipe") << "recipe_inj_config" << "inj_vol" << 1 << Codes::Recipe << 112;
-    QTest::newRow("bay B uses bay A's codes") << "bay_config" << "bay_id" << 1 << Codes::Bay << 107;
-    QTest::newRow("column the old device lacks") << "arm_config" << "permissive_3_type" << 0 << Codes::Arm << 0;
-    QTest::newRow("table-level rows are no column") << "product_config" << "" << 0 << Codes::Product << 0;
-    QTest::newRow("data table") << "batch_data" << "arm_no" << 0 << Codes::TableCount << 0;
+    QTest::addColumn<int>("code"); // 0: none
+    QTest::newRow("pulse input 4") << "pulse_in_config"
+                                   << "pulse_in_arm" << 3 << Codes::Config << 108;
+    QTest::newRow("pulse input 1") << "pulse_in_config"
+                                   << "pulse_in_func" << 0 << Codes::Config << 95;
+    QTest::newRow("pulse input 2 has none") << "pulse_in_config"
+                                            << "pulse_in_func" << 1 << Codes::Config << 0;
+    QTest::newRow("past the last pulse input") << "pulse_in_config"
+                                               << "pulse_in_func" << 12 << Codes::Config << 0;
+    QTest::newRow("meter column, any meter") << "meter_config"
+                                             << "valve_type" << 7 << Codes::Meter << 201;
+    QTest::newRow("injector count is layout") << "inj_sys_config"
+                                              << "num_inj_used" << 0 << Codes::Config << 20;
+    QTest::newRow("other injector settings are system") << "inj_sys_config"
+                                                        << "inj_units" << 0 << Codes::System << 1101;
+    QTest::newRow("pulse security, system directory") << "system_config"
+                                                      << "pulse_mode_type" << 0 << Codes::System << 151;
+    QTest::newRow("third serial port") << "serial_port_config"
+                                       << "baud_rate" << 2 << Codes::System << 822;
+    QTest::newRow("second injector of a recipe") << "recipe_inj_config"
+                                                 << "inj_vol" << 1 << Codes::Recipe << 112;
+    QTest::newRow("bay B uses bay A's codes") << "bay_config"
+                                              << "bay_id" << 1 << Codes::Bay << 107;
+    QTest::newRow("column the old device lacks") << "arm_config"
+                                                 << "permissive_3_type" << 0 << Codes::Arm << 0;
+    QTest::newRow("table-level rows are no column") << "product_config"
+                                                    << "" << 0 << Codes::Product << 0;
+    QTest::newRow("data table") << "batch_data"
+                                << "arm_no" << 0 << Codes::TableCount << 0;
 }
 
 void TestDeviceCodes::lookups()
@@ -278,14 +293,22 @@ void TestDeviceCodes::codeText_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("instance");
     QTest::addColumn<QString>("text");
-    QTest::newRow("padded to three digits") << "load_arm_layout" << "num_physical_arms" << 0 << "001";
-    QTest::newRow("four digits") << "dig_in_config" << "dig_in_contact" << 42 << "3433";
-    QTest::newRow("prompts in the communications directory") << "comm_config" << "prompt_mode" << 0 << "751";
-    QTest::newRow("security in the system directory") << "system_config" << "sec_input_1" << 0 << "901";
-    QTest::newRow("licensed arms, not the hidden system column") << "system_config" << "max_arms" << 0 << "505";
-    QTest::newRow("system directory code of pulse security") << "system_config" << "pulse_mode_type" << 0 << "151";
-    QTest::newRow("unknown column") << "arm_config" << "no_such_column" << 0 << "";
-    QTest::newRow("instance without a code") << "pulse_in_config" << "pulse_in_func" << 1 << "";
+    QTest::newRow("padded to three digits") << "load_arm_layout"
+                                            << "num_physical_arms" << 0 << "001";
+    QTest::newRow("four digits") << "dig_in_config"
+                                 << "dig_in_contact" << 42 << "3433";
+    QTest::newRow("prompts in the communications directory") << "comm_config"
+                                                             << "prompt_mode" << 0 << "751";
+    QTest::newRow("security in the system directory") << "system_config"
+                                                      << "sec_input_1" << 0 << "901";
+    QTest::newRow("licensed arms, not the hidden system column") << "system_config"
+                                                                 << "max_arms" << 0 << "505";
+    QTest::newRow("system directory code of pulse security") << "system_config"
+                                                             << "pulse_mode_type" << 0 << "151";
+    QTest::newRow("unknown column") << "arm_config"
+                                    << "no_such_column" << 0 << "";
+    QTest::newRow("instance without a code") << "pulse_in_config"
+                                             << "pulse_in_func" << 1 << "";
 }
 
 void TestDeviceCodes::codeText()
@@ -307,12 +330,18 @@ void TestDeviceCodes::codeOfRow_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("text");
-    QTest::newRow("fifth injector of recipe 3") << "recipe_inj_config" << "inj_use" << 2 * 24 + 4 << "143";
-    QTest::newRow("first injector of recipe 50") << "recipe_inj_config" << "inj_vol" << 49 * 24 << "102";
-    QTest::newRow("injector the old device lacks") << "recipe_inj_config" << "inj_vol" << 12 << "";
-    QTest::newRow("meter 3 of arm 2") << "meter_config" << "ana_p" << 8 << "202";
-    QTest::newRow("tenth user alarm") << "user_alarm_config" << "user_alarm_x_latch" << 9 << "294";
-    QTest::newRow("seventy-eighth output") << "dig_out_config" << "dig_out_mtr" << 77 << "4783";
+    QTest::newRow("fifth injector of recipe 3") << "recipe_inj_config"
+                                                << "inj_use" << 2 * 24 + 4 << "143";
+    QTest::newRow("first injector of recipe 50") << "recipe_inj_config"
+                                                 << "inj_vol" << 49 * 24 << "102";
+    QTest::newRow("injector the old device lacks") << "recipe_inj_config"
+                                                   << "inj_vol" << 12 << "";
+    QTest::newRow("meter 3 of arm 2") << "meter_config"
+                                      << "ana_p" << 8 << "202";
+    QTest::newRow("tenth user alarm") << "user_alarm_config"
+                                      << "user_alarm_x_latch" << 9 << "294";
+    QTest::newRow("seventy-eighth output") << "dig_out_config"
+                                           << "dig_out_mtr" << 77 << "4783";
 }
 
 void TestDeviceCodes::codeOfRow()
@@ -326,8 +355,8 @@ void TestDeviceCodes::codeOfRow()
 
 void TestDeviceCodes::sections()
 {
-    const Codes::Table expected[] = {Codes::Config, Codes::System, Codes::Arm,  Codes::Meter,
-                                     Codes::Product, Codes::Recipe, Codes::Bay, Codes::Bay};
+    const Codes::Table expected[] = { Codes::Config, Codes::System, Codes::Arm, Codes::Meter, Codes::Product,
+        Codes::Recipe, Codes::Bay, Codes::Bay };
     for (int s = 0; s < 8; ++s)
         QCOMPARE(Codes::tableOfSection(s), expected[s]);
     QCOMPARE(Codes::tableOfSection(8), Codes::TableCount);
@@ -340,7 +369,7 @@ void TestDeviceCodes::sections()
 void TestDeviceCodes::parse_data()
 {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("records");      // code:table.column/instance/subdirectory, joined by blanks
+    QTest::addColumn<QString>("records"); // code:table.column/instance/subdirectory, joined by blanks
     QTest::addColumn<int>("badLines");
     QTest::newRow("comments, header, blank lines")
         << QByteArray("# notes\ncode,table,column,instance,subdirectory,note\n\n1,t,c,0,0,\n") << "1:t.c/0/0" << 0;
@@ -363,7 +392,11 @@ void TestDeviceCodes::parse()
     QString problem;
     QStringList got;
     for (const auto& r : Codes::parse(text, "f.csv", &problem))
-        got << QStringLiteral("%1:%2.%3/%4/%5").arg(r.code).arg(r.tableName, r.columnName).arg(r.instance).arg(r.subdirectory);
+        got << QStringLiteral("%1:%2.%3/%4/%5")
+                   .arg(r.code)
+                   .arg(r.tableName, r.columnName)
+                   .arg(r.instance)
+                   .arg(r.subdirectory);
     QCOMPARE(got.join(' '), records);
     QCOMPARE(int(problem.count("f.csv:")), badLines);
 }

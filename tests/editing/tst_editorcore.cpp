@@ -1,18 +1,19 @@
-#include "CScriptedUserInterface.h"
-#include "EditorTestUtil.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/db/CDbSQLite.h"
+#include "core/db/CSqlStatement.h"
 #include "core/editing/CConfigClipboard.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/editing/CLoadArmTopology.h"
-#include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
 #include "core/editing/ParamEditing.h"
+#include "core/model/CMetadata.h"
+#include "core/session/CCoreSession.h"
 #include "core/transfer/CModelPrinter.h"
-#include "core/db/CDbSQLite.h"
-#include "core/db/CSqlStatement.h"
+
+#include "CScriptedUserInterface.h"
+#include "EditorTestUtil.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -56,14 +57,13 @@ CParam makeParam(uint8_t kind, float min, float max, uint8_t decimals = 0, const
     p.decimals = decimals;
     p.width = 6;
     p.choices = choices;
-    p.values = {QString()};
+    p.values = { QString() };
     return p;
 }
 
 } // namespace
 
-class TestEditorCore : public QObject
-{
+class TestEditorCore : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,7 +121,7 @@ void TestEditorCore::initTestCase()
 void TestEditorCore::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
-    CAppSettings::active() = CAppSettings{};
+    CAppSettings::active() = CAppSettings {};
     m_doc = std::make_unique<CBrivaneDoc>();
     QVERIFY(m_doc->newDocument());
     m_doc->setModifiedFlag(false);
@@ -134,14 +134,14 @@ void TestEditorCore::armLayout_data()
     QTest::addColumn<int>("ratio");
     QTest::addColumn<QList<int>>("perMeter");
 
-    QTest::newRow("straight") << 0 << 4 << 0 << QList<int>{1};
-    QTest::newRow("sequential blender") << 1 << 5 << 0 << QList<int>{5};
-    QTest::newRow("code 4 like 1") << 4 << 3 << 0 << QList<int>{3};
-    QTest::newRow("one meter per product") << 2 << 3 << 0 << QList<int>{1, 1, 1};
-    QTest::newRow("code 3 at most two meters") << 3 << 5 << 0 << QList<int>{1, 1};
-    QTest::newRow("code 6 at most two meters") << 6 << 1 << 0 << QList<int>{1};
-    QTest::newRow("ratio 2 of 4") << 5 << 4 << 2 << QList<int>{1, 1, 2};
-    QTest::newRow("unknown code") << 9 << 4 << 0 << QList<int>{};
+    QTest::newRow("straight") << 0 << 4 << 0 << QList<int> { 1 };
+    QTest::newRow("sequential blender") << 1 << 5 << 0 << QList<int> { 5 };
+    QTest::newRow("code 4 like 1") << 4 << 3 << 0 << QList<int> { 3 };
+    QTest::newRow("one meter per product") << 2 << 3 << 0 << QList<int> { 1, 1, 1 };
+    QTest::newRow("code 3 at most two meters") << 3 << 5 << 0 << QList<int> { 1, 1 };
+    QTest::newRow("code 6 at most two meters") << 6 << 1 << 0 << QList<int> { 1 };
+    QTest::newRow("ratio 2 of 4") << 5 << 4 << 2 << QList<int> { 1, 1, 2 };
+    QTest::newRow("unknown code") << 9 << 4 << 0 << QList<int> {};
 }
 
 void TestEditorCore::armLayout()
@@ -160,7 +160,7 @@ void TestEditorCore::topologyFromDocument()
 {
     CLoadArmTopology t = CLoadArmTopology::compute(*m_doc);
     QCOMPARE(t.armCount, 2);
-    QCOMPARE(productCounts(t, 0), QList<int>{5});
+    QCOMPARE(productCounts(t, 0), QList<int> { 5 });
     // Arm 1 is assigned to bay A in the default configuration.
     QVERIFY(t.bayA);
     QVERIFY(!t.bayB);
@@ -188,7 +188,8 @@ void TestEditorCore::treeFollowsTopology()
 {
     CDirectoryTree tree;
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1", "Arm 2", "Recipe Directory", "Bay A"}));
+    QCOMPARE(childTexts(tree.root()),
+        (QStringList { "Config Directory", "System Directory", "Arm 1", "Arm 2", "Recipe Directory", "Bay A" }));
     // One meter with five products on arm 1.
     const CTreeNode* arm1 = child(tree.root(), "Arm 1");
     QVERIFY(arm1);
@@ -204,7 +205,8 @@ void TestEditorCore::treeFollowsTopology()
     for (int arm = 0; arm < 3; ++arm)
         QVERIFY(set(*m_doc, "arm_config", "bay_assignment", arm, "0", arm));
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
-    QCOMPARE(childTexts(tree.root()), (QStringList{"Config Directory", "System Directory", "Arm 1", "Arm 2", "Arm 3", "Recipe Directory"}));
+    QCOMPARE(childTexts(tree.root()),
+        (QStringList { "Config Directory", "System Directory", "Arm 1", "Arm 2", "Arm 3", "Recipe Directory" }));
     QCOMPARE(child(tree.root(), "Arm 3")->image, int(CDirectoryTree::ImageArm));
 
     // Code 3 with five products: two meters of one product; products 3 to 5 are not shown.
@@ -221,7 +223,7 @@ void TestEditorCore::treeFollowsTopology()
             QCOMPARE(n, 1);
         }
     }
-    QCOMPARE(meters, (QStringList{"Meter 1", "Meter 2"}));
+    QCOMPARE(meters, (QStringList { "Meter 1", "Meter 2" }));
 }
 
 void TestEditorCore::treeFixedItemsAndDensity()
@@ -231,17 +233,21 @@ void TestEditorCore::treeFixedItemsAndDensity()
     const CTreeNode* system = child(tree.root(), "System Directory");
     QVERIFY(system);
     const QStringList systemItems = childTexts(*system);
-    for (const char* t : {"600 - Alarm Actions", "700 - Communications", "1100 - Injector System", "1600 - Split Architecture"})
+    for (const char* t :
+        { "600 - Alarm Actions", "700 - Communications", "1100 - Injector System", "1600 - Split Architecture" })
         QVERIFY2(systemItems.contains(t), t);
     QCOMPARE(child(*system, "700 - Communications")->directory(), m_doc->commDirectory());
-    QCOMPARE(childTexts(*child(*system, "700 - Communications")), QStringList{"Serial Port"});
-    QCOMPARE(childTexts(*child(*system, "600 - Alarm Actions")), QStringList{"User Alarms"});
-    QCOMPARE(childTexts(*child(*system, "1100 - Injector System")), (QStringList{"Injector Flow Control", "Injectors"}));
+    QCOMPARE(childTexts(*child(*system, "700 - Communications")), QStringList { "Serial Port" });
+    QCOMPARE(childTexts(*child(*system, "600 - Alarm Actions")), QStringList { "User Alarms" });
+    QCOMPARE(
+        childTexts(*child(*system, "1100 - Injector System")), (QStringList { "Injector Flow Control", "Injectors" }));
     QCOMPARE(child(*child(*system, "600 - Alarm Actions"), "User Alarms")->subdirectory(),
-             m_doc->specialDirectory("user_alarm_config")->subdir(0));
+        m_doc->specialDirectory("user_alarm_config")->subdir(0));
     // The rows reached through the fixed items are never items of their own.
-    for (const char* table : {"user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config", "recipe_inj_config", "split_arch"})
-        QVERIFY2(!tree.findText(m_doc->specialDirectory(table)->displayName()) || QByteArray(table) == "split_arch", table);
+    for (const char* table : { "user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config",
+             "recipe_inj_config", "split_arch" })
+        QVERIFY2(
+            !tree.findText(m_doc->specialDirectory(table)->displayName()) || QByteArray(table) == "split_arch", table);
 
     // Densitometer screens hang under the meter's Density screen.
     const CTreeNode* meter = child(*child(tree.root(), "Arm 1"), "Meter 1");
@@ -279,7 +285,7 @@ void TestEditorCore::productsUnderRatioMeters()
         perMeter << products;
     }
     // Products 2 and 3 of the arm (from 0) both lie under the third meter.
-    QCOMPARE(perMeter, (QList<QList<int>>{{0}, {1}, {2, 3}}));
+    QCOMPARE(perMeter, (QList<QList<int>> { { 0 }, { 1 }, { 2, 3 } }));
 }
 
 void TestEditorCore::recordLayout()
@@ -294,7 +300,7 @@ void TestEditorCore::recordLayout()
     CParamCopyRecord longer = r;
     longer.value = QString(130, QLatin1Char('x'));
 
-    const QByteArray bytes = CConfigClipboard::encode({r, longer});
+    const QByteArray bytes = CConfigClipboard::encode({ r, longer });
     QCOMPARE(bytes.size(), 512);
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData()), quint16(0x0A0B));
     QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 2), quint16(0x0102));
@@ -344,7 +350,7 @@ void TestEditorCore::copyArmToArm()
     const CTreeNode* meter = tree.find(directory(*m_doc, "meter_config", 6));
     QVERIFY(!CConfigClipboard::canPaste(meter, CConfigClipboard::sourceOf(*arm1)));
     QCOMPARE(CConfigClipboard::paste(*m_doc, *meter, records), CConfigClipboard::PasteResult::Invalid);
-    QCOMPARE(m_ui->texts(), QStringList{CConfigClipboard::invalidDestinationText()});
+    QCOMPARE(m_ui->texts(), QStringList { CConfigClipboard::invalidDestinationText() });
     QCOMPARE(get(*m_doc, "meter_config", "meter_tag", 6, 6), arm2Meter);
 }
 
@@ -404,7 +410,8 @@ void TestEditorCore::copySystemKeepsSerialPortRows()
     CDirectoryTree otherTree;
     otherTree.build(other, CLoadArmTopology::compute(other));
     const auto records = CConfigClipboard::copy(*m_doc, *tree.find(m_doc->systemDirectory()));
-    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.systemDirectory()), records), CConfigClipboard::PasteResult::Pasted);
+    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.systemDirectory()), records),
+        CConfigClipboard::PasteResult::Pasted);
     // Each serial port keeps its own row rather than all landing on the first.
     CParam* pasted = other.specialDirectory("serial_port_config")->subdir(0)->findParam(baud->id);
     for (int r = 0; r < 4; ++r)
@@ -417,9 +424,10 @@ void TestEditorCore::longValues()
     CDirectoryTree tree;
     tree.build(*m_doc, CLoadArmTopology::compute(*m_doc));
     const QString exact = QString(119, QLatin1Char('a')) + QLatin1Char('Z');
-    for (const QString& value : {exact, exact + QStringLiteral("beyond")}) {
+    for (const QString& value : { exact, exact + QStringLiteral("beyond") }) {
         QVERIFY(set(*m_doc, "recipe_config", "recipe_name", 1, value));
-        const auto records = CConfigClipboard::decode(CConfigClipboard::encode(CConfigClipboard::copy(*m_doc, *tree.find(recipes->subdir(1)))));
+        const auto records = CConfigClipboard::decode(
+            CConfigClipboard::encode(CConfigClipboard::copy(*m_doc, *tree.find(recipes->subdir(1)))));
         CConfigClipboard::paste(*m_doc, *tree.find(recipes->subdir(2)), records);
         QCOMPARE(get(*m_doc, "recipe_config", "recipe_name", 2), exact);
     }
@@ -450,18 +458,18 @@ void TestEditorCore::pasteCompatibility()
 void TestEditorCore::listTexts()
 {
     CParam real = makeParam(CParam::KindReal, 0, 999.9f, 2);
-    real.values = {QStringLiteral("12,5")};
+    real.values = { QStringLiteral("12,5") };
     QCOMPARE(ParamEditing::valueText(real, 0), QString("12.50"));
     QCOMPARE(real.rangeText(), QString("(  0.00 - 999.90)"));
 
-    CParam bits = makeParam(CParam::KindInteger, 0, 255, 0, {"A", "B", "C", "D", "E", "F", "G", "H"});
-    bits.values = {QStringLiteral("5")};
+    CParam bits = makeParam(CParam::KindInteger, 0, 255, 0, { "A", "B", "C", "D", "E", "F", "G", "H" });
+    bits.values = { QStringLiteral("5") };
     QCOMPARE(ParamEditing::valueText(bits, 0), QString("A, C"));
-    CParam choice = makeParam(CParam::KindInteger, 0, 2, 0, {"Off", "On", "Auto"});
-    choice.values = {QStringLiteral("2")};
+    CParam choice = makeParam(CParam::KindInteger, 0, 2, 0, { "Off", "On", "Auto" });
+    choice.values = { QStringLiteral("2") };
     QCOMPARE(ParamEditing::valueText(choice, 0), QString("Auto"));
     CParam missing = makeParam(CParam::KindText, 0, 8);
-    missing.values = {QStringLiteral("(null)")};
+    missing.values = { QStringLiteral("(null)") };
     QCOMPARE(ParamEditing::valueText(missing, 0), QString());
 
     CParam injNo = makeParam(CParam::KindInteger, 1, 24);
@@ -522,25 +530,44 @@ void TestEditorCore::validation_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
 
-    QTest::newRow("in range") << int(CParam::KindReal) << 999.9f << "999.9" << "";
-    QTest::newRow("above maximum") << int(CParam::KindReal) << 999.9f << "1000" << "Enter a number between 0 and 999.9.";
-    QTest::newRow("huge") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range";
-    QTest::newRow("hugely negative") << int(CParam::KindReal) << 999.9f << "-1e38" << "Value out of range";
-    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid";
-    QTest::newRow("no number") << int(CParam::KindInteger) << 10.f << "abc" << "Enter a whole number, such as 12.";
-    QTest::newRow("trailing text") << int(CParam::KindInteger) << 10.f << "7 units" << "Enter a whole number, such as 12.";
-    QTest::newRow("trailing letters") << int(CParam::KindReal) << 999.9f << "12ab" << "Enter a number, such as 12.5.";
-    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 10.f << "5,5" << "Enter a whole number, such as 12.";
-    QTest::newRow("point in a whole number") << int(CParam::KindInteger) << 10.f << "2.7" << "Enter a whole number, such as 12.";
-    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 100.f << "0x10" << "Enter a whole number, such as 12.";
-    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5" << "";
-    QTest::newRow("two decimal marks") << int(CParam::KindReal) << 999.9f << "1.2,5" << "Enter a number, such as 12.5.";
-    QTest::newRow("blanks around") << int(CParam::KindInteger) << 10.f << " 7 " << "";
-    QTest::newRow("not a number") << int(CParam::KindReal) << 999.9f << "nan" << "Enter a number, such as 12.5.";
-    QTest::newRow("beyond a double") << int(CParam::KindReal) << 999.9f << "1e400" << "Value out of range";
-    QTest::newRow("text of 8") << int(CParam::KindText) << 8.f << "ABCDEFGH" << "";
-    QTest::newRow("text of 9") << int(CParam::KindText) << 8.f << "ABCDEFGHI" << "Enter no more than 8 characters.";
-    QTest::newRow("empty text") << int(CParam::KindText) << 8.f << "" << "";
+    QTest::newRow("in range") << int(CParam::KindReal) << 999.9f << "999.9"
+                              << "";
+    QTest::newRow("above maximum") << int(CParam::KindReal) << 999.9f << "1000"
+                                   << "Enter a number between 0 and 999.9.";
+    QTest::newRow("huge") << int(CParam::KindReal) << 999.9f << "1e39"
+                          << "Value out of range";
+    QTest::newRow("hugely negative") << int(CParam::KindReal) << 999.9f << "-1e38"
+                                     << "Value out of range";
+    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << ""
+                           << "Value not valid";
+    QTest::newRow("no number") << int(CParam::KindInteger) << 10.f << "abc"
+                               << "Enter a whole number, such as 12.";
+    QTest::newRow("trailing text") << int(CParam::KindInteger) << 10.f << "7 units"
+                                   << "Enter a whole number, such as 12.";
+    QTest::newRow("trailing letters") << int(CParam::KindReal) << 999.9f << "12ab"
+                                      << "Enter a number, such as 12.5.";
+    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 10.f << "5,5"
+                                             << "Enter a whole number, such as 12.";
+    QTest::newRow("point in a whole number") << int(CParam::KindInteger) << 10.f << "2.7"
+                                             << "Enter a whole number, such as 12.";
+    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 100.f << "0x10"
+                                 << "Enter a whole number, such as 12.";
+    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5"
+                                   << "";
+    QTest::newRow("two decimal marks") << int(CParam::KindReal) << 999.9f << "1.2,5"
+                                       << "Enter a number, such as 12.5.";
+    QTest::newRow("blanks around") << int(CParam::KindInteger) << 10.f << " 7 "
+                                   << "";
+    QTest::newRow("not a number") << int(CParam::KindReal) << 999.9f << "nan"
+                                  << "Enter a number, such as 12.5.";
+    QTest::newRow("beyond a double") << int(CParam::KindReal) << 999.9f << "1e400"
+                                     << "Value out of range";
+    QTest::newRow("text of 8") << int(CParam::KindText) << 8.f << "ABCDEFGH"
+                               << "";
+    QTest::newRow("text of 9") << int(CParam::KindText) << 8.f << "ABCDEFGHI"
+                               << "Enter no more than 8 characters.";
+    QTest::newRow("empty text") << int(CParam::KindText) << 8.f << ""
+                                << "";
 }
 
 void TestEditorCore::validation()
@@ -561,32 +588,104 @@ void TestEditorCore::validateLikeTheDialogs_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored"); // empty: refused
 
-    QTest::newRow("hour 25") << "system_config" << "contract_hour" << "25" << "";
-    QTest::newRow("hour -1") << "system_config" << "contract_hour" << "-1" << "";
-    QTest::newRow("hour abc") << "system_config" << "contract_hour" << "abc" << "";
-    QTest::newRow("hour 0x10") << "system_config" << "contract_hour" << "0x10" << "";
-    QTest::newRow("hour 1e20") << "system_config" << "contract_hour" << "1e20" << "";
-    QTest::newRow("hour 12ab") << "system_config" << "contract_hour" << "12ab" << "";
-    QTest::newRow("hour 23") << "system_config" << "contract_hour" << "23" << "23";
-    QTest::newRow("arms 99") << "load_arm_layout" << "num_physical_arms" << "99" << "";
-    QTest::newRow("arms two") << "load_arm_layout" << "num_physical_arms" << "two" << "";
-    QTest::newRow("arms 3") << "load_arm_layout" << "num_physical_arms" << "3" << "3";
-    QTest::newRow("address 999") << "comm_config" << "ip_addr" << "999.1.1.1" << "";
-    QTest::newRow("address of three") << "comm_config" << "ip_addr" << "10.1.1" << "";
-    QTest::newRow("address signed") << "comm_config" << "ip_addr" << "+10.1.1.1" << "";
-    QTest::newRow("address") << "comm_config" << "ip_addr" << "10.0.0.7" << "10.0.0.7";
-    QTest::newRow("temperature 1e400") << "system_config" << "ref_temperature" << "1e400" << "";
-    QTest::newRow("temperature nan") << "system_config" << "ref_temperature" << "nan" << "";
-    QTest::newRow("temperature inf") << "system_config" << "ref_temperature" << "inf" << "";
-    QTest::newRow("temperature decimal comma") << "system_config" << "ref_temperature" << "15,5" << "15.5";
-    QTest::newRow("name of 25") << "system_config" << "terminal_name" << QString(25, 'N') << "";
-    QTest::newRow("name of 24") << "system_config" << "terminal_name" << QString(24, 'N') << QString(24, 'N');
-    QTest::newRow("name with a line break") << "system_config" << "terminal_name" << "TERMINAL\rDV" << "";
-    QTest::newRow("name with an escape") << "system_config" << "terminal_name" << "A\x1b[2J" << "";
-    QTest::newRow("key column") << "user_alarm_config" << "user_alarm_config_id" << "5" << "";
-    QTest::newRow("reported by the controller") << "system_config" << "mac_address" << "00:11:22:33:44:55" << "";
-    QTest::newRow("additive bits") << "product_config" << "prd_add_mask" << "5" << "5";
-    QTest::newRow("additive bit 25") << "product_config" << "prd_add_mask" << QString::number(1 << 24) << "";
+    QTest::newRow("hour 25") << "system_config"
+                             << "contract_hour"
+                             << "25"
+                             << "";
+    QTest::newRow("hour -1") << "system_config"
+                             << "contract_hour"
+                             << "-1"
+                             << "";
+    QTest::newRow("hour abc") << "system_config"
+                              << "contract_hour"
+                              << "abc"
+                              << "";
+    QTest::newRow("hour 0x10") << "system_config"
+                               << "contract_hour"
+                               << "0x10"
+                               << "";
+    QTest::newRow("hour 1e20") << "system_config"
+                               << "contract_hour"
+                               << "1e20"
+                               << "";
+    QTest::newRow("hour 12ab") << "system_config"
+                               << "contract_hour"
+                               << "12ab"
+                               << "";
+    QTest::newRow("hour 23") << "system_config"
+                             << "contract_hour"
+                             << "23"
+                             << "23";
+    QTest::newRow("arms 99") << "load_arm_layout"
+                             << "num_physical_arms"
+                             << "99"
+                             << "";
+    QTest::newRow("arms two") << "load_arm_layout"
+                              << "num_physical_arms"
+                              << "two"
+                              << "";
+    QTest::newRow("arms 3") << "load_arm_layout"
+                            << "num_physical_arms"
+                            << "3"
+                            << "3";
+    QTest::newRow("address 999") << "comm_config"
+                                 << "ip_addr"
+                                 << "999.1.1.1"
+                                 << "";
+    QTest::newRow("address of three") << "comm_config"
+                                      << "ip_addr"
+                                      << "10.1.1"
+                                      << "";
+    QTest::newRow("address signed") << "comm_config"
+                                    << "ip_addr"
+                                    << "+10.1.1.1"
+                                    << "";
+    QTest::newRow("address") << "comm_config"
+                             << "ip_addr"
+                             << "10.0.0.7"
+                             << "10.0.0.7";
+    QTest::newRow("temperature 1e400") << "system_config"
+                                       << "ref_temperature"
+                                       << "1e400"
+                                       << "";
+    QTest::newRow("temperature nan") << "system_config"
+                                     << "ref_temperature"
+                                     << "nan"
+                                     << "";
+    QTest::newRow("temperature inf") << "system_config"
+                                     << "ref_temperature"
+                                     << "inf"
+                                     << "";
+    QTest::newRow("temperature decimal comma") << "system_config"
+                                               << "ref_temperature"
+                                               << "15,5"
+                                               << "15.5";
+    QTest::newRow("name of 25") << "system_config"
+                                << "terminal_name" << QString(25, 'N') << "";
+    QTest::newRow("name of 24") << "system_config"
+                                << "terminal_name" << QString(24, 'N') << QString(24, 'N');
+    QTest::newRow("name with a line break") << "system_config"
+                                            << "terminal_name"
+                                            << "TERMINAL\rDV"
+                                            << "";
+    QTest::newRow("name with an escape") << "system_config"
+                                         << "terminal_name"
+                                         << "A\x1b[2J"
+                                         << "";
+    QTest::newRow("key column") << "user_alarm_config"
+                                << "user_alarm_config_id"
+                                << "5"
+                                << "";
+    QTest::newRow("reported by the controller") << "system_config"
+                                                << "mac_address"
+                                                << "00:11:22:33:44:55"
+                                                << "";
+    QTest::newRow("additive bits") << "product_config"
+                                   << "prd_add_mask"
+                                   << "5"
+                                   << "5";
+    QTest::newRow("additive bit 25") << "product_config"
+                                     << "prd_add_mask" << QString::number(1 << 24) << "";
 }
 
 void TestEditorCore::validateLikeTheDialogs()
@@ -595,7 +694,8 @@ void TestEditorCore::validateLikeTheDialogs()
     QFETCH(QString, column);
     QFETCH(QString, text);
     QFETCH(QString, stored);
-    const CParam* p = table == "comm_config" ? m_doc->commDirectory()->subdir(0)->findParamByColumn(column) : param(*m_doc, table, column);
+    const CParam* p = table == "comm_config" ? m_doc->commDirectory()->subdir(0)->findParamByColumn(column)
+                                             : param(*m_doc, table, column);
     QVERIFY2(p, qPrintable(column));
     const QString problem = ParamEditing::validate(*p, text);
     if (stored.isEmpty()) {
@@ -623,14 +723,22 @@ void TestEditorCore::dialogChoice_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("dialog");
 
-    QTest::newRow("alarm action") << "alarm_config" << "low_flow_alarm" << int(ParamEditing::Dialog::AlarmBits);
-    QTest::newRow("alarm kept general") << "alarm_config" << "powerfail_alarm" << int(ParamEditing::Dialog::General);
-    QTest::newRow("user alarm") << "user_alarm_config" << "user_alarm_x_config" << int(ParamEditing::Dialog::AlarmBits);
-    QTest::newRow("plumbing") << "injector_config" << "inj_plumbing" << int(ParamEditing::Dialog::MeterBits);
-    QTest::newRow("additives") << "arm_config" << "add_stop_disable" << int(ParamEditing::Dialog::AdditiveBits);
-    QTest::newRow("products") << "injector_config" << "inj_prods" << int(ParamEditing::Dialog::ProductBits);
-    QTest::newRow("address") << "comm_config" << "gateway" << int(ParamEditing::Dialog::Address);
-    QTest::newRow("general") << "arm_config" << "arm_name" << int(ParamEditing::Dialog::General);
+    QTest::newRow("alarm action") << "alarm_config"
+                                  << "low_flow_alarm" << int(ParamEditing::Dialog::AlarmBits);
+    QTest::newRow("alarm kept general") << "alarm_config"
+                                        << "powerfail_alarm" << int(ParamEditing::Dialog::General);
+    QTest::newRow("user alarm") << "user_alarm_config"
+                                << "user_alarm_x_config" << int(ParamEditing::Dialog::AlarmBits);
+    QTest::newRow("plumbing") << "injector_config"
+                              << "inj_plumbing" << int(ParamEditing::Dialog::MeterBits);
+    QTest::newRow("additives") << "arm_config"
+                               << "add_stop_disable" << int(ParamEditing::Dialog::AdditiveBits);
+    QTest::newRow("products") << "injector_config"
+                              << "inj_prods" << int(ParamEditing::Dialog::ProductBits);
+    QTest::newRow("address") << "comm_config"
+                             << "gateway" << int(ParamEditing::Dialog::Address);
+    QTest::newRow("general") << "arm_config"
+                             << "arm_name" << int(ParamEditing::Dialog::General);
 }
 
 void TestEditorCore::dialogChoice()
@@ -673,7 +781,8 @@ void TestEditorCore::fixedItemCopyKeepsEmptyValuesAndKeys()
     otherTree.build(other, CLoadArmTopology::compute(other));
     CDirectory* alarms = m_doc->specialDirectory("alarm_config");
     const auto records = CConfigClipboard::copy(*m_doc, *tree.find(alarms));
-    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.specialDirectory("alarm_config")), records), CConfigClipboard::PasteResult::Pasted);
+    QCOMPARE(CConfigClipboard::paste(other, *otherTree.find(other.specialDirectory("alarm_config")), records),
+        CConfigClipboard::PasteResult::Pasted);
     QCOMPARE(get(other, "user_alarm_config", "user_alarm_x_message", 1), QString());
     QCOMPARE(get(other, "user_alarm_config", "user_alarm_config_id", 0), otherKey);
 }
@@ -697,7 +806,9 @@ void TestEditorCore::labelsCarryOneNumber()
     printer.printDirectory(*m_doc->systemDirectory());
     printer.printDirectory(*directory(*m_doc, "meter_config", 6));
     const QStringList headings = printer.lines().filter(QRegularExpression("^\\*\\*\\*\\*\\* "));
-    QCOMPARE(headings, (QStringList{"***** Config Directory *****", "***** System Directory *****", "***** Meter 1 Directory *****"}));
+    QCOMPARE(headings,
+        (QStringList {
+            "***** Config Directory *****", "***** System Directory *****", "***** Meter 1 Directory *****" }));
 }
 
 void TestEditorCore::printShowsWhatTheTreeShows()
@@ -726,8 +837,8 @@ void TestEditorCore::printedCodesAreTheListCodes()
     // Expected codes straight from the default database, as the list reads them.
     QHash<QString, QString> expected;
     {
-        auto st = m_session->defaultDb()->newStatement(
-            "SELECT column_name, code FROM var_param_codes WHERE table_name IN ('system_config', 'feature_config') AND index_value = 1");
+        auto st = m_session->defaultDb()->newStatement("SELECT column_name, code FROM var_param_codes WHERE table_name "
+                                                       "IN ('system_config', 'feature_config') AND index_value = 1");
         while (st->nextRow())
             expected.insert(st->columnText(0), QString::asprintf("%03d", st->columnInt(1)));
     }
@@ -743,8 +854,12 @@ void TestEditorCore::printedCodesAreTheListCodes()
                 continue;
             QCOMPARE(ParamEditing::codeOf(*system, sub.get(), *p), expected.value(p->columnName));
             const QString code = expected.value(p->columnName).rightJustified(4);
-            QVERIFY2(printer.lines().filter(QRegularExpression("^" + QRegularExpression::escape(code + " " + p->description.left(40)))).size() == 1,
-                     qPrintable(p->columnName));
+            QVERIFY2(printer.lines()
+                         .filter(
+                             QRegularExpression("^" + QRegularExpression::escape(code + " " + p->description.left(40))))
+                         .size()
+                    == 1,
+                qPrintable(p->columnName));
             ++compared;
         }
     }
@@ -788,14 +903,21 @@ void TestEditorCore::blockKeys_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("blockKey");
-    QTest::newRow("user alarm row") << "user_alarm_config" << "user_alarm_config_id" << true;
-    QTest::newRow("recipe injector number") << "recipe_inj_config" << "inj_no" << true;
-    QTest::newRow("injector row") << "injector_config" << "injector_config_id" << true;
-    QTest::newRow("a value of a block row") << "serial_port_config" << "baud_rate" << false;
+    QTest::newRow("user alarm row") << "user_alarm_config"
+                                    << "user_alarm_config_id" << true;
+    QTest::newRow("recipe injector number") << "recipe_inj_config"
+                                            << "inj_no" << true;
+    QTest::newRow("injector row") << "injector_config"
+                                  << "injector_config_id" << true;
+    QTest::newRow("a value of a block row") << "serial_port_config"
+                                            << "baud_rate" << false;
     // Keys of tables not listed in blocks show their value.
-    QTest::newRow("arm number") << "arm_config" << "arm_no" << false;
-    QTest::newRow("meter row") << "meter_config" << "meter_config_id" << false;
-    QTest::newRow("id that is no key") << "product_config" << "product_id" << false;
+    QTest::newRow("arm number") << "arm_config"
+                                << "arm_no" << false;
+    QTest::newRow("meter row") << "meter_config"
+                               << "meter_config_id" << false;
+    QTest::newRow("id that is no key") << "product_config"
+                                       << "product_id" << false;
 }
 
 void TestEditorCore::blockKeys()
@@ -840,7 +962,7 @@ void TestEditorCore::onlineEdit()
     QVERIFY(!ParamEditing::apply(*m_doc, *dir, *ref, 0, "20", 0));
     QCOMPARE(ref->value(0), old);
     QCOMPARE(int(ref->securityLevelIndex), oldLevel);
-    QCOMPARE(m_ui->texts(), QStringList{"You are currently online; are you sure you want to modify the device?"});
+    QCOMPARE(m_ui->texts(), QStringList { "You are currently online; are you sure you want to modify the device?" });
 
     // A write that does not reach the controller (here: no link at all) restores the
     // value; the level still changes in the model.
@@ -853,11 +975,11 @@ void TestEditorCore::onlineEdit()
 void TestEditorCore::deviceCodes()
 {
     CParamCodeCache& codes = CParamCodeCache::instance();
-    codes.load({"load_arm_layout"}, 1);
+    codes.load({ "load_arm_layout" }, 1);
     QCOMPARE(codes.code("num_physical_arms"), QString("001"));
     QCOMPARE(codes.code("no_such_column"), QString());
     // Names are bound: a quote in a table name finds nothing and runs nothing.
-    codes.load({"x') OR 1=1 OR ('"}, 1);
+    codes.load({ "x') OR 1=1 OR ('" }, 1);
     QCOMPARE(codes.code("num_physical_arms"), QString());
 }
 

@@ -11,13 +11,13 @@
 
 // The loopback FTP server of ftp_fixture.py (pyftpdlib with the controller's side
 // added) in a folder of its own; stopped when destroyed.
-class FtpFixture
-{
+class FtpFixture {
 public:
     static QString python()
     {
         // The system's interpreter carries the packaged pyftpdlib.
-        return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+        return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                     : QStringLiteral("python3");
     }
     static QString script() { return QStringLiteral(BRIVANE_SOURCE_DIR "/tests/filetransfer/ftp_fixture.py"); }
 
@@ -26,7 +26,7 @@ public:
         if (!m_root.isValid())
             return false;
         m_process.setProgram(python());
-        m_process.setArguments(QStringList{script(), QStringLiteral("--root"), m_root.path()} + options);
+        m_process.setArguments(QStringList { script(), QStringLiteral("--root"), m_root.path() } + options);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -76,10 +76,12 @@ private:
 
 // Time that moves only by the transfer's own pauses, each slept for a fraction of
 // its length, so that waits of minutes pass in moments.
-class CFastClock : public CTransferClock
-{
+class CFastClock : public CTransferClock {
 public:
-    explicit CFastClock(int divisor = 20) : m_divisor(divisor) {}
+    explicit CFastClock(int divisor = 20)
+        : m_divisor(divisor)
+    {
+    }
     qint64 nowMs() override { return m_now; }
     void pause(int ms, const std::function<void()>& pump) override
     {

@@ -1,11 +1,5 @@
 // The file transfer against an FTP server we did not write (pyftpdlib on loopback,
 // active mode), with the controller's side played by the fixture script.
-#include "CScriptedUserInterface.h"
-#include "FtpFixture.h"
-#include "TestSupport.h"
-
-#include "../link/ScriptedStream.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/FTProtocol.h"
@@ -14,6 +8,11 @@
 #include "core/filetransfer/TransferKinds.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "../link/ScriptedStream.h"
+#include "CScriptedUserInterface.h"
+#include "FtpFixture.h"
+#include "TestSupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,20 +40,13 @@ CTransferRequest requestFor(int kind, bool fetch, const FtpFixture& server, cons
     return r;
 }
 
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    return TestSupport::writeFile(path, bytes);
-}
+bool writeFile(const QString& path, const QByteArray& bytes) { return TestSupport::writeFile(path, bytes); }
 
 } // namespace
 
-class TestFileTransfer : public QObject
-{
+class TestFileTransfer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -159,19 +151,18 @@ void TestFileTransfer::listingSize_data()
                             "-rw-r--r--   1 root     root      2048000 Dec 13 07:20 transaction_log.txt\r\n";
     QTest::newRow("unix line") << unix << "transaction_log.txt" << found << qint64(2048000);
     QTest::newRow("work file is its own line") << unix << ".transaction_log.txt" << found << qint64(38);
-    QTest::newRow("only the work file listed") << unix.left(unix.lastIndexOf("-rw")) << "transaction_log.txt" << absent
-                                               << qint64(0);
+    QTest::newRow("only the work file listed")
+        << unix.left(unix.lastIndexOf("-rw")) << "transaction_log.txt" << absent << qint64(0);
     QTest::newRow("longer name is not the name")
         << QByteArray("-rw-r--r--   1 root     root           99 Dec 13 07:19 old_event_log.txt\r\n") << "event_log.txt"
         << absent << qint64(0);
-    QTest::newRow("size fills the field")
-        << QByteArray("-rw-r--r--   1 r r 123456789012 Dec 13 07:19 audit_log.txt\n") << "audit_log.txt" << found
-        << qint64(123456789012);
+    QTest::newRow("size fills the field") << QByteArray("-rw-r--r--   1 r r 123456789012 Dec 13 07:19 audit_log.txt\n")
+                                          << "audit_log.txt" << found << qint64(123456789012);
     QTest::newRow("last line without line end")
         << QByteArray("-rw-r--r--   1 root     root            1 Dec 13 07:19 driver.txt") << "driver.txt" << found
         << qint64(1);
-    QTest::newRow("dos listing") << QByteArray("12-13-26  07:15AM                 4000 driver.txt\r\n") << "driver.txt" << bad
-                                 << qint64(0);
+    QTest::newRow("dos listing") << QByteArray("12-13-26  07:15AM                 4000 driver.txt\r\n") << "driver.txt"
+                                 << bad << qint64(0);
     QTest::newRow("line too short") << QByteArray("4000 driver.txt\r\n") << "driver.txt" << bad << qint64(0);
     QTest::newRow("group name in the size field")
         << QByteArray("-rw-r--r--   1 root  ftpgroup1234567 Dec 13 07:19 driver.txt\r\n") << "driver.txt" << bad
@@ -221,9 +212,12 @@ void TestFileTransfer::browseFilter_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("report") << int(ReportTrans1) << "Report File (*.tk4rep)|*.tk4rep|All Files (*.*)|*.*||" << ".tk4rep";
-    QTest::newRow("log") << int(AuditLog) << "Text File (*.txt)|*.txt|All Files (*.*)|*.*||" << ".txt";
-    QTest::newRow("firmware") << int(Firmware) << "Firmware File (*.img)|*.img|All Files (*.*)|*.*||" << ".img";
+    QTest::newRow("report") << int(ReportTrans1) << "Report File (*.tk4rep)|*.tk4rep|All Files (*.*)|*.*||"
+                            << ".tk4rep";
+    QTest::newRow("log") << int(AuditLog) << "Text File (*.txt)|*.txt|All Files (*.*)|*.*||"
+                         << ".txt";
+    QTest::newRow("firmware") << int(Firmware) << "Firmware File (*.img)|*.img|All Files (*.*)|*.*||"
+                              << ".img";
     QTest::newRow("any file")
         << int(AnyFile)
         << "BrivaneIV Files (*.TK4)|*.TK4;.TK4|Report File (*.tk4rep)|*.tk4rep|Equation File (*.tk4equ)|*.tk4equ|"
@@ -245,11 +239,16 @@ void TestFileTransfer::freeName_data()
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free") << QStringList{} << "log.txt" << "log.txt";
-    QTest::newRow("taken") << QStringList{"log.txt"} << "log.txt" << "log_01.txt";
-    QTest::newRow("counter taken too") << QStringList{"log.txt", "log_01.txt", "log_02.txt"} << "log.txt" << "log_03.txt";
-    QTest::newRow("only the last point splits") << QStringList{"a.b.txt"} << "a.b.txt" << "a.b_01.txt";
-    QTest::newRow("no extension") << QStringList{"log"} << "log" << "log_01";
+    QTest::newRow("free") << QStringList {} << "log.txt"
+                          << "log.txt";
+    QTest::newRow("taken") << QStringList { "log.txt" } << "log.txt"
+                           << "log_01.txt";
+    QTest::newRow("counter taken too") << QStringList { "log.txt", "log_01.txt", "log_02.txt" } << "log.txt"
+                                       << "log_03.txt";
+    QTest::newRow("only the last point splits") << QStringList { "a.b.txt" } << "a.b.txt"
+                                                << "a.b_01.txt";
+    QTest::newRow("no extension") << QStringList { "log" } << "log"
+                                  << "log_01";
 }
 
 void TestFileTransfer::freeName()
@@ -266,9 +265,12 @@ void TestFileTransfer::oneStepCopyName_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("copy");
-    QTest::newRow("plain") << "/home/u/lang.tk4lang" << "/home/u/lang_Config.tk4lang";
-    QTest::newRow("points in the name") << "/home/u/a.b.tk4ddb" << "/home/u/a_Config.tk4ddb";
-    QTest::newRow("point in a folder") << "/home/u/.cfg/db.tk4ddb" << "/home/u/.cfg/db_Config.tk4ddb";
+    QTest::newRow("plain") << "/home/u/lang.tk4lang"
+                           << "/home/u/lang_Config.tk4lang";
+    QTest::newRow("points in the name") << "/home/u/a.b.tk4ddb"
+                                        << "/home/u/a_Config.tk4ddb";
+    QTest::newRow("point in a folder") << "/home/u/.cfg/db.tk4ddb"
+                                       << "/home/u/.cfg/db_Config.tk4ddb";
 }
 
 void TestFileTransfer::oneStepCopyName()
@@ -283,7 +285,7 @@ void TestFileTransfer::oneStepCopyName()
 void TestFileTransfer::fetchWatchesTheWorkFile()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "5", "--size", "30000"}));
+    QVERIFY(server.start({ "--changes", "5", "--size", "30000" }));
     CScriptedUserInterface ui;
     CFastClock clock(10);
     CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
@@ -292,7 +294,7 @@ void TestFileTransfer::fetchWatchesTheWorkFile()
 
     QVERIFY2(r.ok(), qPrintable(ui.texts().join('|')));
     QCOMPARE(r.savedPath, out);
-    QCOMPARE(ui.texts(), QStringList{"File transfer complete."});
+    QCOMPARE(ui.texts(), QStringList { "File transfer complete." });
     QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("transaction_log.txt")));
     QCOMPARE(TestSupport::readFile(out).size(), 30000);
     QCOMPARE(TestSupport::readFile(server.pathOf(".command")), QByteArray("get trans log"));
@@ -302,7 +304,7 @@ void TestFileTransfer::fetchWatchesTheWorkFile()
     QVERIFY(steps.indexOf("Requesting Data...") < steps.indexOf("Downloading file..."));
     QCOMPARE(steps.last(), QString("Finished Downloading / Ready"));
     // Nothing is left in the data folder, and the server saw active mode only.
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
     const QStringList lines = server.lines();
     QVERIFY(!lines.filter(QRegularExpression("^cmd PORT ")).isEmpty());
     QVERIFY(lines.filter(QRegularExpression("^cmd (PASV|EPSV)")).isEmpty());
@@ -316,10 +318,11 @@ void TestFileTransfer::fetchFindsNothing_data()
     QTest::addColumn<qint64>("minMs");
     QTest::addColumn<qint64>("maxMs");
     // The work file never shows: ten seconds from the command, whatever the kind.
-    QTest::newRow("no work file, event log") << QStringList{"--never-work"} << int(EventLog) << qint64(10000) << qint64(12000);
+    QTest::newRow("no work file, event log")
+        << QStringList { "--never-work" } << int(EventLog) << qint64(10000) << qint64(12000);
     // Seen, then a produced file of one byte: the kind's limit from the sighting.
-    QTest::newRow("one-byte file, translation") << QStringList{"--one-byte", "--changes", "1"} << int(Translation)
-                                                << qint64(10000) << qint64(20000);
+    QTest::newRow("one-byte file, translation")
+        << QStringList { "--one-byte", "--changes", "1" } << int(Translation) << qint64(10000) << qint64(20000);
 }
 
 void TestFileTransfer::fetchFindsNothing()
@@ -336,10 +339,10 @@ void TestFileTransfer::fetchFindsNothing()
     const QString out = m_out.filePath("nothing.txt");
     const CFileTransfer::Result r = transfer.run(out);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::NothingDone));
-    QCOMPARE(ui.texts(), QStringList{"No information to pull from the Tarnvik."});
+    QCOMPARE(ui.texts(), QStringList { "No information to pull from the Tarnvik." });
     QVERIFY2(clock.nowMs() >= minMs && clock.nowMs() <= maxMs, qPrintable(QString::number(clock.nowMs())));
     QVERIFY(!QFileInfo::exists(out));
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
     if (fault.contains("--one-byte"))
         QVERIFY(server.lines().filter(QRegularExpression("^cmd RETR translation_file")).isEmpty());
 }
@@ -347,7 +350,7 @@ void TestFileTransfer::fetchFindsNothing()
 void TestFileTransfer::cancelWhileWaiting()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--never-work"}));
+    QVERIFY(server.start({ "--never-work" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(AuditLog, true, server, m_data.path()), &clock);
@@ -358,17 +361,17 @@ void TestFileTransfer::cancelWhileWaiting()
     const QString out = m_out.filePath("audit.txt");
     const CFileTransfer::Result r = transfer.run(out);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Cancelled));
-    QCOMPARE(ui.texts(), QStringList{"Request Cancelled."});
+    QCOMPARE(ui.texts(), QStringList { "Request Cancelled." });
     QVERIFY(ui.progressTexts().contains("Canceling Request..."));
     QVERIFY(clock.nowMs() < 5000);
     QVERIFY(!QFileInfo::exists(out));
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::cancelWhileDownloading()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--size", "3000000"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "3000000" }));
     CScriptedUserInterface ui;
     ui.cancelProgressAt(30);
     CFastClock clock(20);
@@ -377,17 +380,17 @@ void TestFileTransfer::cancelWhileDownloading()
     const CFileTransfer::Result r = transfer.run(out);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Cancelled));
     // Ended without a message; the partial download is gone.
-    QCOMPARE(ui.texts(), QStringList{});
+    QCOMPARE(ui.texts(), QStringList {});
     QVERIFY(ui.progressTexts().contains("Downloading file..."));
     QVERIFY(!QFileInfo::exists(out));
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::cancelStopsTheRetries()
 {
     FtpFixture server;
     // Every download is cut before its first byte, so only the attempts can notice.
-    QVERIFY(server.start({"--changes", "1", "--size", "200000", "--drops", "50", "--drop-after", "0"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "200000", "--drops", "50", "--drop-after", "0" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
@@ -399,15 +402,15 @@ void TestFileTransfer::cancelStopsTheRetries()
     const CFileTransfer::Result r = transfer.run(m_out.filePath("trans.txt"));
     // Cancelled in the download step: no message, nothing kept.
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Cancelled));
-    QCOMPARE(ui.texts(), QStringList{});
+    QCOMPARE(ui.texts(), QStringList {});
     QVERIFY(server.lines().filter(QRegularExpression("^cmd RETR transaction_log.txt$")).size() < 3);
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::droppedDownloadIsRetried()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--size", "400000", "--drops", "2", "--drop-after", "100000"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "400000", "--drops", "2", "--drop-after", "100000" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(EventLog, true, server, m_data.path()), &clock);
@@ -418,7 +421,7 @@ void TestFileTransfer::droppedDownloadIsRetried()
     QCOMPARE(TestSupport::readFile(out).size(), 400000);
     // Two downloads cut short, the third whole; each retry logged in again.
     QCOMPARE(server.lines().filter(QRegularExpression("^cmd RETR event_log.txt$")).size(), 3);
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::failuresBeyondAttemptsRestartTheWait()
@@ -426,7 +429,7 @@ void TestFileTransfer::failuresBeyondAttemptsRestartTheWait()
     // Ten rounds of eleven cut downloads, then five more and a whole one: only the
     // tenth return to the wait is reported.
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--size", "200000", "--drops", "115", "--drop-after", "65536"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "200000", "--drops", "115", "--drop-after", "65536" }));
     CScriptedUserInterface ui;
     CFastClock clock(40);
     CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
@@ -434,7 +437,8 @@ void TestFileTransfer::failuresBeyondAttemptsRestartTheWait()
     const CFileTransfer::Result r = transfer.run(out);
     QVERIFY2(r.ok(), qPrintable(ui.texts().join('|')));
     QCOMPARE(ui.texts().size(), 2);
-    QVERIFY2(ui.texts().first().startsWith("An unexpected error occured, please try again...\nError:\n"), qPrintable(ui.texts().first()));
+    QVERIFY2(ui.texts().first().startsWith("An unexpected error occured, please try again...\nError:\n"),
+        qPrintable(ui.texts().first()));
     QCOMPARE(ui.texts().last(), QString("File transfer complete."));
     QCOMPARE(server.lines().filter(QRegularExpression("^cmd RETR transaction_log.txt$")).size(), 116);
     QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("transaction_log.txt")));
@@ -448,15 +452,15 @@ void TestFileTransfer::fetchedReportOrEquation_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("report, nothing reads it yet")
         << int(ReportBatch1) << -1 << "rep.CFG"
-        << QStringList{"The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete."};
+        << QStringList { "The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete." };
     QTest::newRow("equation, nothing reads it yet")
         << int(Equation) << -1 << "rep.cfg"
-        << QStringList{"The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete."};
+        << QStringList { "The file was saved in the Tarnvik's own format as \"%1\".", "File transfer complete." };
     QTest::newRow("report the reader refuses")
         << int(ReportProve) << 0 << ""
-        << QStringList{"Unable to load file: report_prove.txt. Please try the download again."};
-    QTest::newRow("report read and saved over the chosen file") << int(ReportTrans2) << 1 << "rep.tk4rep"
-                                                                 << QStringList{"File transfer complete."};
+        << QStringList { "Unable to load file: report_prove.txt. Please try the download again." };
+    QTest::newRow("report read and saved over the chosen file")
+        << int(ReportTrans2) << 1 << "rep.tk4rep" << QStringList { "File transfer complete." };
 }
 
 void TestFileTransfer::fetchedReportOrEquation()
@@ -466,7 +470,7 @@ void TestFileTransfer::fetchedReportOrEquation()
     QFETCH(QString, saved);
     QFETCH(QStringList, texts);
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1"}));
+    QVERIFY(server.start({ "--changes", "1" }));
     const QString chosen = m_out.filePath("rep.tk4rep");
     QVERIFY(writeFile(chosen, "an older report"));
     CTransferRequest request = requestFor(kind, true, server, m_data.path());
@@ -505,13 +509,13 @@ void TestFileTransfer::fetchedReportOrEquation()
     if (reader != 1)
         QCOMPARE(TestSupport::readFile(chosen), QByteArray("an older report"));
     if (reader != 0)
-        QCOMPARE(filesIn(m_data.path()), QStringList{});
+        QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::existingFileGetsCounter()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1"}));
+    QVERIFY(server.start({ "--changes", "1" }));
     QVERIFY(writeFile(m_out.filePath("log.txt"), "older"));
     QVERIFY(writeFile(m_out.filePath("log_01.txt"), "older still"));
     CScriptedUserInterface ui;
@@ -521,9 +525,10 @@ void TestFileTransfer::existingFileGetsCounter()
     QVERIFY(r.ok());
     const QString used = m_out.filePath("log_02.txt");
     QCOMPARE(r.savedPath, used);
-    QCOMPARE(ui.texts(), (QStringList{QStringLiteral("Save Warning:\nFile \"%1\" already exists!\nSaved file as \"%2\" instead.")
-                                          .arg(m_out.filePath("log.txt"), used),
-                                      "File transfer complete."}));
+    QCOMPARE(ui.texts(),
+        (QStringList { QStringLiteral("Save Warning:\nFile \"%1\" already exists!\nSaved file as \"%2\" instead.")
+                           .arg(m_out.filePath("log.txt"), used),
+            "File transfer complete." }));
     QCOMPARE(TestSupport::readFile(m_out.filePath("log.txt")), QByteArray("older"));
     QCOMPARE(TestSupport::readFile(m_out.filePath("log_01.txt")), QByteArray("older still"));
     QCOMPARE(TestSupport::readFile(used), TestSupport::readFile(server.pathOf("transaction_log.txt")));
@@ -542,12 +547,11 @@ void TestFileTransfer::uploadArrivesUnderTmpAndIsRenamed()
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(AnyFile, false, server, m_data.path()), &clock);
     // A dialog hands in its own bar and status line.
-    struct : CProgress
-    {
+    struct : CProgress {
         QStringList texts;
         QList<int> positions;
         void setText(const QString& text) override { texts << text; }
-        void setRange(int, int, int) override {}
+        void setRange(int, int, int) override { }
         void setPos(int pos) override { positions << pos; }
         int pos() const override { return positions.isEmpty() ? 0 : positions.last(); }
         bool pump() override { return true; }
@@ -556,20 +560,20 @@ void TestFileTransfer::uploadArrivesUnderTmpAndIsRenamed()
     transfer.setProgress(&dialog);
     const CFileTransfer::Result r = transfer.run(local);
     QVERIFY2(r.ok(), qPrintable(ui.texts().join('|')));
-    QCOMPARE(ui.texts(), QStringList{"File transfer complete."});
+    QCOMPARE(ui.texts(), QStringList { "File transfer complete." });
     QCOMPARE(dialog.texts.first(), QString("Uploading..."));
     QCOMPARE(dialog.texts.last(), QString("Finished Uploading / Ready"));
-    QCOMPARE(ui.progressTexts(), QStringList{});
+    QCOMPARE(ui.progressTexts(), QStringList {});
     QCOMPARE(dialog.positions.last(), 100);
     QVERIFY(std::is_sorted(dialog.positions.begin(), dialog.positions.end()));
-    QCOMPARE(filesIn(server.root()), QStringList{"newddb.tk4ddb"});
+    QCOMPARE(filesIn(server.root()), QStringList { "newddb.tk4ddb" });
     QCOMPARE(TestSupport::readFile(server.pathOf("newddb.tk4ddb")), bytes);
     const QStringList lines = server.lines();
     const qsizetype stored = lines.indexOf("cmd STOR newddb.tk4ddb.tmp");
     QVERIFY(stored >= 0);
     QVERIFY(lines.indexOf("cmd RNFR newddb.tk4ddb.tmp", stored) > stored);
     QVERIFY(lines.contains("cmd RNTO newddb.tk4ddb"));
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::firmwareClearsFinalizesAndAsks_data()
@@ -577,15 +581,17 @@ void TestFileTransfer::firmwareClearsFinalizesAndAsks_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QByteArray>("controller"); // its answer to UF; empty: no link
     QTest::addColumn<QString>("last");
-    QTest::newRow("later") << int(IDNO) << QByteArray("*01OK\r\n")
-                           << "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnvik IV, "
-                              "or\n(2) From the user interface go to 'Update Firmware' in the Diagnostics menu";
+    QTest::newRow("later")
+        << int(IDNO) << QByteArray("*01OK\r\n")
+        << "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnvik IV, "
+           "or\n(2) From the user interface go to 'Update Firmware' in the Diagnostics menu";
     QTest::newRow("now, no document") << int(IDYES) << QByteArray() << "Brivane internal error, please try again.";
     QTest::newRow("now, refused") << int(IDYES) << QByteArray("*01NO05\r\n")
                                   << "Unable to update the Tarnvik IV at this time. [err: NO05]";
-    QTest::newRow("now, accepted") << int(IDYES) << QByteArray("*01UF\r\n")
-                                   << "The Tarnvik IV has started updating.\nFor status updates open a web browser to the "
-                                      "unit's IP address.";
+    QTest::newRow("now, accepted")
+        << int(IDYES) << QByteArray("*01UF\r\n")
+        << "The Tarnvik IV has started updating.\nFor status updates open a web browser to the "
+           "unit's IP address.";
 }
 
 void TestFileTransfer::firmwareClearsFinalizesAndAsks()
@@ -594,7 +600,7 @@ void TestFileTransfer::firmwareClearsFinalizesAndAsks()
     QFETCH(QByteArray, controller);
     QFETCH(QString, last);
     FtpFixture server;
-    QVERIFY(server.start({"--clear-delay", "0.4"}));
+    QVERIFY(server.start({ "--clear-delay", "0.4" }));
     QVERIFY(writeFile(server.pathOf("old_report.txt"), "old"));
     QVERIFY(writeFile(server.pathOf("update.img"), "previous image"));
     const QByteArray image(70000, '\x5a');
@@ -629,15 +635,16 @@ void TestFileTransfer::firmwareClearsFinalizesAndAsks()
     const qsizetype cleared = lines.indexOf("cleared");
     QVERIFY(lines.contains("command clear directory"));
     QVERIFY(cleared >= 0 && cleared < lines.indexOf("cmd STOR update.img.tmp"));
-    QCOMPARE(filesIn(server.root()), QStringList{"update.img"});
+    QCOMPARE(filesIn(server.root()), QStringList { "update.img" });
     QCOMPARE(TestSupport::readFile(server.pathOf("update.img")), image);
     // Forty seconds of finalizing before the question.
     QVERIFY(uploadedAt >= 0);
     QVERIFY2(clock.nowMs() - uploadedAt >= 40000 - 100, qPrintable(QString::number(clock.nowMs() - uploadedAt)));
     QCOMPARE(ui.texts().size(), 3);
     QCOMPARE(ui.texts().at(0), QString("File transfer complete."));
-    QCOMPARE(ui.texts().at(1), QString("Update the Tarnvik IV now?\nRequired: The 'Comm Link Programming' parameter must be "
-                                       "set to 'Level 5 Access'"));
+    QCOMPARE(ui.texts().at(1),
+        QString("Update the Tarnvik IV now?\nRequired: The 'Comm Link Programming' parameter must be "
+                "set to 'Level 5 Access'"));
     QCOMPARE(ui.shown().at(1).buttons, MsgButtons::YesNo);
     QCOMPARE(ui.texts().at(2), last);
     if (wire)
@@ -663,9 +670,9 @@ void TestFileTransfer::translationRefusedByController()
     const CFileTransfer::Result r = transfer.run(local);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::NothingDone));
     QCOMPARE(wire->written(), QByteArray("*07DC1\r\n"));
-    QCOMPARE(ui.texts(), QStringList{"Unable to upload file to the Tarnvik IV at this time. [err: NO24]"});
-    QCOMPARE(filesIn(server.root()), QStringList{});
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(ui.texts(), QStringList { "Unable to upload file to the Tarnvik IV at this time. [err: NO24]" });
+    QCOMPARE(filesIn(server.root()), QStringList {});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::oneStepPut_data()
@@ -673,10 +680,18 @@ void TestFileTransfer::oneStepPut_data()
     QTest::addColumn<QString>("protocol"); // none, terminal, mini
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("sent") << "mini" << "texts.tk4lang" << "";
-    QTest::newRow("no link") << "none" << "texts.tk4lang" << "Requires connection with Tarnvik IV.net";
-    QTest::newRow("terminal framing") << "terminal" << "texts.tk4lang" << "Minicomputer Mode Required for this function";
-    QTest::newRow("never saved") << "mini" << "" << "Please Save the File before Downloading to Tarnvik";
+    QTest::newRow("sent") << "mini"
+                          << "texts.tk4lang"
+                          << "";
+    QTest::newRow("no link") << "none"
+                             << "texts.tk4lang"
+                             << "Requires connection with Tarnvik IV.net";
+    QTest::newRow("terminal framing") << "terminal"
+                                      << "texts.tk4lang"
+                                      << "Minicomputer Mode Required for this function";
+    QTest::newRow("never saved") << "mini"
+                                 << ""
+                                 << "Please Save the File before Downloading to Tarnvik";
 }
 
 void TestFileTransfer::oneStepPut()
@@ -694,23 +709,23 @@ void TestFileTransfer::oneStepPut()
         link = std::make_unique<MiniProtocol>(std::make_unique<ScriptedStream>(true));
     else if (protocol == "terminal")
         link = std::make_unique<TerminalProtocol>(std::make_unique<ScriptedStream>(true));
-    FTProtocol::Target target{true, link.get(), QStringLiteral("127.0.0.1"), server.port()};
+    FTProtocol::Target target { true, link.get(), QStringLiteral("127.0.0.1"), server.port() };
     CScriptedUserInterface ui;
     QCOMPARE(FTProtocol::sendDocument(path, target), text.isEmpty());
-    QCOMPARE(ui.texts(), text.isEmpty() ? QStringList{} : QStringList{text});
+    QCOMPARE(ui.texts(), text.isEmpty() ? QStringList {} : QStringList { text });
     if (text.isEmpty()) {
         // Under the file's own name, logged in with the one-step account; the copy is gone.
-        QCOMPARE(filesIn(server.root()), QStringList{name});
+        QCOMPARE(filesIn(server.root()), QStringList { name });
         QCOMPARE(TestSupport::readFile(server.pathOf(name)), QByteArray("the translation"));
         QVERIFY(server.lines().contains("cmd USER root"));
-        QCOMPARE(filesIn(m_out.path()), QStringList{name});
+        QCOMPARE(filesIn(m_out.path()), QStringList { name });
     } else {
-        QCOMPARE(filesIn(server.root()), QStringList{});
+        QCOMPARE(filesIn(server.root()), QStringList {});
     }
     // Without a configuration document nothing is tried and nothing is said.
     ui.clear();
-    QVERIFY(!FTProtocol::sendDocument(path, FTProtocol::Target{}));
-    QCOMPARE(ui.texts(), QStringList{});
+    QVERIFY(!FTProtocol::sendDocument(path, FTProtocol::Target {}));
+    QCOMPARE(ui.texts(), QStringList {});
 }
 
 // ------------------------------------------------------------ bad input
@@ -721,12 +736,18 @@ void TestFileTransfer::refusedBeforeConnecting_data()
     QTest::addColumn<bool>("fetch");
     QTest::addColumn<QString>("file"); // under the output folder; created unless it starts with '!'
     QTest::addColumn<QString>("text");
-    QTest::newRow("fetch of a kind without a request") << 2 << true << "!x.txt" << "Invalid file transfer attempted...";
-    QTest::newRow("fetch of the firmware kind") << int(Firmware) << true << "!x.img" << "Invalid file transfer attempted...";
-    QTest::newRow("fetch into a missing folder") << int(EventLog) << true << "!missing/x.txt" << "Please enter a valid file path.";
-    QTest::newRow("fetch without a path") << int(EventLog) << true << "!" << "Please enter a valid file path.";
-    QTest::newRow("fetch onto a folder") << int(EventLog) << true << "!." << "Please enter a valid file path.";
-    QTest::newRow("send of a missing file") << int(AnyFile) << false << "!gone.tk4ddb" << "Invalid File Path";
+    QTest::newRow("fetch of a kind without a request") << 2 << true << "!x.txt"
+                                                       << "Invalid file transfer attempted...";
+    QTest::newRow("fetch of the firmware kind") << int(Firmware) << true << "!x.img"
+                                                << "Invalid file transfer attempted...";
+    QTest::newRow("fetch into a missing folder") << int(EventLog) << true << "!missing/x.txt"
+                                                 << "Please enter a valid file path.";
+    QTest::newRow("fetch without a path") << int(EventLog) << true << "!"
+                                          << "Please enter a valid file path.";
+    QTest::newRow("fetch onto a folder") << int(EventLog) << true << "!."
+                                         << "Please enter a valid file path.";
+    QTest::newRow("send of a missing file") << int(AnyFile) << false << "!gone.tk4ddb"
+                                            << "Invalid File Path";
     QTest::newRow("send of an unknown type") << int(AnyFile) << false << "notes.txt"
                                              << "\"%1\" is not a kind of file the Tarnvik takes.";
 }
@@ -749,14 +770,14 @@ void TestFileTransfer::refusedBeforeConnecting()
     CFileTransfer transfer(requestFor(kind, fetch, server, m_data.path()), &clock);
     const CFileTransfer::Result r = transfer.run(path);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::NothingDone));
-    QCOMPARE(ui.texts(), QStringList{text.contains("%1") ? text.arg(path) : text});
+    QCOMPARE(ui.texts(), QStringList { text.contains("%1") ? text.arg(path) : text });
     QVERIFY(server.lines().filter(QRegularExpression("^cmd USER")).isEmpty());
 }
 
 void TestFileTransfer::unexpectedListing()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--odd-listing", "--changes", "1"}));
+    QVERIFY(server.start({ "--odd-listing", "--changes", "1" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(DriverDb, true, server, m_data.path()), &clock);
@@ -764,7 +785,8 @@ void TestFileTransfer::unexpectedListing()
     const CFileTransfer::Result r = transfer.run(out);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Failed));
     QCOMPARE(ui.texts().size(), 1);
-    QVERIFY2(ui.texts().first().startsWith("The Tarnvik's file list is not in the expected format:\n"), qPrintable(ui.texts().first()));
+    QVERIFY2(ui.texts().first().startsWith("The Tarnvik's file list is not in the expected format:\n"),
+        qPrintable(ui.texts().first()));
     QVERIFY(ui.texts().first().contains("driver.txt"));
     QVERIFY(!QFileInfo::exists(out));
 }
@@ -773,13 +795,13 @@ void TestFileTransfer::fileGrowsWhileDownloading()
 {
     // Listed at 4000 bytes, 3000 more by the time it is read: all of it is kept.
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--size", "4000", "--grow", "3000"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "4000", "--grow", "3000" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(AuditLog, true, server, m_data.path()), &clock);
     const QString out = m_out.filePath("audit.txt");
     QVERIFY(transfer.run(out).ok());
-    QCOMPARE(ui.texts(), QStringList{"File transfer complete."});
+    QCOMPARE(ui.texts(), QStringList { "File transfer complete." });
     QCOMPARE(TestSupport::readFile(out).size(), 7000);
     QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("audit_log.txt")));
 }
@@ -787,7 +809,7 @@ void TestFileTransfer::fileGrowsWhileDownloading()
 void TestFileTransfer::unwritableDataFolder()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1"}));
+    QVERIFY(server.start({ "--changes", "1" }));
     // A file where the data folder should be: the download cannot be created.
     const QString notAFolder = m_out.filePath("data");
     QVERIFY(writeFile(notAFolder, "a file"));
@@ -798,22 +820,23 @@ void TestFileTransfer::unwritableDataFolder()
     const CFileTransfer::Result r = transfer.run(out);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Failed));
     QCOMPARE(ui.texts().size(), 1);
-    QVERIFY2(ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/event_log.txt.tmp\":\n").arg(notAFolder)),
-             qPrintable(ui.texts().first()));
+    QVERIFY2(
+        ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/event_log.txt.tmp\":\n").arg(notAFolder)),
+        qPrintable(ui.texts().first()));
     QVERIFY(!QFileInfo::exists(out));
 }
 
 void TestFileTransfer::fullDiskKeepsNothing()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--size", "600000"}));
+    QVERIFY(server.start({ "--changes", "1", "--size", "600000" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(TransactionLog, true, server, m_data.path()), &clock);
     const QString out = m_out.filePath("trans.txt");
     // A file size limit plays the full disk: writes past 200 kB fail.
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
+    rlimit old {};
     QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
     rlimit small = old;
     small.rlim_cur = 200000;
@@ -822,16 +845,17 @@ void TestFileTransfer::fullDiskKeepsNothing()
     setrlimit(RLIMIT_FSIZE, &old);
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::Failed));
     QCOMPARE(ui.texts().size(), 1);
-    QVERIFY2(ui.texts().first().startsWith(QStringLiteral("Unable to write \"%1/transaction_log.txt.tmp\":\n").arg(m_data.path())),
-             qPrintable(ui.texts().first()));
+    QVERIFY2(ui.texts().first().startsWith(
+                 QStringLiteral("Unable to write \"%1/transaction_log.txt.tmp\":\n").arg(m_data.path())),
+        qPrintable(ui.texts().first()));
     QVERIFY(!QFileInfo::exists(out));
-    QCOMPARE(filesIn(m_data.path()), QStringList{});
+    QCOMPARE(filesIn(m_data.path()), QStringList {});
 }
 
 void TestFileTransfer::refusedLoginKeepsPasswordOut()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--password", "an0ther"}));
+    QVERIFY(server.start({ "--password", "an0ther" }));
     CScriptedUserInterface ui;
     CFastClock clock(20);
     CFileTransfer transfer(requestFor(EventLog, true, server, m_data.path()), &clock);
@@ -839,7 +863,9 @@ void TestFileTransfer::refusedLoginKeepsPasswordOut()
     QCOMPARE(int(r.outcome), int(CFileTransfer::Outcome::ConnectionFailed));
     QCOMPARE(r.fuError, 0);
     QCOMPARE(r.message, QString("File transfer connection failed, please check your settings and try again."));
-    QVERIFY(!(ui.texts() + ui.progressTexts() + ui.statusTexts() + QStringList{r.message}).join('\n').contains(kPassword));
+    QVERIFY(!(ui.texts() + ui.progressTexts() + ui.statusTexts() + QStringList { r.message })
+                 .join('\n')
+                 .contains(kPassword));
 
     // Nothing answers at all: the probe fails the same way.
     FtpFixture closed;
@@ -853,7 +879,7 @@ void TestFileTransfer::refusedLoginKeepsPasswordOut()
 void TestFileTransfer::cliFetchAndRefusal()
 {
     FtpFixture server;
-    QVERIFY(server.start({"--changes", "1", "--interval", "0.05"}));
+    QVERIFY(server.start({ "--changes", "1", "--interval", "0.05" }));
     QTemporaryDir home;
     auto cli = [&](const QStringList& args, QByteArray& err) {
         QProcess p;
@@ -871,7 +897,8 @@ void TestFileTransfer::cliFetchAndRefusal()
         return p.exitCode();
     };
     const QString out = m_out.filePath("audit.txt");
-    const QStringList args{"fetch", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), "audit-log", "-o", out};
+    const QStringList args { "fetch", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), "audit-log",
+        "-o", out };
     QByteArray err;
     QCOMPARE(cli(args, err), 0);
     QCOMPARE(TestSupport::readFile(out), TestSupport::readFile(server.pathOf("audit_log.txt")));
@@ -880,19 +907,20 @@ void TestFileTransfer::cliFetchAndRefusal()
     // The account is a setting: a wrong password is refused, and it is never printed.
     QVERIFY(writeFile(home.filePath("Veltrane/Brivane.conf"), "[General]\nFtpPassword=Secr3tWrong\n"));
     QCOMPARE(cli(args, err), 1);
-    QVERIFY2(err.contains("File transfer connection failed, please check your settings and try again."), err.constData());
+    QVERIFY2(
+        err.contains("File transfer connection failed, please check your settings and try again."), err.constData());
     QVERIFY(!err.contains("Secr3tWrong"));
     QVERIFY(!err.contains(kPassword.toLatin1()));
 
-    QCOMPARE(cli({"fetch", "--ip", "127.0.0.1", "no-such-kind", "-o", out}, err), 2);
+    QCOMPARE(cli({ "fetch", "--ip", "127.0.0.1", "no-such-kind", "-o", out }, err), 2);
 
     // An upload is typed by its extension, as the dialog does.
     QVERIFY(writeFile(home.filePath("Veltrane/Brivane.conf"), ""));
     const QString cards = m_out.filePath("cards.tk4ddb");
     QVERIFY(writeFile(cards, "driver cards"));
-    QCOMPARE(cli({"upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), cards}, err), 0);
+    QCOMPARE(cli({ "upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), cards }, err), 0);
     QCOMPARE(TestSupport::readFile(server.pathOf("newddb.tk4ddb")), QByteArray("driver cards"));
-    QCOMPARE(cli({"upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), out}, err), 1);
+    QCOMPARE(cli({ "upload", "--ip", "127.0.0.1", "--ftp-port", QString::number(server.port()), out }, err), 1);
     QVERIFY2(err.contains("is not a kind of file the Tarnvik takes"), err.constData());
 }
 

@@ -1,7 +1,8 @@
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/link/CCommOptions.h"
 #include "core/link/CLinkSettings.h"
+
+#include "TestSupport.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,15 +1,16 @@
-#include "CScriptedUserInterface.h"
-#include "SimProcess.h"
 #include "core/app/CAppSettings.h"
-#include "core/link/CSerialPortTable.h"
 #include "core/link/CConnection.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/LinkClock.h"
 #include "core/link/SerialProtocolFactory.h"
 #include "core/link/TarnProtocol.h"
 
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -113,11 +114,15 @@ void TestConnection::connectStates_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("why"); // the connection's account of a failure
 
-    QTest::newRow("online") << QStringList {} << 1 << false << 4 << "" << "";
-    QTest::newRow("read only") << QStringList {} << 0 << true << 2 << "" << "";
-    QTest::newRow("echo") << QStringList { "--echo" } << 0 << false << 1 << "echo detected" << "";
+    QTest::newRow("online") << QStringList {} << 1 << false << 4 << ""
+                            << "";
+    QTest::newRow("read only") << QStringList {} << 0 << true << 2 << ""
+                               << "";
+    QTest::newRow("echo") << QStringList { "--echo" } << 0 << false << 1 << "echo detected"
+                          << "";
     QTest::newRow("HI rejected") << QStringList { "--reject", "HI=13" } << 1 << false << 2
-                                 << "does not recognize the device" << "";
+                                 << "does not recognize the device"
+                                 << "";
     QTest::newRow("silent") << QStringList { "--silent" } << 1 << false << 1 << ""
                             << "No answer from the controller - Timeout waiting for response";
     QTest::newRow("nobody listening") << QStringList { "(no simulator)" } << 1 << false << 1 << ""

@@ -1,12 +1,13 @@
-#include "ScriptedStream.h"
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
 #include "core/app/CCommLog.h"
 #include "core/link/CCommSetup.h"
 #include "core/link/HostFrameReader.h"
 #include "core/link/HostFraming.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "CScriptedUserInterface.h"
+#include "ScriptedStream.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -238,7 +239,7 @@ void TestHostFraming::exchangeTakesOnlyItsOwnAnswer_data()
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<int>("echoWords");
     QTest::addColumn<QByteArray>("before"); // waiting on the link before the command goes
-    QTest::addColumn<QByteArray>("after");  // arriving once it has gone
+    QTest::addColumn<QByteArray>("after"); // arriving once it has gone
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
 
@@ -258,16 +259,16 @@ void TestHostFraming::exchangeTakesOnlyItsOwnAnswer_data()
         << false << QByteArray("DV system_config unit ") << 3 << QByteArray() << late << 9 << QByteArray();
     QTest::newRow("another code") << false << QByteArray("XR system_config terminal_name ") << 3 << QByteArray()
                                   << right << 9 << QByteArray();
-    QTest::newRow("a rejection has no words") << false << name << 3 << QByteArray() << QByteArray("*01NO03\r\n") << 8
-                                              << QByteArray();
+    QTest::newRow("a rejection has no words")
+        << false << name << 3 << QByteArray() << QByteArray("*01NO03\r\n") << 8 << QByteArray();
     QTest::newRow("nothing at all") << false << name << 3 << QByteArray() << QByteArray() << 7 << QByteArray();
     QTest::newRow("no echo asked") << false << QByteArray("HI") << 0 << QByteArray() << late << 0
                                    << QByteArray("DV system_config unit_tag TK4-01");
     QTest::newRow("numbered") << false << QByteArray("PV SY 012 ") << 3 << QByteArray()
                               << QByteArray("*01PV SY 011 5\r\n*01PV SY 012 7\r\n") << 0 << QByteArray("PV SY 012 7");
     QTest::newRow("mini late answer passed over")
-        << true << name << 3 << QByteArray() << miniAnswer("01", "DV system_config unit_tag X") + miniAnswer("01", rightText)
-        << 0 << rightText;
+        << true << name << 3 << QByteArray()
+        << miniAnswer("01", "DV system_config unit_tag X") + miniAnswer("01", rightText) << 0 << rightText;
 }
 
 void TestHostFraming::exchangeTakesOnlyItsOwnAnswer()

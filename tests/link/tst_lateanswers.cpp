@@ -8,8 +8,7 @@
 
 // brivane-cli pull and push through a simulator that answers late or twice, over
 // TCP and over its pseudo-terminal.
-class TestLateAnswers : public QObject
-{
+class TestLateAnswers : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,25 +27,20 @@ private:
     // simulator's pseudo-terminal as COM7.
     QStringList linkTo(bool serial) const;
     QTemporaryDir m_dir;
-    CliRunner m_cli{m_dir.path()};
+    CliRunner m_cli { m_dir.path() };
     SimProcess m_sim;
     int m_port = 0;
 };
 
-void TestLateAnswers::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-}
+void TestLateAnswers::initTestCase() { QVERIFY(m_dir.isValid()); }
 
-void TestLateAnswers::cleanup()
-{
-    m_sim.stop();
-}
+void TestLateAnswers::cleanup() { m_sim.stop(); }
 
 bool TestLateAnswers::startSim(const QStringList& extra, bool freshStore)
 {
     const QString store = m_dir.filePath("controller.tk4");
-    const bool started = freshStore ? m_sim.startWithStore(store, extra) : m_sim.start(QStringList{"--db", store} + extra);
+    const bool started
+        = freshStore ? m_sim.startWithStore(store, extra) : m_sim.start(QStringList { "--db", store } + extra);
     m_port = m_sim.port();
     return started;
 }
@@ -54,15 +48,15 @@ bool TestLateAnswers::startSim(const QStringList& extra, bool freshStore)
 QStringList TestLateAnswers::linkTo(bool serial) const
 {
     if (serial)
-        return {"--com", "7", "--protocol", "mini"};
-    return {"--ip", "127.0.0.1", "--port", QString::number(m_port), "--protocol", "mini"};
+        return { "--com", "7", "--protocol", "mini" };
+    return { "--ip", "127.0.0.1", "--port", QString::number(m_port), "--protocol", "mini" };
 }
 
 void TestLateAnswers::lateAndRepeatedAnswers_data()
 {
     QTest::addColumn<bool>("serial");
     QTest::addColumn<QString>("fault"); // the simulator option; %1 stands for the command's code
-    QTest::addColumn<bool>("late");     // the fault costs the delayed parameter
+    QTest::addColumn<bool>("late"); // the fault costs the delayed parameter
     QTest::newRow("late answer, TCP") << false << "--delay-command=%1 system_config unit_tag=9000" << true;
     QTest::newRow("late answer, serial line") << true << "--delay-command=%1 system_config unit_tag=9000" << true;
     // The copy of answer 300 comes while the program waits for answer 301.
@@ -93,9 +87,9 @@ void TestLateAnswers::lateAndRepeatedAnswers()
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
     // The controller's values differ from the defaults around the late one, so
     // that a value landing one parameter off shows.
-    QCOMPARE(cli({"set", store, "system_config", "unit_tag", "1", "TAG-77"}).code, 0);
-    QCOMPARE(cli({"set", store, "system_config", "terminal_name", "1", "West Gate"}).code, 0);
-    QCOMPARE(cli({"set", store, "recipe_config", "recipe_name", "7", "Kerosene"}).code, 0);
+    QCOMPARE(cli({ "set", store, "system_config", "unit_tag", "1", "TAG-77" }).code, 0);
+    QCOMPARE(cli({ "set", store, "system_config", "terminal_name", "1", "West Gate" }).code, 0);
+    QCOMPARE(cli({ "set", store, "recipe_config", "recipe_name", "7", "Kerosene" }).code, 0);
 
     // Pull.
     QVERIFY(startSim(simOptions("DV"), false));
@@ -103,17 +97,19 @@ void TestLateAnswers::lateAndRepeatedAnswers()
     const QString back = m_dir.filePath("pulled.tk4");
     QFile::remove(blank);
     QFile::remove(back);
-    QCOMPARE(cli({"new", blank}).code, 0);
-    Result pull = cli(QStringList{"pull"} + linkTo(serial) + QStringList{blank, "-o", back, "--partial"});
+    QCOMPARE(cli({ "new", blank }).code, 0);
+    Result pull = cli(QStringList { "pull" } + linkTo(serial) + QStringList { blank, "-o", back, "--partial" });
     QCOMPARE(pull.code, late ? 1 : 0);
     if (late) {
         QVERIFY2(pull.out.contains("in part: 1 parameter was not read"), qPrintable(pull.out.left(2000)));
-        QVERIFY2(pull.out.contains("Unable to read System Directory Controller Tag (DV system_config unit_tag )"), qPrintable(pull.out.left(2000)));
+        QVERIFY2(pull.out.contains("Unable to read System Directory Controller Tag (DV system_config unit_tag )"),
+            qPrintable(pull.out.left(2000)));
     }
-    Result diff = cli({"diff", store, back});
+    Result diff = cli({ "diff", store, back });
     // Only the late value is missing, keeping the blank file's text.
     const QString expected = late ? QStringLiteral("\"TAG-77\" -> \"TK4-01\"") : QStringLiteral("No differences.");
-    QVERIFY2(diff.out.trimmed().split('\n').size() == 1 && diff.out.contains(expected), qPrintable(diff.out.left(2000)));
+    QVERIFY2(
+        diff.out.trimmed().split('\n').size() == 1 && diff.out.contains(expected), qPrintable(diff.out.left(2000)));
     cleanup();
 
     // Push: the configuration in the file goes to the controller, but it refuses
@@ -121,8 +117,8 @@ void TestLateAnswers::lateAndRepeatedAnswers()
     QFile::remove(store);
     QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), store));
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
-    QVERIFY(startSim(simOptions("DC") + QStringList{"--reject-param", "recipe_name=3"}, false));
-    Result push = cli(QStringList{"push"} + linkTo(serial) + QStringList{back});
+    QVERIFY(startSim(simOptions("DC") + QStringList { "--reject-param", "recipe_name=3" }, false));
+    Result push = cli(QStringList { "push" } + linkTo(serial) + QStringList { back });
     QCOMPARE(push.code, 1);
     QVERIFY(push.out.contains("Download Complete!"));
     const QStringList log = push.out.section("Download Error Log", 1).split('\n', Qt::SkipEmptyParts).mid(1);
@@ -132,7 +128,8 @@ void TestLateAnswers::lateAndRepeatedAnswers()
         // busy machine may make the simulator miss a time-out elsewhere: that
         // line has no rejection and is no misplaced answer.)
         if (line.contains(" : "))
-            QVERIFY2(line.contains("recipe_config recipe_name") && line.endsWith(": Value out of Range"), qPrintable(line));
+            QVERIFY2(
+                line.contains("recipe_config recipe_name") && line.endsWith(": Value out of Range"), qPrintable(line));
         else
             QVERIFY2(!line.contains("recipe_name"), qPrintable(line));
     }

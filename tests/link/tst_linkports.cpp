@@ -1,10 +1,6 @@
-#include "CScriptedUserInterface.h"
-#include "CliRunner.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/link/CSerialPortTable.h"
 #include "core/link/CCommSetup.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/HostFraming.h"
 #include "core/link/LinkClock.h"
 #include "core/link/MiniProtocol.h"
@@ -12,6 +8,11 @@
 #include "core/link/SerialProtocolFactory.h"
 #include "core/link/TCPPort.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "CScriptedUserInterface.h"
+#include "CliRunner.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QSettings>
 #include <QTcpServer>

@@ -1,10 +1,11 @@
-#include "CScriptedUserInterface.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/SerialPort.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -101,8 +102,9 @@ void TestSimulator::hostileFrames()
     for (const auto& c : cases) {
         const QByteArray expected(c.answer);
         const QByteArray got = ask(socket, c.frame, expected.isEmpty() ? 300 : 2000);
-        QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 -> %2").arg(QString::fromLatin1(c.frame).trimmed(),
-                                      QString::fromLatin1(got).trimmed())));
+        QVERIFY2(got == expected,
+            qPrintable(QStringLiteral("%1 -> %2")
+                           .arg(QString::fromLatin1(c.frame).trimmed(), QString::fromLatin1(got).trimmed())));
     }
 }
 
@@ -117,7 +119,10 @@ void TestSimulator::survivesDescriptorExhaustionAndFlood()
     QByteArray out;
     while (!out.contains("ready") && sim.waitForReadyRead(20000))
         out += sim.readAllStandardOutput();
-    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(QString::fromLatin1(out)).captured(1).toInt();
+    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
+                         .match(QString::fromLatin1(out))
+                         .captured(1)
+                         .toInt();
     QVERIFY(port > 0);
 
     std::list<QTcpSocket> sockets;

@@ -1,8 +1,9 @@
-#include "TestSupport.h"
 #include "sim/SimController.h"
 #include "sim/SimGrammar.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServer.h"
+
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,8 @@
-#include "SimProcess.h"
-#include "TestSupport.h"
 #include "sim/SimFlagSchedule.h"
 #include "sim/SimLoadCommands.h"
+
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>

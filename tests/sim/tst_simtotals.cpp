@@ -3,8 +3,7 @@
 
 #include <QtTest>
 
-class TestSimTotals : public QObject
-{
+class TestSimTotals : public QObject {
     Q_OBJECT
 
 private slots:

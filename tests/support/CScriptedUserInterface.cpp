@@ -1,11 +1,13 @@
 #include "CScriptedUserInterface.h"
 
-class CScriptedProgress : public CProgress
-{
+class CScriptedProgress : public CProgress {
 public:
-    explicit CScriptedProgress(CScriptedUserInterface& owner) : m_owner(owner) {}
+    explicit CScriptedProgress(CScriptedUserInterface& owner)
+        : m_owner(owner)
+    {
+    }
     void setText(const QString& text) override { m_owner.m_progressTexts << text; }
-    void setRange(int, int, int) override {}
+    void setRange(int, int, int) override { }
     void setPos(int pos) override
     {
         m_pos = pos;
@@ -22,10 +24,7 @@ private:
     bool m_cancelled = false;
 };
 
-CScriptedUserInterface::CScriptedUserInterface()
-{
-    CUserInterface::install(this);
-}
+CScriptedUserInterface::CScriptedUserInterface() { CUserInterface::install(this); }
 
 CScriptedUserInterface::~CScriptedUserInterface()
 {
@@ -53,7 +52,7 @@ void CScriptedUserInterface::clear()
 
 int CScriptedUserInterface::message(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon)
 {
-    m_shown << Shown{text, caption, buttons};
+    m_shown << Shown { text, caption, buttons };
     return m_answers.isEmpty() ? IDOK : m_answers.takeFirst();
 }
 

@@ -7,11 +7,9 @@
 
 // Answers from a queue and keeps a record of everything shown, so that tests can
 // drive the core's questions and check its messages.
-class CScriptedUserInterface : public CUserInterface
-{
+class CScriptedUserInterface : public CUserInterface {
 public:
-    struct Shown
-    {
+    struct Shown {
         QString text;
         QString caption;
         MsgButtons buttons;
@@ -38,7 +36,7 @@ public:
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& suggested, const QString& filter) override;
     void setStatusText(const QString& text) override { m_status << text; }
-    void pumpEvents() override {}
+    void pumpEvents() override { }
 
 private:
     friend class CScriptedProgress;

@@ -16,10 +16,7 @@ CliRunner::CliRunner(const QString& home)
     }
 }
 
-void CliRunner::setConfigHome(const QString& folder)
-{
-    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
-}
+void CliRunner::setConfigHome(const QString& folder) { m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder); }
 
 QProcess* CliRunner::start(const QStringList& args, QObject* parent, const QStringList& prefix) const
 {
@@ -35,7 +32,7 @@ QProcess* CliRunner::start(const QStringList& args, QObject* parent, const QStri
     else if (args.isEmpty())
         p->start(prefix.first(), prefix.mid(1));
     else
-        p->start(prefix.first(), prefix.mid(1) + QStringList{cli} + args);
+        p->start(prefix.first(), prefix.mid(1) + QStringList { cli } + args);
     return p;
 }
 
@@ -46,7 +43,7 @@ CliRunner::Result CliRunner::run(const QStringList& args) const
     if (!p->waitForFinished(m_timeoutMs)) {
         p->kill();
         p->waitForFinished(5000);
-        return {-1, QStringLiteral("timeout"), QStringLiteral("timeout")};
+        return { -1, QStringLiteral("timeout"), QStringLiteral("timeout") };
     }
     return resultOf(*p);
 }
@@ -55,5 +52,6 @@ CliRunner::Result CliRunner::resultOf(QProcess& process)
 {
     // A crash is no exit code a test could take for an answer.
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    return {code, QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+    return { code, QString::fromLocal8Bit(process.readAllStandardOutput()),
+        QString::fromLocal8Bit(process.readAllStandardError()) };
 }

@@ -9,11 +9,9 @@ class QProcess;
 
 // brivane-cli run as a script runs it: the built program in a process of its own,
 // with the test's folder as its home, settings folder and working folder.
-class CliRunner
-{
+class CliRunner {
 public:
-    struct Result
-    {
+    struct Result {
         int code;
         QString out;
         QString err;

@@ -48,15 +48,9 @@ bool MainFrameFixture::start(const QStringList& args)
     return m_app->initInstance();
 }
 
-CMainFrame* MainFrameFixture::frame() const
-{
-    return m_app->mainFrame();
-}
+CMainFrame* MainFrameFixture::frame() const { return m_app->mainFrame(); }
 
-CDocManager* MainFrameFixture::docs() const
-{
-    return frame()->docManager();
-}
+CDocManager* MainFrameFixture::docs() const { return frame()->docManager(); }
 
 void FrameTest::onNextDialog(std::function<void(QDialog*)> fn)
 {

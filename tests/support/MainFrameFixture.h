@@ -16,8 +16,7 @@ class QDialog;
 // The whole program with its main frame, for a test class to inherit after QObject:
 // data folder from the build, settings in a temporary folder that is also the working
 // folder, messages to a scripted interface, and a fresh instance for every start().
-class MainFrameFixture
-{
+class MainFrameFixture {
 protected:
     MainFrameFixture();
     ~MainFrameFixture();

@@ -65,14 +65,12 @@ QString firstValue(const QString& path, const QString& sql, const QString& bound
 
 } // namespace
 
-QString MiniDb::fileValue(const QString& path, const QString& sql)
-{
-    return firstValue(path, sql);
-}
+QString MiniDb::fileValue(const QString& path, const QString& sql) { return firstValue(path, sql); }
 
 bool MiniDb::damageTable(const QString& path, const QString& table)
 {
-    const int page = firstValue(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"), table).toInt();
+    const int page
+        = firstValue(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"), table).toInt();
     const int size = firstValue(path, QStringLiteral("PRAGMA page_size")).toInt();
     QFile f(path);
     if (page < 2 || size < 512 || !f.open(QIODevice::ReadWrite))

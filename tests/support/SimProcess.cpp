@@ -5,16 +5,13 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
-SimProcess::~SimProcess()
-{
-    stop();
-}
+SimProcess::~SimProcess() { stop(); }
 
 bool SimProcess::start(const QStringList& options)
 {
     stop();
     m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
-    m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + options);
+    m_process.setArguments(QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10000))
@@ -36,7 +33,7 @@ bool SimProcess::startWithStore(const QString& store, const QStringList& options
 {
     if (TestSupport::writableCopy(TestSupport::defaultConfigPath(), store).isEmpty())
         return false;
-    return start(QStringList{QStringLiteral("--db"), store} + options);
+    return start(QStringList { QStringLiteral("--db"), store } + options);
 }
 
 void SimProcess::stop()

@@ -5,8 +5,7 @@
 
 // brivane-sim for one test: started with the given options on a free loopback port,
 // ready once it says so, stopped (and its serial link removed) when destroyed.
-class SimProcess
-{
+class SimProcess {
 public:
     SimProcess() = default;
     ~SimProcess();

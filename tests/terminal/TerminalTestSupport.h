@@ -1,10 +1,11 @@
 #pragma once
 
-#include "CScriptedUserInterface.h"
 #include "core/link/ComStream.h"
 #include "core/link/HostFraming.h"
 #include "core/link/TerminalProtocol.h"
 #include "core/terminal/CTerminalHost.h"
+
+#include "CScriptedUserInterface.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,12 +17,13 @@
 
 // A controller without a wire: each terminal frame written is answered at once by
 // the responder ("" gives no answer, so the read times out as a silent controller's).
-class RespondingStream : public ComStream
-{
+class RespondingStream : public ComStream {
 public:
     using Responder = std::function<QByteArray(int address, const QByteArray& command)>;
     RespondingStream(Responder responder, QList<QByteArray>& commands)
-        : ComStream(7734), m_responder(std::move(responder)), m_commands(commands)
+        : ComStream(7734)
+        , m_responder(std::move(responder))
+        , m_commands(commands)
     {
         m_open = true;
     }
@@ -67,8 +69,8 @@ public:
     QString describe(quint8) const override { return QStringLiteral("responding"); }
     bool skipsChecksum() const override { return true; }
     int dataBits() const override { return 8; }
-    void runSettingsDialog() override {}
-    void setTimeout(int) override {}
+    void runSettingsDialog() override { }
+    void setTimeout(int) override { }
 
 private:
     Responder m_responder;
@@ -78,22 +80,21 @@ private:
 
 // A document for the terminal: online, arms 1 and 2 at addresses 1 and 2, a link
 // whose controller answers through the responder.
-class FakeTerminalHost : public CTerminalHost
-{
+class FakeTerminalHost : public CTerminalHost {
 public:
     explicit FakeTerminalHost(RespondingStream::Responder responder = {})
     {
         if (!responder)
             responder = [](int, const QByteArray& command) { return command + " OK"; };
-        m_protocol = std::make_unique<TerminalProtocol>(std::make_unique<RespondingStream>(std::move(responder), commands));
+        m_protocol
+            = std::make_unique<TerminalProtocol>(std::make_unique<RespondingStream>(std::move(responder), commands));
     }
 
     int state = 4;
-    std::array<int, 6> arms = {1, 2, 0, 0, 0, 0};
+    std::array<int, 6> arms = { 1, 2, 0, 0, 0, 0 };
     int offlineCalls = 0;
     QStringList transfers;
     QList<QByteArray> commands; // as the controller received them, "address command"
-
 
     int connectionState() const override { return state; }
     TarnProtocol* protocol() override { return m_protocol.get(); }
@@ -114,17 +115,19 @@ private:
 
 // Progress whose Cancel comes after a number of pumps or milliseconds (-1: never),
 // and whose pump lets queued events run as the progress window's does.
-class CountingProgress : public CProgress
-{
+class CountingProgress : public CProgress {
 public:
     CountingProgress(int cancelAfter, int cancelAfterMs, QStringList& texts, int& pumps)
-        : m_cancelAfter(cancelAfter), m_cancelAfterMs(cancelAfterMs), m_texts(texts), m_pumps(pumps)
+        : m_cancelAfter(cancelAfter)
+        , m_cancelAfterMs(cancelAfterMs)
+        , m_texts(texts)
+        , m_pumps(pumps)
     {
         m_age.start();
     }
     void setText(const QString& text) override { m_texts << text; }
-    void setRange(int, int, int) override {}
-    void setPos(int) override {}
+    void setRange(int, int, int) override { }
+    void setPos(int) override { }
     int pos() const override { return 0; }
     bool pump() override
     {
@@ -146,8 +149,7 @@ private:
     bool m_cancelled = false;
 };
 
-class TerminalTestInterface : public CScriptedUserInterface
-{
+class TerminalTestInterface : public CScriptedUserInterface {
 public:
     int cancelAfterPumps = -1;
     int cancelAfterMs = -1;

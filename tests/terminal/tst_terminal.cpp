@@ -1,9 +1,10 @@
-#include "TerminalTestSupport.h"
-#include "TestSupport.h"
 #include "core/terminal/CMacro.h"
 #include "core/terminal/CTerminalEngine.h"
 #include "core/terminal/CTerminalLog.h"
 #include "core/terminal/TerminalFlags.h"
+
+#include "TerminalTestSupport.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,8 +13,7 @@
 #include <QtTest>
 
 // The terminal engine and its macros against a controller answering in memory.
-class TestTerminal : public QObject
-{
+class TestTerminal : public QObject {
     Q_OBJECT
 
 private slots:
@@ -63,10 +63,7 @@ void TestTerminal::initTestCase()
     QDir::setCurrent(m_dir.path());
 }
 
-void TestTerminal::init()
-{
-    m_ui = new TerminalTestInterface;
-}
+void TestTerminal::init() { m_ui = new TerminalTestInterface; }
 
 void TestTerminal::cleanup()
 {
@@ -105,20 +102,24 @@ void TestTerminal::printLineFormats_data()
     QTest::addColumn<QString>("line");
 
     const QString b78(78, QLatin1Char(' '));
-    QTest::newRow("device command") << 0 << true << 1 << "EQ" << "EQ 0000"
+    QTest::newRow("device command") << 0 << true << 1 << "EQ"
+                                    << "EQ 0000"
                                     << "01EQ" + b78 + " EQ 0000\r\n";
-    QTest::newRow("address of two digits, nested once") << 1 << true << 12 << "RS" << "x"
-                                                         << "  12RS" + QString(76, QLatin1Char(' ')) + " x\r\n";
+    QTest::newRow("address of two digits, nested once") << 1 << true << 12 << "RS"
+                                                        << "x"
+                                                        << "  12RS" + QString(76, QLatin1Char(' ')) + " x\r\n";
     QTest::newRow("long device command is cut") << 0 << true << 3 << QString(90, QLatin1Char('A')) << "a"
                                                 << "03" + QString(80, QLatin1Char('A')) + " a\r\n";
     QTest::newRow("nested long command cut shorter") << 2 << true << 3 << QString(90, QLatin1Char('A')) << "a"
-                                                    << "    03" + QString(76, QLatin1Char('A')) + " a\r\n";
-    QTest::newRow("terminal command") << 0 << false << 1 << "ECHO" << ""
+                                                     << "    03" + QString(76, QLatin1Char('A')) + " a\r\n";
+    QTest::newRow("terminal command") << 0 << false << 1 << "ECHO"
+                                      << ""
                                       << "ECHO" + QString(78, QLatin1Char(' ')) + " \r\n";
-    QTest::newRow("terminal command nested") << 1 << false << 1 << "PLAY b" << "a"
+    QTest::newRow("terminal command nested") << 1 << false << 1 << "PLAY b"
+                                             << "a"
                                              << "  PLAY b" + QString(74, QLatin1Char(' ')) + " a\r\n";
-    QTest::newRow("long terminal command is not cut") << 0 << false << 1 << QString(100, QLatin1Char('E')) << "z"
-                                                     << QString(100, QLatin1Char('E')) + " z\r\n";
+    QTest::newRow("long terminal command is not cut")
+        << 0 << false << 1 << QString(100, QLatin1Char('E')) << "z" << QString(100, QLatin1Char('E')) + " z\r\n";
     QTest::newRow("control characters shown") << 0 << true << 7 << "E\tQ" << QStringLiteral("A\rB\x01")
                                               << "07E\tQ" + QString(77, QLatin1Char(' ')) + " A\\x0dB\\x01\r\n";
 }
@@ -145,13 +146,20 @@ void TestTerminal::commandLineReview_data()
     QTest::addColumn<int>("caret");
     QTest::addColumn<bool>("execute");
 
-    QTest::newRow("mnemonic upper case at once") << "eq" << "EQ" << 2 << false;
-    QTest::newRow("blank after it") << "ab " << "AB " << 3 << false;
-    QTest::newRow("fourth character keeps its case") << "AB x" << "AB x" << -1 << false;
-    QTest::newRow("Enter after two") << "EQ\r\n" << "EQ" << -1 << true;
-    QTest::newRow("Enter after one") << "E\r\n" << "E" << 1 << false;
-    QTest::newRow("Enter on empty") << "\r\n" << "" << 0 << false;
-    QTest::newRow("Enter in the middle") << "PV\r\n 1" << "PV 1" << -1 << true;
+    QTest::newRow("mnemonic upper case at once") << "eq"
+                                                 << "EQ" << 2 << false;
+    QTest::newRow("blank after it") << "ab "
+                                    << "AB " << 3 << false;
+    QTest::newRow("fourth character keeps its case") << "AB x"
+                                                     << "AB x" << -1 << false;
+    QTest::newRow("Enter after two") << "EQ\r\n"
+                                     << "EQ" << -1 << true;
+    QTest::newRow("Enter after one") << "E\r\n"
+                                     << "E" << 1 << false;
+    QTest::newRow("Enter on empty") << "\r\n"
+                                    << "" << 0 << false;
+    QTest::newRow("Enter in the middle") << "PV\r\n 1"
+                                         << "PV 1" << -1 << true;
 }
 
 void TestTerminal::commandLineReview()
@@ -217,7 +225,8 @@ void TestTerminal::outputTrimming()
     }
     // A hysteresis, not a cap on every line: lines of 90 characters cut every third line.
     QVERIFY(cuts > 0 && cuts < lines / 2);
-    QVERIFY(engine.output().endsWith(QStringLiteral("00399") + QString(77, QLatin1Char(' ')) + QStringLiteral(" \r\n")));
+    QVERIFY(
+        engine.output().endsWith(QStringLiteral("00399") + QString(77, QLatin1Char(' ')) + QStringLiteral(" \r\n")));
     engine.executeLine(QStringLiteral("LOG"));
     // The log keeps everything.
     const QByteArray log = TestSupport::readFile(logDir.filePath("all.log"));
@@ -262,16 +271,18 @@ void TestTerminal::macroLineFilter_data()
     QTest::addColumn<int>("error");
 
     QTest::newRow("comments, labels and keywords skipped")
-        << QStringList{"// note", "", "   EQ  ", "START:", "IF", "let", "EndIf", "RS", "DV a:b"}
-        << QStringList{"EQ  ", "RS"} << 8;
-    QTest::newRow("GOTO searches forward first") << QStringList{"X:", "A", "GOTO X", "B", "X:", "C"}
-                                                 << QStringList{"A", "C"} << 8;
-    QTest::newRow("GOTO wraps to the top") << QStringList{"B", "HERE:", "C", "GOTO here", "D"}
-                                           << QStringList{"B", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C"} << 0;
-    QTest::newRow("label blanks and case") << QStringList{"GOTO End  ", "A", "end: ", "B"} << QStringList{"B"} << 8;
-    QTest::newRow("label on the last line does not count") << QStringList{"A", "GOTO END", "B", "END:"}
-                                                           << QStringList{"A"} << 7;
-    QTest::newRow("missing label ends the macro") << QStringList{"GOTO NOWHERE", "A"} << QStringList{} << 7;
+        << QStringList { "// note", "", "   EQ  ", "START:", "IF", "let", "EndIf", "RS", "DV a:b" }
+        << QStringList { "EQ  ", "RS" } << 8;
+    QTest::newRow("GOTO searches forward first")
+        << QStringList { "X:", "A", "GOTO X", "B", "X:", "C" } << QStringList { "A", "C" } << 8;
+    QTest::newRow("GOTO wraps to the top")
+        << QStringList { "B", "HERE:", "C", "GOTO here", "D" }
+        << QStringList { "B", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C", "C" } << 0;
+    QTest::newRow("label blanks and case")
+        << QStringList { "GOTO End  ", "A", "end: ", "B" } << QStringList { "B" } << 8;
+    QTest::newRow("label on the last line does not count")
+        << QStringList { "A", "GOTO END", "B", "END:" } << QStringList { "A" } << 7;
+    QTest::newRow("missing label ends the macro") << QStringList { "GOTO NOWHERE", "A" } << QStringList {} << 7;
 }
 
 void TestTerminal::macroLineFilter()
@@ -297,7 +308,7 @@ void TestTerminal::macroLineFilter()
 void TestTerminal::gotoLoopYieldsAndCancelStops()
 {
     // Nothing to execute, for ever: the macro hands control back and Cancel ends it.
-    CMacro macro = CMacro::fromLines({"L:", "// spin", "GOTO L"});
+    CMacro macro = CMacro::fromLines({ "L:", "// spin", "GOTO L" });
     QCOMPARE(macro.nextLine(), QString());
     QVERIFY(macro.yielded());
     QCOMPARE(macro.state(), int(CMacro::Running));
@@ -320,14 +331,19 @@ void TestTerminal::armAndAddress_data()
     QTest::addColumn<int>("address");
 
     const QString invalid = QStringLiteral("Invalid arm number entry. Must be an integer from 1-6");
-    QTest::newRow("arm 2 lower case") << "arm 2" << "Switched to arm 2 " << 1 << 2;
+    QTest::newRow("arm 2 lower case") << "arm 2"
+                                      << "Switched to arm 2 " << 1 << 2;
     QTest::newRow("arm 7") << "ARM 7" << invalid << 0 << 1;
     QTest::newRow("no number") << "ARM" << invalid << 0 << 1;
     QTest::newRow("not only digits") << "ARM 1x" << invalid << 0 << 1;
-    QTest::newRow("blanks removed") << "ARM 0 2" << "Switched to arm 2 " << 1 << 2;
-    QTest::newRow("unconfigured arm") << "ARM 3" << "Switched to arm 3 " << 2 << 0;
-    QTest::newRow("address") << "ADDRESS  17x" << "Switched to address 17 " << 0 << 17;
-    QTest::newRow("address without digits") << "ADDRESS" << "Switched to address 0 " << 0 << 0;
+    QTest::newRow("blanks removed") << "ARM 0 2"
+                                    << "Switched to arm 2 " << 1 << 2;
+    QTest::newRow("unconfigured arm") << "ARM 3"
+                                      << "Switched to arm 3 " << 2 << 0;
+    QTest::newRow("address") << "ADDRESS  17x"
+                             << "Switched to address 17 " << 0 << 17;
+    QTest::newRow("address without digits") << "ADDRESS"
+                                            << "Switched to address 0 " << 0 << 0;
 }
 
 void TestTerminal::armAndAddress()
@@ -340,13 +356,14 @@ void TestTerminal::armAndAddress()
     CTerminalEngine engine(host);
     QList<int> switched;
     connect(&engine, &CTerminalEngine::armChanged, this, [&](int a) { switched << a; });
-    QCOMPARE(engine.configuredArms(), (QList<int>{0, 1}));
+    QCOMPARE(engine.configuredArms(), (QList<int> { 0, 1 }));
     QVERIFY(engine.executeLine(line));
     QCOMPARE(engine.lastAnswer(), answer);
     QCOMPARE(engine.lineSucceeded(), !answer.startsWith(QLatin1String("Invalid")));
     QCOMPARE(engine.arm(), arm);
     QCOMPARE(engine.currentAddress(), address);
-    QCOMPARE(switched.isEmpty(), !line.startsWith(QLatin1String("arm"), Qt::CaseInsensitive) || !engine.lineSucceeded());
+    QCOMPARE(
+        switched.isEmpty(), !line.startsWith(QLatin1String("arm"), Qt::CaseInsensitive) || !engine.lineSucceeded());
     QCOMPARE(lines(engine).size(), 1);
 }
 
@@ -354,18 +371,20 @@ void TestTerminal::deviceAnswers_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("answer"); // from the controller; null for none
-    QTest::addColumn<QString>("printed");   // the answer as printed
+    QTest::addColumn<QString>("printed"); // the answer as printed
     QTest::addColumn<bool>("sent");
     QTest::addColumn<int>("offline");
 
     QTest::newRow("answer") << "eq" << QByteArray("EQ 0000") << "EQ 0000" << true << 0;
     QTest::newRow("rejection") << "ZZ 1" << QByteArray("NO03") << "NO03 - Value out of Range" << true << 0;
     QTest::newRow("no answer, typed: offline") << "RS" << QByteArray() << "Timeout waiting for response" << true << 1;
-    QTest::newRow("answer of 2048 bytes") << "RB" << QByteArray(2048, 'A') << "Answer too long: 2048 bytes, the terminal takes at most 2047"
-                                         << true << 0;
-    QTest::newRow("answer of 2047 bytes") << "RB" << QByteArray(2047, 'A') << QString(2047, QLatin1Char('A')) << true << 0;
-    QTest::newRow("line of 10000 characters") << "PV " + QString(9997, QLatin1Char('9')) << QByteArray("x")
-                                              << "Command too long: 10000 bytes, at most 1016 can be sent" << false << 0;
+    QTest::newRow("answer of 2048 bytes")
+        << "RB" << QByteArray(2048, 'A') << "Answer too long: 2048 bytes, the terminal takes at most 2047" << true << 0;
+    QTest::newRow("answer of 2047 bytes")
+        << "RB" << QByteArray(2047, 'A') << QString(2047, QLatin1Char('A')) << true << 0;
+    QTest::newRow("line of 10000 characters")
+        << "PV " + QString(9997, QLatin1Char('9')) << QByteArray("x")
+        << "Command too long: 10000 bytes, at most 1016 can be sent" << false << 0;
     QTest::newRow("binary bytes") << QStringLiteral("PV \x01\x03") << QByteArray("x")
                                   << "Command not sent: it holds control characters" << false << 0;
 }
@@ -398,7 +417,7 @@ void TestTerminal::offlineHoldsTheMacro()
     host.state = 2; // read only: nothing executes
     QVERIFY(engine.enterLine(QStringLiteral("EQ"), 0));
     QVERIFY(lines(engine).isEmpty());
-    QCOMPARE(m_ui->texts(), QStringList{CTerminalEngine::kOfflineText});
+    QCOMPARE(m_ui->texts(), QStringList { CTerminalEngine::kOfflineText });
     QCOMPARE(engine.history().size(), 1);
 
     host.state = 4;
@@ -415,10 +434,9 @@ void TestTerminal::offlineHoldsTheMacro()
     // Connected again, the next executed line lets the macro go on, with the line it held.
     host.state = 4;
     QVERIFY(engine.enterLine(QStringLiteral("HI"), 0));
-    while (engine.runPendingLine()) {
-    }
+    while (engine.runPendingLine()) { }
     QVERIFY(!engine.macroRunning());
-    QCOMPARE(host.commands, (QList<QByteArray>{"1 EQ", "1 HI", "1 RS", "1 BA"}));
+    QCOMPARE(host.commands, (QList<QByteArray> { "1 EQ", "1 HI", "1 RS", "1 BA" }));
     QVERIFY(engine.macroOutcome().ok());
 }
 
@@ -435,11 +453,12 @@ void TestTerminal::nestedMacrosIndentAndReturn()
     connect(&engine, &CTerminalEngine::macroFinished, this, [&] { ++finished; });
     play(engine, "outer");
     const QStringList got = lines(engine);
-    const QStringList starts{"PLAY outer", "01EQ", "PLAY inner", "  in", "  PLAY deeper.mac", "    01CF", "  01BA", "01RS"};
+    const QStringList starts { "PLAY outer", "01EQ", "PLAY inner", "  in", "  PLAY deeper.mac", "    01CF", "  01BA",
+        "01RS" };
     QCOMPARE(got.size(), starts.size());
     for (int i = 0; i < starts.size(); ++i)
         QVERIFY2(got.at(i).startsWith(starts.at(i) + QLatin1Char(' ')), qPrintable(got.at(i)));
-    QCOMPARE(levels, (QList<int>{0, 0, 0, 1, 1, 2, 1, 0}));
+    QCOMPARE(levels, (QList<int> { 0, 0, 0, 1, 1, 2, 1, 0 }));
     QCOMPARE(finished, 1);
     QVERIFY(engine.macroOutcome().ok());
     QCOMPARE(engine.nestingLevel(), 0);
@@ -451,24 +470,24 @@ void TestTerminal::nestedMacrosIndentAndReturn()
 void TestTerminal::badMacros_data()
 {
     QTest::addColumn<QByteArray>("main");
-    QTest::addColumn<QString>("message");  // a box, or empty
-    QTest::addColumn<QString>("error");    // the outcome's error
+    QTest::addColumn<QString>("message"); // a box, or empty
+    QTest::addColumn<QString>("error"); // the outcome's error
     QTest::addColumn<int>("line");
     QTest::addColumn<QStringList>("sent");
 
     QTest::newRow("missing nested macro") << QByteArray("PLAY gone\nEQ\n") << "Error executing gone... File not found"
-                                          << "Error executing gone... File not found" << 1 << QStringList{"1 EQ"};
+                                          << "Error executing gone... File not found" << 1 << QStringList { "1 EQ" };
     QTest::newRow("plays itself") << QByteArray("EQ\nPLAY main\nRS\n")
                                   << "Error executing main... Cannot perform operation while macro running"
                                   << "Error executing main... Cannot perform operation while macro running" << 2
-                                  << QStringList{"1 EQ", "1 RS"};
-    QTest::newRow("undefined label") << QByteArray("EQ\nGOTO LATER\nRS\n") << "" << "Label not defined" << 2
-                                     << QStringList{"1 EQ"};
+                                  << QStringList { "1 EQ", "1 RS" };
+    QTest::newRow("undefined label") << QByteArray("EQ\nGOTO LATER\nRS\n") << ""
+                                     << "Label not defined" << 2 << QStringList { "1 EQ" };
     QTest::newRow("binary bytes and a long line")
-        << QByteArray("EQ\n\x01\x02\x00\x7f\xff\n" + QByteArray(10000, 'B') + "\nRS\n") << "" << "" << 0
-        << QStringList{"1 EQ", "1 RS"};
-    QTest::newRow("unknown flag") << QByteArray("WAITFOR XY\nRS\n") << "Unknown flag specified in WAITFOR command" << ""
-                                  << 0 << QStringList{"1 RS"};
+        << QByteArray("EQ\n\x01\x02\x00\x7f\xff\n" + QByteArray(10000, 'B') + "\nRS\n") << ""
+        << "" << 0 << QStringList { "1 EQ", "1 RS" };
+    QTest::newRow("unknown flag") << QByteArray("WAITFOR XY\nRS\n") << "Unknown flag specified in WAITFOR command"
+                                  << "" << 0 << QStringList { "1 RS" };
 }
 
 void TestTerminal::badMacros()
@@ -483,7 +502,7 @@ void TestTerminal::badMacros()
     CTerminalEngine engine(host);
     play(engine, "main");
     QVERIFY(!engine.macroRunning());
-    QCOMPARE(m_ui->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_ui->texts(), message.isEmpty() ? QStringList() : QStringList { message });
     QCOMPARE(engine.macroOutcome().error, error);
     QCOMPARE(engine.macroOutcome().line, line);
     QVERIFY(engine.macroOutcome().finished);
@@ -510,7 +529,7 @@ void TestTerminal::lostLinkAbandonsMacros()
     QVERIFY(engine.macroOutcome().offline);
     QVERIFY(!engine.macroOutcome().ok());
     QCOMPARE(host.offlineCalls, 1);
-    QCOMPARE(m_ui->texts(), QStringList{CTerminalEngine::kOfflineText});
+    QCOMPARE(m_ui->texts(), QStringList { CTerminalEngine::kOfflineText });
     QCOMPARE(cleared, 1);
     QVERIFY(engine.lastCommand().isEmpty());
     QVERIFY(lines(engine).last().endsWith(QLatin1String("Timeout waiting for response")));
@@ -530,16 +549,18 @@ void TestTerminal::waitFor_data()
     QTest::addColumn<bool>("success");
 
     // Character 0: '0' is 0x30 (no low bits), '2' is 0x32 (mask 2, FL).
-    QTest::newRow("set") << "WAITFOR FL" << QList<QByteArray>{"0", "0", "2"} << -1 << 3 << "Waiting for FL flag " << true;
-    QTest::newRow("clear") << "WAITFOR !FL" << QList<QByteArray>{"2", "0"} << -1 << 2 << "Waiting for FL flag to Clear"
-                           << true;
-    QTest::newRow("later character, message") << "WAITFOR PP  loading done" << QList<QByteArray>{"000000000000000?"} << -1
-                                              << 1 << "loading done" << true;
-    QTest::newRow("short answer reads as not set") << "WAITFOR !PP" << QList<QByteArray>{"1"} << -1 << 1
-                                                   << "Waiting for PP flag to Clear" << true;
-    QTest::newRow("never set: Cancel") << "WAITFOR TO" << QList<QByteArray>{""} << 5 << 5 << "Waiting for TO flag " << true;
-    QTest::newRow("rejected poll ends the wait") << "WAITFOR AU" << QList<QByteArray>{"0", "NO01"} << -1 << 2
-                                                 << "Waiting for AU flag " << false;
+    QTest::newRow("set") << "WAITFOR FL" << QList<QByteArray> { "0", "0", "2" } << -1 << 3 << "Waiting for FL flag "
+                         << true;
+    QTest::newRow("clear") << "WAITFOR !FL" << QList<QByteArray> { "2", "0" } << -1 << 2
+                           << "Waiting for FL flag to Clear" << true;
+    QTest::newRow("later character, message")
+        << "WAITFOR PP  loading done" << QList<QByteArray> { "000000000000000?" } << -1 << 1 << "loading done" << true;
+    QTest::newRow("short answer reads as not set")
+        << "WAITFOR !PP" << QList<QByteArray> { "1" } << -1 << 1 << "Waiting for PP flag to Clear" << true;
+    QTest::newRow("never set: Cancel") << "WAITFOR TO" << QList<QByteArray> { "" } << 5 << 5 << "Waiting for TO flag "
+                                       << true;
+    QTest::newRow("rejected poll ends the wait")
+        << "WAITFOR AU" << QList<QByteArray> { "0", "NO01" } << -1 << 2 << "Waiting for AU flag " << false;
 }
 
 void TestTerminal::waitFor()
@@ -566,7 +587,8 @@ void TestTerminal::waitFor()
     QCOMPARE(beeped, !shown.startsWith(QLatin1String("Waiting")));
     // The polls are not printed; a failed one is, to say why the wait ended.
     QCOMPARE(lines(engine).size(), success ? 1 : 2);
-    QCOMPARE(m_ui->statusTexts().last(), cancelAfter >= 0 ? QStringLiteral("Macro aborted by user") : QStringLiteral("Macro complete"));
+    QCOMPARE(m_ui->statusTexts().last(),
+        cancelAfter >= 0 ? QStringLiteral("Macro aborted by user") : QStringLiteral("Macro complete"));
     QCOMPARE(TerminalFlags::count(), 63);
 }
 
@@ -579,7 +601,7 @@ void TestTerminal::delayWaitsWholeSecondsAndCancels()
     QVERIFY(engine.enterLine(QStringLiteral("DELAY 2"), 0));
     QVERIFY2(t.elapsed() >= 950 && t.elapsed() < 2600, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(engine.lastAnswer(), QStringLiteral("Delaying 2 secs"));
-    QCOMPARE(m_ui->progress, (QStringList{"Executing delay....", "Delaying 2 secs", ""}));
+    QCOMPARE(m_ui->progress, (QStringList { "Executing delay....", "Delaying 2 secs", "" }));
     QCOMPARE(m_ui->statusTexts().last(), QStringLiteral("Macro complete"));
 
     // A cancel inside a nested macro's delay ends every macro at once.
@@ -612,7 +634,8 @@ void TestTerminal::logFileHeaderAndLines()
     QVERIFY(engine.executeLine(QStringLiteral("LOG")));
     QCOMPARE(m_ui->statusTexts().last(), QStringLiteral("Brivane Ready"));
     const QStringList log = QString::fromLocal8Bit(TestSupport::readFile(path)).split(QStringLiteral("\r\n"));
-    QVERIFY(QRegularExpression(QStringLiteral("^Log started [A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+    QVERIFY(QRegularExpression(
+        QStringLiteral("^Log started [A-Z][a-z]+day, [A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                 .match(log.value(0))
                 .hasMatch());
     QCOMPARE(log.mid(1, 3), lines(engine).mid(0, 3));
@@ -631,11 +654,13 @@ void TestTerminal::pushPullExitAndCls()
     int closes = 0;
     connect(&engine, &CTerminalEngine::closeRequested, this, [&] { ++closes; });
     play(engine, "all");
-    QCOMPARE(host.transfers, (QStringList{"pull", "push"}));
+    QCOMPARE(host.transfers, (QStringList { "pull", "push" }));
     const QStringList got = lines(engine);
     QCOMPARE(got.size(), 4);
-    QCOMPARE(got.at(1), QStringLiteral("PULL") + QString(78, QLatin1Char(' ')) + QStringLiteral(" Pulled Successfully"));
-    QCOMPARE(got.at(2), QStringLiteral("PUSH") + QString(78, QLatin1Char(' ')) + QStringLiteral(" Pushed Successfully"));
+    QCOMPARE(
+        got.at(1), QStringLiteral("PULL") + QString(78, QLatin1Char(' ')) + QStringLiteral(" Pulled Successfully"));
+    QCOMPARE(
+        got.at(2), QStringLiteral("PUSH") + QString(78, QLatin1Char(' ')) + QStringLiteral(" Pushed Successfully"));
     QCOMPARE(closes, 1);
     QVERIFY(engine.macroOutcome().ok());
 }

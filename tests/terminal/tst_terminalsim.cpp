@@ -1,13 +1,14 @@
-#include "CliRunner.h"
-#include "SimProcess.h"
-#include "TerminalTestSupport.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/session/CCoreSession.h"
 #include "core/terminal/CTerminalEngine.h"
 #include "core/terminal/CTerminalHost.h"
+
+#include "CliRunner.h"
+#include "SimProcess.h"
+#include "TerminalTestSupport.h"
+#include "TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -16,8 +17,7 @@
 
 // The terminal against brivane-sim: in this process through a document's link, and
 // as brivane-cli play and term.
-class TestTerminalSim : public QObject
-{
+class TestTerminalSim : public QObject {
     Q_OBJECT
 
 private slots:
@@ -53,13 +53,10 @@ void TestTerminalSim::initTestCase()
     CBrivaneDoc::setAutoConnectAllowed(false);
     m_core = std::make_unique<CCoreSession>();
     QVERIFY(m_core->start());
-    QVERIFY(cli({"new", m_dir.filePath("site.tk4")}).code == 0);
+    QVERIFY(cli({ "new", m_dir.filePath("site.tk4") }).code == 0);
 }
 
-void TestTerminalSim::init()
-{
-    m_ui = new TerminalTestInterface;
-}
+void TestTerminalSim::init() { m_ui = new TerminalTestInterface; }
 
 void TestTerminalSim::cleanup()
 {
@@ -93,19 +90,19 @@ TestTerminalSim::Result TestTerminalSim::cli(const QStringList& args, const QByt
     p->write(input);
     p->closeWriteChannel();
     if (!p->waitForFinished(120000))
-        return {-1, QString(), QStringLiteral("timed out")};
+        return { -1, QString(), QStringLiteral("timed out") };
     return CliRunner::resultOf(*p);
 }
 
 void TestTerminalSim::linesAgainstTheSimulator()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--trace"}));
+    QVERIFY(sim.start({ "--trace" }));
     auto doc = online(sim);
     QVERIFY(doc);
     CDocTerminalHost host(*doc);
     CTerminalEngine engine(host);
-    QCOMPARE(engine.configuredArms(), (QList<int>{0, 1, 2, 3, 4, 5}));
+    QCOMPARE(engine.configuredArms(), (QList<int> { 0, 1, 2, 3, 4, 5 }));
     QVERIFY(engine.enterLine(QStringLiteral("hi"), 1));
     QCOMPARE(engine.lastAnswer(), QStringLiteral("HI Tarnvik IV simulator 1.4.0"));
     QVERIFY(engine.output().startsWith(QStringLiteral("02HI ")));
@@ -152,7 +149,7 @@ void TestTerminalSim::delayAndWaitForCancel()
 void TestTerminalSim::silentControllerAbandonsTheMacro()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--silent-after", "2"}));
+    QVERIFY(sim.start({ "--silent-after", "2" }));
     auto doc = online(sim); // HI takes one answer
     QVERIFY(doc);
     CAppSettings::active().hostPort = sim.port();
@@ -171,7 +168,7 @@ void TestTerminalSim::silentControllerAbandonsTheMacro()
 void TestTerminalSim::waitForFlagsOfTheLoadCycle()
 {
     QProcess help;
-    help.start(TestSupport::binPath("brivane-sim"), {"--help"});
+    help.start(TestSupport::binPath("brivane-sim"), { "--help" });
     help.waitForFinished(10000);
     const QByteArray options = help.readAllStandardOutput();
     if (!options.contains("--flag-schedule") || !options.contains("--long-answer"))
@@ -180,7 +177,7 @@ void TestTerminalSim::waitForFlagsOfTheLoadCycle()
     // Arm 1 is authorized 300 ms after the first command; arm 2's PW never comes.
     write("flags.txt", "300 1:AU 1\n");
     SimProcess sim;
-    QVERIFY(sim.start({"--flag-schedule", m_dir.filePath("flags.txt"), "--long-answer", "RB=3000"}));
+    QVERIFY(sim.start({ "--flag-schedule", m_dir.filePath("flags.txt"), "--long-answer", "RB=3000" }));
     auto doc = online(sim);
     QVERIFY(doc);
     CDocTerminalHost host(*doc);
@@ -190,7 +187,7 @@ void TestTerminalSim::waitForFlagsOfTheLoadCycle()
     QVERIFY(engine.executeLine(QStringLiteral("PLAY flags")));
     QTRY_VERIFY_WITH_TIMEOUT(!engine.macroRunning(), 60000);
     const QStringList lines = engine.output().split(QStringLiteral("\r\n"));
-    const QStringList starts{"PLAY flags", "WAITFOR !AU", "WAITFOR AU authorized?", "01RB", "ARM 2", "WAITFOR PW"};
+    const QStringList starts { "PLAY flags", "WAITFOR !AU", "WAITFOR AU authorized?", "01RB", "ARM 2", "WAITFOR PW" };
     QCOMPARE(lines.size(), starts.size() + 1);
     for (int i = 0; i < starts.size(); ++i)
         QVERIFY2(lines.at(i).startsWith(starts.at(i) + QLatin1Char(' ')), qPrintable(lines.at(i)));
@@ -210,12 +207,13 @@ void TestTerminalSim::cliPlay_data()
     QTest::addColumn<QString>("err");
 
     QTest::newRow("runs to its end") << QByteArray("// greet\nhi\nECHO done\n") << 0
-                                     << QStringList{"PLAY m.MAC", "01HI", "done"} << "";
+                                     << QStringList { "PLAY m.MAC", "01HI", "done" } << "";
     QTest::newRow("undefined label") << QByteArray("HI\n\nGOTO NOWHERE\nHI\n") << 1
-                                     << QStringList{"PLAY m.MAC", "01HI", "GOTO NOWHERE"} << "m.MAC line 3: Label not defined";
-    QTest::newRow("missing nested macro") << QByteArray("PLAY absent\nHI\n") << 1
-                                          << QStringList{"PLAY m.MAC", "PLAY absent", "01HI"}
-                                          << "m.MAC line 1: Error executing absent... File not found";
+                                     << QStringList { "PLAY m.MAC", "01HI", "GOTO NOWHERE" }
+                                     << "m.MAC line 3: Label not defined";
+    QTest::newRow("missing nested macro")
+        << QByteArray("PLAY absent\nHI\n") << 1 << QStringList { "PLAY m.MAC", "PLAY absent", "01HI" }
+        << "m.MAC line 1: Error executing absent... File not found";
 }
 
 void TestTerminalSim::cliPlay()
@@ -229,8 +227,8 @@ void TestTerminalSim::cliPlay()
     write("m.MAC", macro);
     const QString output = m_dir.filePath("out.tk4");
     QFile::remove(output);
-    const Result r = cli({"play", "--ip", "127.0.0.1", "--port", QString::number(sim.port()), m_dir.filePath("site.tk4"),
-                          "m.MAC", "-o", output});
+    const Result r = cli({ "play", "--ip", "127.0.0.1", "--port", QString::number(sim.port()),
+        m_dir.filePath("site.tk4"), "m.MAC", "-o", output });
     QVERIFY2(r.code == code, qPrintable(r.err));
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), out.size());
@@ -240,7 +238,8 @@ void TestTerminalSim::cliPlay()
     // The configuration is written only after a macro that ran to its end.
     QCOMPARE(QFile::exists(output), code == 0);
 
-    const Result missing = cli({"play", "--ip", "127.0.0.1", "--port", QString::number(sim.port()), m_dir.filePath("site.tk4"), "nothere"});
+    const Result missing = cli(
+        { "play", "--ip", "127.0.0.1", "--port", QString::number(sim.port()), m_dir.filePath("site.tk4"), "nothere" });
     QCOMPARE(missing.code, 1);
     QVERIFY(missing.err.contains("Error executing nothere... File not found"));
 }
@@ -250,11 +249,12 @@ void TestTerminalSim::cliTermReadsStandardInput()
     SimProcess sim;
     QVERIFY(sim.start({}));
     write("t.MAC", "ECHO from macro\n");
-    const Result r = cli({"term", "--ip", "127.0.0.1", "--port", QString::number(sim.port()), m_dir.filePath("site.tk4")},
-                         "hi\nx\nARM 2\nhi\nPLAY t\nEXIT\nHI\n");
+    const Result r
+        = cli({ "term", "--ip", "127.0.0.1", "--port", QString::number(sim.port()), m_dir.filePath("site.tk4") },
+            "hi\nx\nARM 2\nhi\nPLAY t\nEXIT\nHI\n");
     QCOMPARE(r.code, 0);
     const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QStringList starts{"01HI", "ARM 2", "02HI", "PLAY t", "from macro"};
+    const QStringList starts { "01HI", "ARM 2", "02HI", "PLAY t", "from macro" };
     QCOMPARE(lines.size(), starts.size());
     for (int i = 0; i < starts.size(); ++i)
         QVERIFY2(lines.at(i).startsWith(starts.at(i) + QLatin1Char(' ')), qPrintable(lines.at(i)));

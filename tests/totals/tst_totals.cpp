@@ -1,12 +1,13 @@
-#include "CScriptedUserInterface.h"
-#include "CliRunner.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CConnection.h"
 #include "core/session/CCoreSession.h"
 #include "core/totals/CTotalsReader.h"
+
+#include "CScriptedUserInterface.h"
+#include "CliRunner.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,10 +41,7 @@ const char* const kFixture = R"({
 
 using Rows = QList<QStringList>;
 
-QStringList row(const QString& label, const QString& cell)
-{
-    return { label, cell, cell, cell, cell, cell };
-}
+QStringList row(const QString& label, const QString& cell) { return { label, cell, cell, cell, cell, cell }; }
 
 // The tables of the fixture with arm 4 unaddressed, as the window lists them.
 Rows expectedProducts()
@@ -68,8 +66,7 @@ Rows expectedRecipes()
 
 } // namespace
 
-class TestTotals : public QObject
-{
+class TestTotals : public QObject {
     Q_OBJECT
 
 private slots:

@@ -1,14 +1,15 @@
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "core/session/CCoreSession.h"
+#include "core/app/CDownloadLog.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/app/CDownloadLog.h"
 #include "core/model/ControllerLayout.h"
+#include "core/session/CCoreSession.h"
 #include "core/transfer/CTransfer.h"
+
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,31 +19,36 @@
 
 namespace {
 
-class NullStream : public ComStream
-{
+class NullStream : public ComStream {
 public:
-    NullStream() : ComStream(0) { m_open = true; }
+    NullStream()
+        : ComStream(0)
+    {
+        m_open = true;
+    }
     bool write(const QByteArray&) override { return true; }
     int read(QByteArray&, int, int) override { return 0; }
     QString describe(quint8) const override { return QStringLiteral("memory"); }
     int dataBits() const override { return 8; }
-    void runSettingsDialog() override {}
-    void setTimeout(int) override {}
+    void runSettingsDialog() override { }
+    void setTimeout(int) override { }
 };
 
 // A controller in memory: keeps what DC and XW write and answers DV and XR with
 // the command's words and the value, as the real one does.
-class MemoryController : public TarnProtocol
-{
+class MemoryController : public TarnProtocol {
 public:
-    MemoryController() : TarnProtocol(std::make_unique<NullStream>(), false) {}
+    MemoryController()
+        : TarnProtocol(std::make_unique<NullStream>(), false)
+    {
+    }
 
-    QHash<QString, QByteArray> values;  // "table column offsets" -> value
+    QHash<QString, QByteArray> values; // "table column offsets" -> value
     QHash<QString, QByteArray> levels;
-    QHash<QString, int> reject;         // column -> rejection code
-    QSet<QString> rejectLevels;         // columns whose level commands are refused
+    QHash<QString, int> reject; // column -> rejection code
+    QSet<QString> rejectLevels; // columns whose level commands are refused
     QList<QByteArray> sent;
-    int answerLimit = -1;               // exchanges answered before it falls silent
+    int answerLimit = -1; // exchanges answered before it falls silent
 
     QByteArray sendCommand(QByteArrayView command) override
     {
@@ -61,7 +67,8 @@ public:
         const QByteArray code = words.takeFirst();
         if (code == "PV" || code == "PC") {
             // Numbered commands: directory code and program code, then the value.
-            const QString key = QString::number(address()) + QLatin1Char('#') + QString::fromLatin1(words.mid(0, 2).join(' '));
+            const QString key
+                = QString::number(address()) + QLatin1Char('#') + QString::fromLatin1(words.mid(0, 2).join(' '));
             if (code == "PC")
                 values.insert(key, words.mid(2).join(' '));
             setStatus(ComStream::StatusOk);
@@ -76,7 +83,8 @@ public:
             return ComStream::Rejected;
         }
         setStatus(ComStream::StatusOk);
-        const int keyWords = CTransfer::buildCommand(1, QString::fromLatin1(words.value(0)), column, 0, QString()).tokens;
+        const int keyWords
+            = CTransfer::buildCommand(1, QString::fromLatin1(words.value(0)), column, 0, QString()).tokens;
         const QList<QByteArray> keyParts = words.mid(0, keyWords);
         // Arms are told apart by their address, as on the real link.
         const QString key = QString::number(address()) + QLatin1Char('@') + QString::fromLatin1(keyParts.join(' '));
@@ -97,7 +105,8 @@ private:
     QByteArray m_last;
 };
 
-void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
+void setEverywhere(
+    CBrivaneDoc& doc, const QString& table, const QString& column, int row, const QString& value, int level = -1)
 {
     for (const auto& dir : doc.directories())
         for (const auto& sub : dir->subdirs())
@@ -111,8 +120,7 @@ void setEverywhere(CBrivaneDoc& doc, const QString& table, const QString& column
 
 } // namespace
 
-class TestTransfer : public QObject
-{
+class TestTransfer : public QObject {
     Q_OBJECT
 
 private slots:
@@ -164,16 +172,36 @@ void TestTransfer::commands_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("tokens");
-    QTest::newRow("meter row 8") << 1 << "meter_config" << "k_factor" << 7 << "" << "DV meter_config k_factor 02 " << 3;
-    QTest::newRow("meter row 8 counted from 1") << 1 << "meter_config" << "k_factor" << 8 << "" << "DV meter_config k_factor 03 " << 3;
-    QTest::newRow("recipe injector row 25") << 0 << "recipe_inj_config" << "inj_used" << 25 << "1" << "DC recipe_inj_config inj_used 02 02 1" << 4;
-    QTest::newRow("no offset") << 3 << "system_config" << "flow_rate_units" << 0 << "4" << "XW system_config flow_rate_units 4" << 2;
-    QTest::newRow("one offset") << 2 << "recipe_config" << "recipe_name" << 9 << "" << "XR recipe_config recipe_name 10 " << 3;
-    QTest::newRow("security column") << 1 << "system_config" << "sec_input_1" << 0 << "" << "DV security_config sec_input_1 " << 2;
-    QTest::newRow("security empty change") << 0 << "system_config" << "diag_sec_level" << 0 << "" << "DC security_config diag_sec_level 0" << 2;
-    QTest::newRow("prompt column") << 1 << "comm_config" << "prompt_msg_3" << 0 << "" << "DV prompt_config prompt_msg_3 " << 2;
-    QTest::newRow("unknown table") << 1 << "batch_data" << "batch_total" << 0 << "" << "" << -1;
-    QTest::newRow("unknown mode") << 9 << "arm_config" << "valve_type" << 0 << "1" << "N/A arm_config valve_type 1" << 2;
+    QTest::newRow("meter row 8") << 1 << "meter_config"
+                                 << "k_factor" << 7 << ""
+                                 << "DV meter_config k_factor 02 " << 3;
+    QTest::newRow("meter row 8 counted from 1") << 1 << "meter_config"
+                                                << "k_factor" << 8 << ""
+                                                << "DV meter_config k_factor 03 " << 3;
+    QTest::newRow("recipe injector row 25") << 0 << "recipe_inj_config"
+                                            << "inj_used" << 25 << "1"
+                                            << "DC recipe_inj_config inj_used 02 02 1" << 4;
+    QTest::newRow("no offset") << 3 << "system_config"
+                               << "flow_rate_units" << 0 << "4"
+                               << "XW system_config flow_rate_units 4" << 2;
+    QTest::newRow("one offset") << 2 << "recipe_config"
+                                << "recipe_name" << 9 << ""
+                                << "XR recipe_config recipe_name 10 " << 3;
+    QTest::newRow("security column") << 1 << "system_config"
+                                     << "sec_input_1" << 0 << ""
+                                     << "DV security_config sec_input_1 " << 2;
+    QTest::newRow("security empty change") << 0 << "system_config"
+                                           << "diag_sec_level" << 0 << ""
+                                           << "DC security_config diag_sec_level 0" << 2;
+    QTest::newRow("prompt column") << 1 << "comm_config"
+                                   << "prompt_msg_3" << 0 << ""
+                                   << "DV prompt_config prompt_msg_3 " << 2;
+    QTest::newRow("unknown table") << 1 << "batch_data"
+                                   << "batch_total" << 0 << ""
+                                   << "" << -1;
+    QTest::newRow("unknown mode") << 9 << "arm_config"
+                                  << "valve_type" << 0 << "1"
+                                  << "N/A arm_config valve_type 1" << 2;
 }
 
 void TestTransfer::commands()
@@ -214,7 +242,7 @@ void TestTransfer::layoutRows()
     QFETCH(QString, table);
     QFETCH(int, row);
     QTEST(ControllerLayout::armOfRow(table, row), "arm");
-    QTEST(ControllerLayout::addressOfRow(table, row, {11, 12, 13, 14, 15, 16}, 9), "address");
+    QTEST(ControllerLayout::addressOfRow(table, row, { 11, 12, 13, 14, 15, 16 }, 9), "address");
     QTEST(ControllerLayout::rowWords(table, row), "words");
 }
 
@@ -225,14 +253,17 @@ void TestTransfer::answers_data()
     QTest::addColumn<bool>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("value");
-    QTest::newRow("text joins words") << QByteArray("DV system_config terminal_name North  Yard Depot") << 2 << true << true << "North Yard Depot";
-    QTest::newRow("number takes the first") << QByteArray("DV system_config dyn_disp_timeout 30 seconds") << 2 << false << true << "30";
+    QTest::newRow("text joins words") << QByteArray("DV system_config terminal_name North  Yard Depot") << 2 << true
+                                      << true << "North Yard Depot";
+    QTest::newRow("number takes the first")
+        << QByteArray("DV system_config dyn_disp_timeout 30 seconds") << 2 << false << true << "30";
     QTest::newRow("offset table") << QByteArray("DV meter_config k_factor 03 1234.5") << 3 << false << true << "1234.5";
     QTest::newRow("no number") << QByteArray("DV meter_config k_factor 03") << 3 << false << false << "";
     QTest::newRow("empty text") << QByteArray("DV system_config site_phone ") << 2 << true << true << "";
     QTest::newRow("garbage") << QByteArray("?") << 2 << false << false << "";
     QTest::newRow("text too short") << QByteArray("DV system_config") << 2 << true << false << "";
-    QTest::newRow("local characters") << QByteArray("DV recipe_config recipe_name 02 Gas\xc3\xb6l  B7") << 3 << true << true << QString::fromUtf8("Gas\xc3\xb6l B7");
+    QTest::newRow("local characters") << QByteArray("DV recipe_config recipe_name 02 Gas\xc3\xb6l  B7") << 3 << true
+                                      << true << QString::fromUtf8("Gas\xc3\xb6l B7");
 }
 
 void TestTransfer::answers()
@@ -257,7 +288,8 @@ void TestTransfer::pushThenPullRoundTrip()
     MemoryController controller;
     CTransfer push(a, controller, CDownloadLog::instance());
     QVERIFY(push.pushAll());
-    QVERIFY2(CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
+    QVERIFY2(
+        CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
     QVERIFY(controller.values.contains("1@recipe_config recipe_name 05"));
     // Meter 2 of arm 3 is addressed with arm 3's address and its offset within the arm.
     QCOMPARE(controller.values.value("3@meter_config k_factor 02"), QByteArray("1012.75"));
@@ -267,7 +299,8 @@ void TestTransfer::pushThenPullRoundTrip()
     QVERIFY(b.newDocument());
     CTransfer pull(b, controller, CDownloadLog::instance());
     QVERIFY(pull.pullAll());
-    QVERIFY2(CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
+    QVERIFY2(
+        CDownloadLog::instance().lines().isEmpty(), qPrintable(CDownloadLog::instance().lines().mid(0, 3).join('\n')));
     QCOMPARE(b.findParam("recipe_config", "recipe_name")->value(4), QStringLiteral("Premium Blend B"));
     QCOMPARE(b.findParam("system_config", "terminal_name")->value(0), QStringLiteral("South Yard"));
     CDirectory* meterDir = nullptr;
@@ -286,9 +319,15 @@ void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
     QVERIFY(push.writeDirectory(*doc.systemDirectory()));
     const QStringList lines = CDownloadLog::instance().lines();
     QVERIFY(lines.size() >= 2);
-    QVERIFY2(lines.filter(QRegularExpression("^Unable to Program System Directory Terminal Name to .* \\(DC system_config terminal_name .*\\) : .+")).size() == 1,
-             qPrintable(lines.join('\n')));
-    QVERIFY(lines.filter(QRegularExpression("^Could Not Set Security Level for System Directory Terminal Name \\(XW ")).size() == 1);
+    QVERIFY2(
+        lines.filter(QRegularExpression("^Unable to Program System Directory Terminal Name to .* \\(DC system_config "
+                                        "terminal_name .*\\) : .+"))
+                .size()
+            == 1,
+        qPrintable(lines.join('\n')));
+    QVERIFY(lines.filter(QRegularExpression("^Could Not Set Security Level for System Directory Terminal Name \\(XW "))
+                .size()
+        == 1);
     // Everything after the rejected parameter was still written.
     QVERIFY(controller.values.size() > 20);
 
@@ -296,7 +335,12 @@ void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
     CDownloadLog::instance().clear();
     CTransfer pull(doc, controller, CDownloadLog::instance());
     QVERIFY(pull.readDirectory(*doc.systemDirectory()));
-    QVERIFY(CDownloadLog::instance().lines().filter(QRegularExpression("^Unable to read System Directory Terminal Name \\(DV system_config terminal_name \\) : .+")).size() == 1);
+    QVERIFY(CDownloadLog::instance()
+                .lines()
+                .filter(QRegularExpression(
+                    "^Unable to read System Directory Terminal Name \\(DV system_config terminal_name \\) : .+"))
+                .size()
+        == 1);
     QVERIFY(CDownloadLog::instance().lines().filter("Could Not Get Security Level").isEmpty());
 
     // A refused level read is logged on its own.
@@ -305,7 +349,8 @@ void TestTransfer::rejectionsAreLoggedAndThePassGoesOn()
     CDownloadLog::instance().clear();
     QVERIFY(pull.readDirectory(*doc.systemDirectory()));
     QVERIFY2(CDownloadLog::instance().lines().size() == 1, qPrintable(CDownloadLog::instance().lines().join('\n')));
-    QVERIFY(CDownloadLog::instance().lines().first().startsWith("Could Not Get Security Level for System Directory Terminal Name: "));
+    QVERIFY(CDownloadLog::instance().lines().first().startsWith(
+        "Could Not Get Security Level for System Directory Terminal Name: "));
 }
 
 void TestTransfer::nothingSentForReadOnlyOrMissingValues()
@@ -342,7 +387,8 @@ void TestTransfer::selectedTransfers()
     tree.build(doc, CLoadArmTopology::compute(doc));
     MemoryController controller;
     auto countSent = [&](const QByteArray& prefix) {
-        return int(std::count_if(controller.sent.begin(), controller.sent.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
+        return int(std::count_if(
+            controller.sent.begin(), controller.sent.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
     };
 
     // Recipe 5: its own settings, then all 24 of its injector rows.
@@ -416,7 +462,7 @@ void TestTransfer::silentControllerEndsThePass()
 {
     CBrivaneDoc doc;
     QVERIFY(doc.newDocument());
-    for (bool write : {false, true}) {
+    for (bool write : { false, true }) {
         m_ui->clear();
         MemoryController controller;
         controller.answerLimit = 40;
@@ -424,7 +470,7 @@ void TestTransfer::silentControllerEndsThePass()
         QVERIFY(!(write ? transfer.pushAll() : transfer.pullAll()));
         // Three exchanges go unanswered, then the pass ends and says why, once.
         QCOMPARE(int(controller.sent.size()), 43);
-        QCOMPARE(m_ui->texts(), QStringList{"The Tarnvik stopped answering - Timeout waiting for response"});
+        QCOMPARE(m_ui->texts(), QStringList { "The Tarnvik stopped answering - Timeout waiting for response" });
         QVERIFY(transfer.outcome().stopped);
         QVERIFY(!transfer.outcome().cancelled && !transfer.outcome().completed);
         QVERIFY(transfer.outcome().notReached > 1000);
@@ -440,7 +486,7 @@ void TestTransfer::levelsOncePerColumn()
     QVERIFY(CTransfer(a, controller, CDownloadLog::instance()).pushAll());
     QCOMPARE(controller.levels.value("meter_config k_factor"), QByteArray("2"));
 
-    for (bool perRow : {false, true}) {
+    for (bool perRow : { false, true }) {
         controller.sent.clear();
         CBrivaneDoc b;
         QVERIFY(b.newDocument());
@@ -461,7 +507,8 @@ void TestTransfer::levelsOncePerColumn()
         QVERIFY(pull.pullAll());
         QVERIFY(CDownloadLog::instance().lines().isEmpty());
         auto count = [&](const QByteArray& prefix) {
-            return int(std::count_if(controller.sent.begin(), controller.sent.end(), [&](const QByteArray& c) { return c.startsWith(prefix); }));
+            return int(std::count_if(controller.sent.begin(), controller.sent.end(),
+                [&](const QByteArray& c) { return c.startsWith(prefix); }));
         };
         const int reads = count("DV ");
         QSet<QByteArray> columns;
@@ -482,19 +529,20 @@ void TestTransfer::levelsOncePerColumn()
 namespace {
 
 // Keeps the progress window's range and its last position.
-class RangeUserInterface : public CScriptedUserInterface
-{
+class RangeUserInterface : public CScriptedUserInterface {
 public:
     int upper = -1;
     int last = -1;
     std::unique_ptr<CProgress> beginProgress(const QString&) override
     {
-        struct P : CProgress
-        {
+        struct P : CProgress {
             RangeUserInterface& ui;
             int p = 0;
-            explicit P(RangeUserInterface& u) : ui(u) {}
-            void setText(const QString&) override {}
+            explicit P(RangeUserInterface& u)
+                : ui(u)
+            {
+            }
+            void setText(const QString&) override { }
             void setRange(int, int up, int) override { ui.upper = up; }
             void setPos(int pos) override { ui.last = p = pos; }
             int pos() const override { return p; }
@@ -522,7 +570,8 @@ void TestTransfer::pullOutcomeAndProgress()
         QVERIFY(ui.upper > 1000);
         QVERIFY(pull.outcome().completed);
         QCOMPARE(pull.outcome().failed, 1);
-        QCOMPARE(CTransfer::pullEndText(pull.outcome()), QStringLiteral("Pull All finished: 1 parameter could not be read (see the Download Error Log)."));
+        QCOMPARE(CTransfer::pullEndText(pull.outcome()),
+            QStringLiteral("Pull All finished: 1 parameter could not be read (see the Download Error Log)."));
     }
     controller.reject.clear();
     m_ui = std::make_unique<CScriptedUserInterface>();

@@ -1,7 +1,7 @@
-#include "CScriptedUserInterface.h"
-
-#include "ui/app/CAboutDlg.h"
 #include "core/app/CCommLog.h"
+#include "ui/app/CAboutDlg.h"
+
+#include "CScriptedUserInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,7 @@
 #include <QtTest>
 
 // Debug mode is process-wide and never goes off again, so these cases run in order.
-class TestAbout : public QObject
-{
+class TestAbout : public QObject {
     Q_OBJECT
 
 private slots:
@@ -77,10 +76,7 @@ void TestAbout::opensShowingDebugModeOnceItIsOn()
     QCOMPARE(CAboutDlg::licenseFile(), QString());
 }
 
-void TestAbout::cleanupTestCase()
-{
-    CCommLog::close();
-}
+void TestAbout::cleanupTestCase() { CCommLog::close(); }
 
 QTEST_MAIN(TestAbout)
 #include "tst_about.moc"

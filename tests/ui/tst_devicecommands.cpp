@@ -1,21 +1,21 @@
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
-#include "SimProcess.h"
-
 #include "core/app/CAppSettings.h"
+#include "core/app/CDownloadLog.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/db/CDbSQLite.h"
+#include "core/editing/ParamEditing.h"
+#include "core/link/CConnection.h"
+#include "core/model/CParam.h"
 #include "ui/app/CBrivaneApp.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CMdiChild.h"
-#include "core/editing/ParamEditing.h"
-#include "core/link/CConnection.h"
-#include "core/app/CDownloadLog.h"
-#include "ui/transfer/CErrorLogView.h"
-#include "core/config/CBrivaneDoc.h"
+#include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/db/CDbSQLite.h"
-#include "core/model/CParam.h"
+#include "ui/transfer/CErrorLogView.h"
+
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -24,8 +24,7 @@
 #include <QtTest>
 
 // The ribbon's device commands against the controller simulator.
-class TestDeviceCommands : public QObject
-{
+class TestDeviceCommands : public QObject {
     Q_OBJECT
 
 private slots:
@@ -57,10 +56,11 @@ void TestDeviceCommands::pullAllThenGoOffline()
     {
         CDbSQLite db;
         QVERIFY(db.openExisting(controllerFile));
-        QVERIFY(db.directStatement("UPDATE arm_config SET arm_ticket_text = 'PULLED FROM SIM' WHERE arm_config_id = 1"));
+        QVERIFY(
+            db.directStatement("UPDATE arm_config SET arm_ticket_text = 'PULLED FROM SIM' WHERE arm_config_id = 1"));
     }
     SimProcess sim;
-    QVERIFY(sim.start({"--db", controllerFile}));
+    QVERIFY(sim.start({ "--db", controllerFile }));
 
     CBrivaneApp app({});
     QVERIFY(app.initInstance());
@@ -110,18 +110,17 @@ void TestDeviceCommands::cancelledPullMarksThePartlyPulledDocument()
     QVERIFY(doc->isConnected());
     const QString save = m_dir.filePath("partly.tk4");
 
-    struct Step
-    {
+    struct Step {
         const char* what;
-        int cancelAt;     // -1: the pull runs to its end
+        int cancelAt; // -1: the pull runs to its end
         bool saveAfter;
         bool partly;
     };
     const Step steps[] = {
-        {"cancelled", 3, false, true},
-        {"complete pull clears the mark", -1, false, false},
-        {"cancelled again", 3, false, true},
-        {"a save clears it", 3, true, false},
+        { "cancelled", 3, false, true },
+        { "complete pull clears the mark", -1, false, false },
+        { "cancelled again", 3, false, true },
+        { "a save clears it", 3, true, false },
     };
     for (const Step& step : steps) {
         m_ui.clear();
@@ -137,7 +136,8 @@ void TestDeviceCommands::cancelledPullMarksThePartlyPulledDocument()
         QCOMPARE(CMdiChild::framesOf(doc).first()->windowTitle().contains("(partly pulled)"), step.partly);
         QCOMPARE(frame->statusNote(), step.partly ? QString("Partly pulled") : QString());
         const QStringList texts = m_ui.texts();
-        const bool told = std::any_of(texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("Pull All was cancelled"); });
+        const bool told = std::any_of(
+            texts.begin(), texts.end(), [](const QString& t) { return t.startsWith("Pull All was cancelled"); });
         QVERIFY2(told == (step.cancelAt >= 0), qPrintable(QString(step.what) + ": " + texts.join(" | ")));
         if (step.cancelAt >= 0)
             QVERIFY(doc->isModified() || step.saveAfter);
@@ -149,7 +149,7 @@ void TestDeviceCommands::cancelledPullMarksThePartlyPulledDocument()
 void TestDeviceCommands::refusedOnlineEditShowsTheLog()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--reject-param", "site_phone=3"}));
+    QVERIFY(sim.start({ "--reject-param", "site_phone=3" }));
     CBrivaneApp app({});
     QVERIFY(app.initInstance());
     CMainFrame* frame = app.mainFrame();
@@ -170,7 +170,8 @@ void TestDeviceCommands::refusedOnlineEditShowsTheLog()
     QTRY_VERIFY(CErrorLogView::currentFrame());
     QCOMPARE(frame->mdiArea()->activeSubWindow(), CErrorLogView::currentFrame());
     QCOMPARE(CErrorLogView::currentFrame()->document(), doc);
-    QVERIFY(CErrorLogView::current()->topLevelItem(0)->text(0).startsWith("Unable to set System Directory Terminal Telephone"));
+    QVERIFY(CErrorLogView::current()->topLevelItem(0)->text(0).startsWith(
+        "Unable to set System Directory Terminal Telephone"));
     QVERIFY(frame->windowTitle().startsWith(doc->title()));
     app.exitInstance();
 }
@@ -198,8 +199,9 @@ void TestDeviceCommands::failedRetrySaysWhatFailed()
     // The message and the status bar name the host, the port and what went wrong.
     QCOMPARE(m_ui.texts().size(), 1);
     const QString said = m_ui.texts().first();
-    QVERIFY2(said.contains("127.0.0.1") && said.contains(QString::number(closedPort)) && said.contains("refused", Qt::CaseInsensitive),
-             qPrintable(said));
+    QVERIFY2(said.contains("127.0.0.1") && said.contains(QString::number(closedPort))
+            && said.contains("refused", Qt::CaseInsensitive),
+        qPrintable(said));
     QCOMPARE(frame->statusText(CMainFrame::PaneMain), said);
     QCOMPARE(frame->statusText(CMainFrame::PaneState), QString("Offline"));
     app.exitInstance();

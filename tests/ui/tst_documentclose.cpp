@@ -1,19 +1,19 @@
-#include "MainFrameFixture.h"
-#include "TestSupport.h"
-
-#include "core/app/CAppSettings.h"
-#include "ui/app/CBrivaneApp.h"
 #include "core/app/BusyFlag.h"
+#include "core/app/CAppSettings.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/model/CParam.h"
+#include "ui/app/CBrivaneApp.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CView.h"
 #include "ui/app/CWindowsDlg.h"
-#include "core/config/CBrivaneDoc.h"
+#include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/model/CParam.h"
+
+#include "MainFrameFixture.h"
+#include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,8 +38,7 @@ using FrameTest::settle;
 // Two configurations open; one is closed by each of the program's routes. The other
 // must keep working: its frame stays a maximized tab, its unsaved edit stays, and
 // no refresh reaches the closed document's views.
-class TestDocumentClose : public QObject, protected MainFrameFixture
-{
+class TestDocumentClose : public QObject, protected MainFrameFixture {
     Q_OBJECT
 
 private slots:
@@ -58,20 +57,11 @@ private:
     void activate(CDocument* doc);
 };
 
-void TestDocumentClose::initTestCase()
-{
-    QVERIFY(setUpFrame());
-}
+void TestDocumentClose::initTestCase() { QVERIFY(setUpFrame()); }
 
-void TestDocumentClose::init()
-{
-    resetFrame();
-}
+void TestDocumentClose::init() { resetFrame(); }
 
-void TestDocumentClose::cleanup()
-{
-    closeFrame();
-}
+void TestDocumentClose::cleanup() { closeFrame(); }
 
 bool TestDocumentClose::start()
 {
@@ -101,11 +91,11 @@ void TestDocumentClose::activate(CDocument* doc)
 void TestDocumentClose::closeOneOfTwo_data()
 {
     QTest::addColumn<QString>("route");
-    QTest::addColumn<int>("closing");   // 0: the first document, 1: the second
+    QTest::addColumn<int>("closing"); // 0: the first document, 1: the second
     QTest::addColumn<bool>("modified"); // the closing one has unsaved changes (answered No)
-    for (const char* route : {"tab", "File Close", "Windows dialog"}) {
-        for (int closing : {0, 1}) {
-            for (bool modified : {false, true})
+    for (const char* route : { "tab", "File Close", "Windows dialog" }) {
+        for (int closing : { 0, 1 }) {
+            for (bool modified : { false, true })
                 QTest::addRow("%s, document %d%s", route, closing + 1, modified ? ", save question" : "")
                     << QString::fromLatin1(route) << closing << modified;
         }
@@ -182,7 +172,8 @@ void TestDocumentClose::closeOneOfTwo()
         });
         QVERIFY(frame()->executeCommand(ID_WINDOW_MANAGER));
     }
-    QCOMPARE(m_ui.texts(), modified ? QStringList{QString("Save changes to %1?").arg(gone->title())} : QStringList{});
+    QCOMPARE(
+        m_ui.texts(), modified ? QStringList { QString("Save changes to %1?").arg(gone->title()) } : QStringList {});
     // The frame's refresh runs right after the close, before anything is deleted.
     frame()->updateCommandUI();
     settle();
@@ -190,7 +181,7 @@ void TestDocumentClose::closeOneOfTwo()
 
     QVERIFY(goneGuard.isNull());
     QVERIFY(goneWindow.isNull());
-    QCOMPARE(docs()->documents(), QList<CDocument*>{kept});
+    QCOMPARE(docs()->documents(), QList<CDocument*> { kept });
     QCOMPARE(frame()->activeDocument(), kept);
     QVERIFY(kept->isModified());
     QCOMPARE(p->value(0), QString("KEPT EDIT"));
@@ -229,7 +220,7 @@ void TestDocumentClose::exitAsksForEachAndCancelKeepsBoth()
     m_ui.queueAnswer(IDNO);
     const QPointer<CDocument> a(first), b(second);
     QVERIFY(frame()->close());
-    QCOMPARE(m_ui.texts(), (QStringList{"Save changes to TK4ConfigFile1?", "Save changes to TK4ConfigFile2?"}));
+    QCOMPARE(m_ui.texts(), (QStringList { "Save changes to TK4ConfigFile1?", "Save changes to TK4ConfigFile2?" }));
     QVERIFY(QFile::exists(path));
     settle();
     QVERIFY(a.isNull() && b.isNull());

@@ -1,11 +1,8 @@
-#include "MainFrameFixture.h"
-#include "TestSupport.h"
-
-#include "core/app/CAppSettings.h"
-#include "ui/app/CBrivaneApp.h"
 #include "core/app/BusyFlag.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CDownloadLog.h"
+#include "ui/app/CBrivaneApp.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CMainFrame.h"
@@ -14,9 +11,12 @@
 #include "ui/app/CRibbonBar.h"
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CView.h"
+#include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/app/CDownloadLog.h"
 #include "ui/transfer/CErrorLogView.h"
+
+#include "MainFrameFixture.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -24,8 +24,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QScrollArea>
-#include <QSpinBox>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -34,8 +34,7 @@
 
 // What the frame's commands act on, and how the frame shows itself: the error log
 // tab, Print Preview, the File menu's key and the ribbon in a small window.
-class TestFrameCommands : public QObject, protected MainFrameFixture
-{
+class TestFrameCommands : public QObject, protected MainFrameFixture {
     Q_OBJECT
 
 private slots:
@@ -54,10 +53,7 @@ private slots:
     void ribbonFitsBeforeItScrolls();
 };
 
-void TestFrameCommands::initTestCase()
-{
-    QVERIFY(setUpFrame());
-}
+void TestFrameCommands::initTestCase() { QVERIFY(setUpFrame()); }
 
 void TestFrameCommands::init()
 {
@@ -66,10 +62,7 @@ void TestFrameCommands::init()
     CDownloadLog::instance().setDocumentTitle(QString());
 }
 
-void TestFrameCommands::cleanup()
-{
-    closeFrame();
-}
+void TestFrameCommands::cleanup() { closeFrame(); }
 
 void TestFrameCommands::commandsFollowTheLogsDocument()
 {
@@ -94,11 +87,11 @@ void TestFrameCommands::commandsFollowTheLogsDocument()
     QCOMPARE(frame()->activeDocument(), first);
     QVERIFY(frame()->windowTitle().startsWith("TK4ConfigFile1"));
     frame()->updateCommandUI();
-    for (int id : {ID_FILE_SAVE, ID_DOC_OPTIONS, ID_RETRY_COMM})
+    for (int id : { ID_FILE_SAVE, ID_DOC_OPTIONS, ID_RETRY_COMM })
         QVERIFY2(frame()->action(id)->isEnabled(), qPrintable(QString::number(id)));
     // Nobody in the log tab handles these: they are disabled, never enabled and dead.
-    for (int id : {ID_DOWNLOADFILE, ID_UPLOADFILE, ID_EMULATOR, ID_RETRIEVE_TOTS, ID_READSELECTED, ID_DUMPSELECTED,
-                   ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT_PREVIEW})
+    for (int id : { ID_DOWNLOADFILE, ID_UPLOADFILE, ID_EMULATOR, ID_RETRIEVE_TOTS, ID_READSELECTED, ID_DUMPSELECTED,
+             ID_EDIT_COPY, ID_EDIT_PASTE, ID_FILE_PRINT_PREVIEW })
         QVERIFY2(!frame()->action(id)->isEnabled(), qPrintable(QString::number(id)));
 
     // Closing the log tab leaves the document open and asks nothing.
@@ -114,15 +107,15 @@ void TestFrameCommands::commandsFollowTheLogsDocument()
     QCOMPARE(CErrorLogView::currentFrame()->document(), second);
     const QPointer<CMdiChild> secondLog = CErrorLogView::currentFrame();
     frame()->mdiArea()->setActiveSubWindow(CMdiChild::framesOf(second).first() == secondLog.data()
-                                               ? CMdiChild::framesOf(second).last()
-                                               : CMdiChild::framesOf(second).first());
+            ? CMdiChild::framesOf(second).last()
+            : CMdiChild::framesOf(second).first());
     m_ui.queueAnswer(IDNO);
     QVERIFY(frame()->executeCommand(ID_FILE_CLOSE));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(m_ui.texts(), QStringList{"Save changes to TK4ConfigFile2?"});
+    QCOMPARE(m_ui.texts(), QStringList { "Save changes to TK4ConfigFile2?" });
     QVERIFY(secondLog.isNull());
-    QCOMPARE(docs()->documents(), QList<CDocument*>{first});
+    QCOMPARE(docs()->documents(), QList<CDocument*> { first });
     // The log's lines outlive its tab, and the menu opens it again.
     QVERIFY(frame()->executeCommand(ID_VIEW_ERRORLOG));
     QCOMPARE(CErrorLogView::current()->topLevelItemCount(), 1);
@@ -184,7 +177,7 @@ void TestFrameCommands::printPreviewDrawsThePrintout()
     // Whichever pane has the focus, the preview shows the configuration's printout.
     auto* child = qobject_cast<CChildFrame*>(frame()->activeChild());
     QVERIFY(child);
-    for (CView* view : {child->treeView(), child->listView()}) {
+    for (CView* view : { child->treeView(), child->listView() }) {
         view->widget()->setFocus();
         pages = -1;
         QVERIFY(frame()->executeCommand(ID_FILE_PRINT_PREVIEW));
@@ -238,7 +231,7 @@ void TestFrameCommands::generalOptionsSetThePorts()
 
     // -port holds for one run and is not written.
     m_app.reset();
-    m_app = std::make_unique<CBrivaneApp>(QStringList{"-port", "7900"});
+    m_app = std::make_unique<CBrivaneApp>(QStringList { "-port", "7900" });
     QVERIFY(m_app->initInstance());
     QCOMPARE(frame()->settings().hostPort, 7900);
     QCOMPARE(CAppSettings::load().hostPort, 7802);
@@ -248,12 +241,12 @@ void TestFrameCommands::bareFileName_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("file");
-    QTest::newRow("a file") << QStringList{"site.tk4"} << "site.tk4";
-    QTest::newRow("after options") << QStringList{"-connect", "site.tk4"} << "site.tk4";
+    QTest::newRow("a file") << QStringList { "site.tk4" } << "site.tk4";
+    QTest::newRow("after options") << QStringList { "-connect", "site.tk4" } << "site.tk4";
     // The values of the program's options are never opened as files.
-    QTest::newRow("port value") << QStringList{"-ip", "127.0.0.1", "-port", "40949", "-connect"} << "";
-    QTest::newRow("save value") << QStringList{"-save", "out.tk4"} << "";
-    QTest::newRow("help word") << QStringList{"help"} << "";
+    QTest::newRow("port value") << QStringList { "-ip", "127.0.0.1", "-port", "40949", "-connect" } << "";
+    QTest::newRow("save value") << QStringList { "-save", "out.tk4" } << "";
+    QTest::newRow("help word") << QStringList { "help" } << "";
 }
 
 void TestFrameCommands::bareFileName()
@@ -285,8 +278,10 @@ void TestFrameCommands::ribbonFitsBeforeItScrolls()
     QWidget* page = panels.first()->parentWidget();
     auto* area = qobject_cast<QScrollArea*>(page->parentWidget()->parentWidget());
     QVERIFY(area);
-    const bool anyCollapsed = std::any_of(panels.begin(), panels.end(), [](CRibbonPanel* p) { return p->mode() == CRibbonPanel::Collapsed; });
-    const bool allCollapsed = std::all_of(panels.begin(), panels.end(), [](CRibbonPanel* p) { return p->mode() == CRibbonPanel::Collapsed; });
+    const bool anyCollapsed = std::any_of(
+        panels.begin(), panels.end(), [](CRibbonPanel* p) { return p->mode() == CRibbonPanel::Collapsed; });
+    const bool allCollapsed = std::all_of(
+        panels.begin(), panels.end(), [](CRibbonPanel* p) { return p->mode() == CRibbonPanel::Collapsed; });
     const bool scrolls = area->horizontalScrollBar()->isVisible();
     // A scroll bar only once every panel is as small as it gets.
     QVERIFY(!scrolls || allCollapsed);

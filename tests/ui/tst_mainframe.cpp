@@ -1,18 +1,15 @@
-#include "MainFrameFixture.h"
-#include "TestSupport.h"
-
-#include "ui/app/CAboutDlg.h"
-#include "ui/app/AppLook.h"
-#include "core/app/CAppSettings.h"
-#include "ui/app/CBrivaneApp.h"
 #include "core/app/BusyFlag.h"
+#include "core/app/CAppSettings.h"
+#include "core/model/CMetadata.h"
+#include "ui/app/AppIcons.h"
+#include "ui/app/AppLook.h"
+#include "ui/app/CAboutDlg.h"
+#include "ui/app/CBrivaneApp.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CGeneralSettingsDlg.h"
-#include "ui/app/AppIcons.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CParameterHelp.h"
 #include "ui/app/CProgressWnd.h"
@@ -21,7 +18,10 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CSearchBox.h"
 #include "ui/app/CView.h"
-#include "core/model/CMetadata.h"
+#include "ui/app/CommandId.h"
+
+#include "MainFrameFixture.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,19 +35,16 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSettings>
-#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QString plain(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
+QString plain(QString text) { return text.remove(QLatin1Char('&')); }
 
 void collectMenuTexts(const QMenu* menu, QStringList& out)
 {
@@ -61,10 +58,12 @@ void collectMenuTexts(const QMenu* menu, QStringList& out)
 }
 
 // Counts the document's view updates, to see which commands refresh the views.
-class SpyView : public QWidget, public CView
-{
+class SpyView : public QWidget, public CView {
 public:
-    explicit SpyView(CDocument* doc) : CView(doc) {}
+    explicit SpyView(CDocument* doc)
+        : CView(doc)
+    {
+    }
     QWidget* widget() override { return this; }
     void onUpdate(CView*, int) override { ++updates; }
     int updates = 0;
@@ -74,8 +73,7 @@ public:
 
 using FrameTest::onNextDialog;
 
-class TestMainFrame : public QObject, protected MainFrameFixture
-{
+class TestMainFrame : public QObject, protected MainFrameFixture {
     Q_OBJECT
 
 private slots:
@@ -102,20 +100,11 @@ private slots:
     void screenshots();
 };
 
-void TestMainFrame::initTestCase()
-{
-    QVERIFY(setUpFrame());
-}
+void TestMainFrame::initTestCase() { QVERIFY(setUpFrame()); }
 
-void TestMainFrame::init()
-{
-    resetFrame();
-}
+void TestMainFrame::init() { resetFrame(); }
 
-void TestMainFrame::cleanup()
-{
-    closeFrame();
-}
+void TestMainFrame::cleanup() { closeFrame(); }
 
 void TestMainFrame::frameLayout()
 {
@@ -132,7 +121,7 @@ void TestMainFrame::frameLayout()
 
     QMap<QString, QStringList> buttons;
     QStringList homePanels;
-    for (int category : {1, 2}) {
+    for (int category : { 1, 2 }) {
         for (CRibbonPanel* panel : ribbon->panels(category)) {
             if (category == 1)
                 homePanels << panel->title();
@@ -140,23 +129,28 @@ void TestMainFrame::frameLayout()
                 buttons[panel->title()] << plain(a->text());
         }
     }
-    QCOMPARE(homePanels, (QStringList{"Edit Options", "Import/Export configurations to/from the Tarnvik", "Upload/Download Files",
-                                      "Tools and Options"}));
-    QCOMPARE(buttons["Edit Options"], (QStringList{"Paste", "Cut", "Copy", "Clear", "Find", "Insert", "Move Up", "Move Down"}));
+    QCOMPARE(homePanels,
+        (QStringList { "Edit Options", "Import/Export configurations to/from the Tarnvik", "Upload/Download Files",
+            "Tools and Options" }));
+    QCOMPARE(buttons["Edit Options"],
+        (QStringList { "Paste", "Cut", "Copy", "Clear", "Find", "Insert", "Move Up", "Move Down" }));
     QCOMPARE(buttons["Import/Export configurations to/from the Tarnvik"],
-             (QStringList{"Pull All From Tarnvik", "Push All to Tarnvik", "Pull Selected from Tarnvik", "Push Selected to Tarnvik"}));
-    QCOMPARE(buttons["Upload/Download Files"], (QStringList{"Download File From Tarnvik", "Upload File to Tarnvik"}));
-    QCOMPARE(buttons["Tools and Options"], (QStringList{"Document Options", "General Options", "Retry Comm", "Go Offline",
-                                                        "Terminal Emulator", "Retrieve Totalizers"}));
-    QCOMPARE(buttons["Clipboard"], (QStringList{"Paste", "Cut", "Copy", "Select All"}));
+        (QStringList { "Pull All From Tarnvik", "Push All to Tarnvik", "Pull Selected from Tarnvik",
+            "Push Selected to Tarnvik" }));
+    QCOMPARE(
+        buttons["Upload/Download Files"], (QStringList { "Download File From Tarnvik", "Upload File to Tarnvik" }));
+    QCOMPARE(buttons["Tools and Options"],
+        (QStringList { "Document Options", "General Options", "Retry Comm", "Go Offline", "Terminal Emulator",
+            "Retrieve Totalizers" }));
+    QCOMPARE(buttons["Clipboard"], (QStringList { "Paste", "Cut", "Copy", "Select All" }));
 
     QStringList menu;
     collectMenuTexts(ribbon->applicationMenu(), menu);
-    for (const char* entry : {"New", "Brivane Config File", "Report Configuration", "Translation", "Equation Set", "Driver Database",
-                              "Open...", "Save", "Save As...", "Firmware Update...", "Print", "Quick Print", "Print Preview",
-                              "Print Setup", "Close", "About Brivane", "Exit", "Brivane Help", "Office 2007 (Blue Style)",
-                              "Office 2007 (Black Style)", "Office 2007 (Silver Style)", "Office 2007 (Aqua Style)", "Windows 7",
-                              "Visual Studio 2008"})
+    for (const char* entry : { "New", "Brivane Config File", "Report Configuration", "Translation", "Equation Set",
+             "Driver Database", "Open...", "Save", "Save As...", "Firmware Update...", "Print", "Quick Print",
+             "Print Preview", "Print Setup", "Close", "About Brivane", "Exit", "Brivane Help",
+             "Office 2007 (Blue Style)", "Office 2007 (Black Style)", "Office 2007 (Silver Style)",
+             "Office 2007 (Aqua Style)", "Windows 7", "Visual Studio 2008" })
         QVERIFY2(menu.contains(QString::fromLatin1(entry)), entry);
 
     // The terminal category follows the terminal view; the window stays on Home otherwise.
@@ -194,7 +188,7 @@ void TestMainFrame::documentKinds()
         ids << docs()->docTemplate(i)->resourceId();
         offersNew << docs()->docTemplate(i)->offersNew();
     }
-    QCOMPARE(ids, (QList<int>{5, 6, 11, 10, 20, 7, 18, 14, 17, 9, 15, 12, 16}));
+    QCOMPARE(ids, (QList<int> { 5, 6, 11, 10, 20, 7, 18, 14, 17, 9, 15, 12, 16 }));
     QCOMPARE(offersNew.count(true), 1);
     QVERIFY(offersNew.first());
     const QStringList filters = docs()->openFilter().split(";;");
@@ -268,7 +262,7 @@ void TestMainFrame::busyRefusesAndKeepsFrames()
         QVERIFY(!frame()->close());
         QVERIFY(!frame()->executeCommand(ID_FILE_NEW));
         QCOMPARE(docs()->openDocumentFile(existing), nullptr);
-        QCOMPARE(m_ui.texts(), QStringList{"Unable to open file at this time."});
+        QCOMPARE(m_ui.texts(), QStringList { "Unable to open file at this time." });
         QVERIFY(m_ui.shown().size() == 1);
     }
     QVERIFY(frame()->acceptDrops());
@@ -329,7 +323,7 @@ void TestMainFrame::saveQuestionOnExit()
     m_ui.queueAnswer(IDCANCEL);
     QVERIFY(!frame()->close());
     QCOMPARE(docs()->documents().size(), 2);
-    QCOMPARE(m_ui.texts(), QStringList{"Save changes to TK4ConfigFile1?"});
+    QCOMPARE(m_ui.texts(), QStringList { "Save changes to TK4ConfigFile1?" });
 
     // Yes saves the first one under a chosen name, No drops the second one.
     m_ui.clear();
@@ -339,7 +333,7 @@ void TestMainFrame::saveQuestionOnExit()
     m_ui.queueFileName(path);
     m_ui.queueAnswer(IDNO);
     QVERIFY(frame()->close());
-    QCOMPARE(m_ui.texts(), (QStringList{"Save changes to TK4ConfigFile1?", "Save changes to TK4ConfigFile2?"}));
+    QCOMPARE(m_ui.texts(), (QStringList { "Save changes to TK4ConfigFile1?", "Save changes to TK4ConfigFile2?" }));
     QVERIFY(QFile::exists(path));
 }
 
@@ -353,7 +347,7 @@ void TestMainFrame::missingEditorsAreExplained()
     QVERIFY(m_ui.texts().first().contains("the editor for Report files is not available"));
     QCOMPARE(docs()->documents().size(), 0);
     frame()->updateCommandUI();
-    for (int id : {ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB})
+    for (int id : { ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB })
         QVERIFY(!frame()->action(id)->isEnabled());
 }
 
@@ -361,12 +355,12 @@ void TestMainFrame::recentFilesAndDrops()
 {
     QVERIFY(start());
     QStringList paths;
-    for (const char* name : {"a.tk4", "b.tk4", "c.tk4", "d.tk4", "e.tk4"}) {
+    for (const char* name : { "a.tk4", "b.tk4", "c.tk4", "d.tk4", "e.tk4" }) {
         paths << m_dir.filePath(name);
         QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), paths.last()) || QFile::exists(paths.last()));
         docs()->addToRecent(paths.last());
     }
-    const QStringList expected{paths[4], paths[3], paths[2], paths[1]};
+    const QStringList expected { paths[4], paths[3], paths[2], paths[1] };
     QCOMPARE(docs()->recentFiles(), expected);
     QCOMPARE(plain(frame()->action(ID_FILE_MRU_FILE1)->text()), QString("1 e.tk4"));
 
@@ -378,7 +372,7 @@ void TestMainFrame::recentFilesAndDrops()
 
     // A file dropped on the window opens.
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(paths[0])});
+    mime.setUrls({ QUrl::fromLocalFile(paths[0]) });
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame(), &enter);
     QVERIFY(enter.isAccepted());
@@ -434,7 +428,7 @@ void TestMainFrame::styleIsPersisted()
 
 void TestMainFrame::generalOptions_data()
 {
-    QTest::addColumn<QString>("toggle");   // check box object name, or "level" for the list
+    QTest::addColumn<QString>("toggle"); // check box object name, or "level" for the list
     QTest::addColumn<bool>("accept");
     QTest::addColumn<int>("refreshes");
     QTest::newRow("security level shown") << "ShowSecLvl" << true << 1;
@@ -471,7 +465,8 @@ void TestMainFrame::generalOptions()
     const CAppSettings after = frame()->settings();
     const CAppSettings stored = CAppSettings::load();
     auto flags = [](const CAppSettings& s) {
-        return QList<int>{s.autoConnect, s.confirmWrites, s.showSecLvl, s.suppressUnused, s.printSecLvl, s.suppressBelowLvl};
+        return QList<int> { s.autoConnect, s.confirmWrites, s.showSecLvl, s.suppressUnused, s.printSecLvl,
+            s.suppressBelowLvl };
     };
     QList<int> expected = flags(before);
     if (accept) {
@@ -482,7 +477,7 @@ void TestMainFrame::generalOptions()
     QCOMPARE(flags(stored), expected);
     // OK writes all six values at once; Cancel writes none.
     auto s = CAppSettings::store();
-    for (const char* name : {"ConfirmWrites", "ShowSecLvl", "SuppressUnused", "PrintSecLvl", "SuppressBelowLvl"})
+    for (const char* name : { "ConfirmWrites", "ShowSecLvl", "SuppressUnused", "PrintSecLvl", "SuppressBelowLvl" })
         QCOMPARE(s->contains(QStringLiteral("General/") + name), accept);
     delete spy;
 }
@@ -535,7 +530,8 @@ void TestMainFrame::parameterHelpOpensGeneratedPage()
     QCOMPARE(opened.size(), 2);
     const QString page = opened.last().toLocalFile();
     QVERIFY2(QFile::exists(page), qPrintable(page));
-    QCOMPARE(QFileInfo(page).fileName(), CParameterHelp::topicName(CMetadata::instance().helpTopic(int(*key))) + ".htm");
+    QCOMPARE(
+        QFileInfo(page).fileName(), CParameterHelp::topicName(CMetadata::instance().helpTopic(int(*key))) + ".htm");
     QVERIFY(TestSupport::readFile(page).contains("<h1>"));
     // The same parameter again opens nothing; a third time opens it again.
     QVERIFY(frame()->executeCommand(ID_HELP));
@@ -569,9 +565,9 @@ void TestMainFrame::screenshots()
     frame()->resize(1300, 760);
     const QString folder = QDir(BRIVANE_BIN_DIR "/../artifacts").absolutePath();
     QDir().mkpath(folder);
-    const QList<std::pair<int, QString>> looks = {{ID_VIEW_APPLOOK_OFF_2007_BLUE, "mainframe-office2007-blue.png"},
-                                                  {ID_VIEW_APPLOOK_OFF_2007_BLACK, "mainframe-office2007-black.png"},
-                                                  {ID_VIEW_APPLOOK_WIN_2000, "mainframe-windows2000.png"}};
+    const QList<std::pair<int, QString>> looks = { { ID_VIEW_APPLOOK_OFF_2007_BLUE, "mainframe-office2007-blue.png" },
+        { ID_VIEW_APPLOOK_OFF_2007_BLACK, "mainframe-office2007-black.png" },
+        { ID_VIEW_APPLOOK_WIN_2000, "mainframe-windows2000.png" } };
     for (const auto& [look, name] : looks) {
         frame()->setAppLook(look);
         QCoreApplication::processEvents();

@@ -4,14 +4,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
-class TestProgressWnd : public QObject
-{
+class TestProgressWnd : public QObject {
     Q_OBJECT
 
 private slots:
@@ -22,6 +22,7 @@ private slots:
     void textIsCut();
     void escapeCancelsAndLaterPumpsReturnAtOnce();
     void cancelButton();
+    void otherWindowsStayWhilePumping();
     void busyWhileAWindowExists();
     void resetClearsAndHides();
 };
@@ -122,6 +123,25 @@ void TestProgressWnd::cancelButton()
     CProgressWnd closing(nullptr, "T");
     QVERIFY(!closing.close());
     QVERIFY(closing.cancelled());
+}
+
+void TestProgressWnd::otherWindowsStayWhilePumping()
+{
+    // A window closed while the operation pumps must survive: the operation may be
+    // working on it (a close that was only eaten still deleted it).
+    auto* other = new QWidget;
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QWidget> guard(other);
+    other->show();
+    CProgressWnd wnd(nullptr, "T");
+    bool closed = true;
+    QTimer::singleShot(0, other, [&] { closed = other->close(); });
+    wnd.pump(true, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closed);
+    QVERIFY(guard);
+    QVERIFY(guard->isVisible());
+    delete guard;
 }
 
 void TestProgressWnd::busyWhileAWindowExists()

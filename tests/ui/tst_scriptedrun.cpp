@@ -1,7 +1,7 @@
-#include "TestSupport.h"
-
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
+
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,7 @@
 #include <QtTest>
 
 // The desktop program driven by its own options, as a script would run it.
-class TestScriptedRun : public QObject
-{
+class TestScriptedRun : public QObject {
     Q_OBJECT
 
 private slots:
@@ -61,7 +60,7 @@ int TestScriptedRun::run(const QStringList& args, QByteArray* out)
 void TestScriptedRun::loadSaveClose()
 {
     QByteArray out;
-    QCOMPARE(run({"-silent", "-load", "A.tk4", "-save", "B.tk4", "-close"}, &out), 0);
+    QCOMPARE(run({ "-silent", "-load", "A.tk4", "-save", "B.tk4", "-close" }, &out), 0);
     const QString saved = m_dir->filePath("B.tk4");
     QVERIFY(QFile::exists(saved));
     CDbSQLite db;
@@ -77,11 +76,12 @@ void TestScriptedRun::failuresStillEndTheRun_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("missing file") << QStringList{"-silent", "-load", "missing.tk4", "-close"} << "missing.tk4 not found.";
-    QTest::newRow("wrong extension") << QStringList{"-silent", "-load", "A.tk4", "-save", "B.dat", "-close"}
+    QTest::newRow("missing file") << QStringList { "-silent", "-load", "missing.tk4", "-close" }
+                                  << "missing.tk4 not found.";
+    QTest::newRow("wrong extension") << QStringList { "-silent", "-load", "A.tk4", "-save", "B.dat", "-close" }
                                      << "File should be saved with .tk4 extension.";
-    QTest::newRow("new document never saved") << QStringList{"-silent", "-save", "C.txt", "-close"}
-                                              << "File should be saved with .tk4 extension.";
+    QTest::newRow("new document never saved")
+        << QStringList { "-silent", "-save", "C.txt", "-close" } << "File should be saved with .tk4 extension.";
 }
 
 void TestScriptedRun::failuresStillEndTheRun()
@@ -98,23 +98,23 @@ void TestScriptedRun::failuresStillEndTheRun()
 void TestScriptedRun::invalidIpIsReported()
 {
     QByteArray out;
-    QCOMPARE(run({"-silent", "-ip", "0.0.0.0", "-close"}, &out), 0);
+    QCOMPARE(run({ "-silent", "-ip", "0.0.0.0", "-close" }, &out), 0);
     QVERIFY2(out.contains("Invalid IP address of 0.0.0.0, using default 192.168.0.1 instead\r\n"), out.constData());
 }
 
 void TestScriptedRun::modifiedDocumentClosesUnsaved()
 {
     QByteArray out;
-    QCOMPARE(run({"-silent", "-connect", "-close"}, &out), 0);
+    QCOMPARE(run({ "-silent", "-connect", "-close" }, &out), 0);
     QCOMPARE(out.count("Save changes to TK4ConfigFile1?\r\n"), 1);
-    QCOMPARE(QDir(m_dir->path()).entryList({"*.tk4", "*.TK4"}), QStringList{"A.tk4"});
+    QCOMPARE(QDir(m_dir->path()).entryList({ "*.tk4", "*.TK4" }), QStringList { "A.tk4" });
 }
 
 void TestScriptedRun::ipAddressIsKeptInTheSavedFile()
 {
     // Nothing listens on the loopback host port: the connection fails quietly.
     QVERIFY(TestSupport::writeFile(m_dir->filePath("config/Veltrane/Brivane.conf"), "[General]\nHostPort=9\n"));
-    QCOMPARE(run({"-silent", "-ip", "7F000001", "-save", "X.tk4", "-close"}), 0);
+    QCOMPARE(run({ "-silent", "-ip", "7F000001", "-save", "X.tk4", "-close" }), 0);
     CDbSQLite db;
     QVERIFY(db.openExisting(m_dir->filePath("X.tk4"), true));
     auto stmt = db.newStatement("SELECT value FROM doc_config WHERE key = 'IPAddress'");
@@ -124,4 +124,3 @@ void TestScriptedRun::ipAddressIsKeptInTheSavedFile()
 
 QTEST_MAIN(TestScriptedRun)
 #include "tst_scriptedrun.moc"
-

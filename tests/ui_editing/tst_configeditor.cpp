@@ -1,27 +1,27 @@
-#include "CScriptedUserInterface.h"
-#include "../editing/EditorTestUtil.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
-#include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
-#include "core/session/CCoreSession.h"
 #include "core/config/CBrivaneDoc.h"
-#include "ui/config/CConfigDocument.h"
-#include "ui/app/CParameterHelp.h"
-#include "ui/editing/CBitmapParamEditDlg.h"
 #include "core/model/CMetadata.h"
-#include "ui/editing/ConfigPrint.h"
+#include "core/session/CCoreSession.h"
+#include "ui/app/CChildFrame.h"
+#include "ui/app/CParameterHelp.h"
+#include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/editing/CBitmapParamEditDlg.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CFindDialog.h"
 #include "ui/editing/CParamEditIPDlg.h"
 #include "ui/editing/CParamListView.h"
 #include "ui/editing/CStringArrayDialog.h"
+#include "ui/editing/ConfigPrint.h"
+
+#include "../editing/EditorTestUtil.h"
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDialogButtonBox>
-#include <QTextBrowser>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 using namespace EditorTestUtil;
@@ -40,8 +41,7 @@ using namespace EditorTestUtil;
 namespace {
 
 // A configuration in its frame, as the program shows it.
-struct Editor
-{
+struct Editor {
     CConfigDocument* doc = nullptr;
     CChildFrame* frame = nullptr;
     CDirectoryView* tree = nullptr;
@@ -88,7 +88,7 @@ QString artifactsDir()
 QString pdfText(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
@@ -101,14 +101,13 @@ CParam numberParam(uint8_t kind, float max, const QStringList& choices = {})
     p.decimals = 1;
     p.width = 5;
     p.choices = choices;
-    p.values = {QString()};
+    p.values = { QString() };
     return p;
 }
 
 } // namespace
 
-class TestConfigEditor : public QObject
-{
+class TestConfigEditor : public QObject {
     Q_OBJECT
 
 private slots:
@@ -162,13 +161,10 @@ void TestConfigEditor::initTestCase()
 void TestConfigEditor::init()
 {
     m_ui = std::make_unique<CScriptedUserInterface>();
-    CAppSettings::active() = CAppSettings{};
+    CAppSettings::active() = CAppSettings {};
 }
 
-void TestConfigEditor::cleanup()
-{
-    CParamListView::setDialogRunner({});
-}
+void TestConfigEditor::cleanup() { CParamListView::setDialogRunner({}); }
 
 void TestConfigEditor::openingShowsLayout()
 {
@@ -193,12 +189,18 @@ void TestConfigEditor::selection_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("rows");
 
-    QTest::newRow("system root shows nothing") << "System Directory" << "system_config" << -1 << 0 << 0;
-    QTest::newRow("serial ports in four blocks") << "Serial Port" << "serial_port_config" << 0 << 0 << 40;
-    QTest::newRow("ten user alarms") << "User Alarms" << "user_alarm_config" << 0 << 0 << 50;
-    QTest::newRow("third pulse input") << "Pulse Input 03" << "pulse_in_config" << 2 << 2 << -1;
-    QTest::newRow("communications") << "700 - Communications" << "comm_config" << 0 << 0 << -1;
-    QTest::newRow("bay A") << "Bay A" << "bay_config" << 0 << 0 << 21;
+    QTest::newRow("system root shows nothing") << "System Directory"
+                                               << "system_config" << -1 << 0 << 0;
+    QTest::newRow("serial ports in four blocks") << "Serial Port"
+                                                 << "serial_port_config" << 0 << 0 << 40;
+    QTest::newRow("ten user alarms") << "User Alarms"
+                                     << "user_alarm_config" << 0 << 0 << 50;
+    QTest::newRow("third pulse input") << "Pulse Input 03"
+                                       << "pulse_in_config" << 2 << 2 << -1;
+    QTest::newRow("communications") << "700 - Communications"
+                                    << "comm_config" << 0 << 0 << -1;
+    QTest::newRow("bay A") << "Bay A"
+                           << "bay_config" << 0 << 0 << 21;
 }
 
 void TestConfigEditor::selection()
@@ -297,8 +299,11 @@ void TestConfigEditor::readOnlyParameters_data()
 {
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("message");
-    QTest::newRow("date") << "date_entry" << "You can only read this program parameter.\nUse the SD command in Terminal Emulator to set time/date.";
-    QTest::newRow("clock") << "clock_entry" << "You can only read this program parameter.";
+    QTest::newRow("date")
+        << "date_entry"
+        << "You can only read this program parameter.\nUse the SD command in Terminal Emulator to set time/date.";
+    QTest::newRow("clock") << "clock_entry"
+                           << "You can only read this program parameter.";
 }
 
 void TestConfigEditor::readOnlyParameters()
@@ -314,7 +319,7 @@ void TestConfigEditor::readOnlyParameters()
     });
     QVERIFY(!e.list->editRow(e.rowOf(column)));
     QVERIFY(!opened);
-    QCOMPARE(m_ui->texts(), QStringList{message});
+    QCOMPARE(m_ui->texts(), QStringList { message });
 }
 
 void TestConfigEditor::enterAndTab()
@@ -354,17 +359,39 @@ void TestConfigEditor::generalDialogChecks_data()
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("above the maximum") << int(CParam::KindReal) << 999.9f << "1000" << "Enter a number between 0 and 999.9." << "";
-    QTest::newRow("beyond any float") << int(CParam::KindReal) << 999.9f << "1e39" << "Value out of range" << "";
-    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << "" << "Value not valid" << "";
-    QTest::newRow("at the maximum") << int(CParam::KindReal) << 999.9f << "999.9" << "" << "999.9";
-    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5" << "" << "5.5";
-    QTest::newRow("trailing junk") << int(CParam::KindReal) << 999.9f << "12ab" << "Enter a number, such as 12.5." << "";
-    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 99.f << "5,5" << "Enter a whole number, such as 12." << "";
-    QTest::newRow("fraction in a whole number") << int(CParam::KindInteger) << 99.f << "2.7" << "Enter a whole number, such as 12." << "";
-    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 99.f << "0x10" << "Enter a whole number, such as 12." << "";
-    QTest::newRow("eight characters") << int(CParam::KindText) << 8.f << "12345678" << "" << "12345678";
-    QTest::newRow("nine characters") << int(CParam::KindText) << 8.f << "123456789" << "Enter no more than 8 characters." << "";
+    QTest::newRow("above the maximum") << int(CParam::KindReal) << 999.9f << "1000"
+                                       << "Enter a number between 0 and 999.9."
+                                       << "";
+    QTest::newRow("beyond any float") << int(CParam::KindReal) << 999.9f << "1e39"
+                                      << "Value out of range"
+                                      << "";
+    QTest::newRow("empty") << int(CParam::KindReal) << 999.9f << ""
+                           << "Value not valid"
+                           << "";
+    QTest::newRow("at the maximum") << int(CParam::KindReal) << 999.9f << "999.9"
+                                    << ""
+                                    << "999.9";
+    QTest::newRow("decimal comma") << int(CParam::KindReal) << 999.9f << "5,5"
+                                   << ""
+                                   << "5.5";
+    QTest::newRow("trailing junk") << int(CParam::KindReal) << 999.9f << "12ab"
+                                   << "Enter a number, such as 12.5."
+                                   << "";
+    QTest::newRow("comma in a whole number") << int(CParam::KindInteger) << 99.f << "5,5"
+                                             << "Enter a whole number, such as 12."
+                                             << "";
+    QTest::newRow("fraction in a whole number") << int(CParam::KindInteger) << 99.f << "2.7"
+                                                << "Enter a whole number, such as 12."
+                                                << "";
+    QTest::newRow("hexadecimal") << int(CParam::KindInteger) << 99.f << "0x10"
+                                 << "Enter a whole number, such as 12."
+                                 << "";
+    QTest::newRow("eight characters") << int(CParam::KindText) << 8.f << "12345678"
+                                      << ""
+                                      << "12345678";
+    QTest::newRow("nine characters") << int(CParam::KindText) << 8.f << "123456789"
+                                     << "Enter no more than 8 characters."
+                                     << "";
 }
 
 void TestConfigEditor::generalDialogChecks()
@@ -389,14 +416,14 @@ void TestConfigEditor::generalDialogChecks()
         QVERIFY(m_ui->texts().isEmpty());
     } else {
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
-        QCOMPARE(m_ui->texts(), QStringList{message});
+        QCOMPARE(m_ui->texts(), QStringList { message });
         QCOMPARE(dlg.newEdit()->text(), typed);
     }
 }
 
 void TestConfigEditor::choiceDialog()
 {
-    const CParam p = numberParam(CParam::KindInteger, 2, {"Off", "On", "Auto"});
+    const CParam p = numberParam(CParam::KindInteger, 2, { "Off", "On", "Auto" });
     CParamEditDlg dlg;
     dlg.m_param = &p;
     dlg.m_newValue = "1";
@@ -420,10 +447,14 @@ void TestConfigEditor::bitDialogs_data()
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QString>("result");
 
-    QTest::newRow("additives 1 and 24") << "additive" << "0" << QList<int>{0, 23} << QString::number((1 << 23) + 1);
-    QTest::newRow("meter 2 and downstream") << "meter" << "0" << QList<int>{1, 6} << "66";
-    QTest::newRow("product boxes follow the value") << "product" << "5" << QList<int>{} << "5";
-    QTest::newRow("alarm relay 2") << "alarm" << "1" << QList<int>{2} << "5";
+    QTest::newRow("additives 1 and 24") << "additive"
+                                        << "0" << QList<int> { 0, 23 } << QString::number((1 << 23) + 1);
+    QTest::newRow("meter 2 and downstream") << "meter"
+                                            << "0" << QList<int> { 1, 6 } << "66";
+    QTest::newRow("product boxes follow the value") << "product"
+                                                    << "5" << QList<int> {} << "5";
+    QTest::newRow("alarm relay 2") << "alarm"
+                                   << "1" << QList<int> { 2 } << "5";
 }
 
 void TestConfigEditor::bitDialogs()
@@ -538,18 +569,21 @@ void TestConfigEditor::helpWithoutBrowser()
     help.setOpener([](const QUrl&) { return false; });
     QCOMPARE(help.showTopic("system_config-terminal_name"), CParameterHelp::Unavailable);
     QCOMPARE(m_ui->texts().size(), 1);
-    QVERIFY2(m_ui->texts().first().contains(QDir::toNativeSeparators(CParameterHelp::pageOf("system_config-terminal_name"))), qPrintable(m_ui->texts().first()));
+    QVERIFY2(
+        m_ui->texts().first().contains(QDir::toNativeSeparators(CParameterHelp::pageOf("system_config-terminal_name"))),
+        qPrintable(m_ui->texts().first()));
 
     // The program's own window shows the page; its index groups by screen, not by table.
     CParameterHelp window;
     QVERIFY(window.showContents());
-    QPointer<QTextBrowser> browser = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == "helpWindow")
-                return w;
-        }
-        return static_cast<QWidget*>(nullptr);
-    }());
+    QPointer<QTextBrowser> browser
+        = qobject_cast<QTextBrowser*>(QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+              for (QWidget* w : QApplication::topLevelWidgets()) {
+                  if (w->objectName() == "helpWindow")
+                      return w;
+              }
+              return static_cast<QWidget*>(nullptr);
+          }());
     QVERIFY(browser && browser->isVisible());
     QVERIFY(browser->source().toLocalFile().endsWith("/index.htm"));
     const QString index = browser->toPlainText();
@@ -580,7 +614,7 @@ void TestConfigEditor::listContextMenu()
     QStringList names;
     for (QAction* a : actions)
         names << a->objectName();
-    QCOMPARE(names, (QStringList{"editParameter", "copyValue", "parameterHelp"}));
+    QCOMPARE(names, (QStringList { "editParameter", "copyValue", "parameterHelp" }));
     QVERIFY(actions.at(0)->isEnabled());
     actions.at(1)->trigger();
     QCOMPARE(QApplication::clipboard()->text(), e.cell(row, CParamListView::ColValue));
@@ -621,7 +655,7 @@ void TestConfigEditor::pasteOnlineSaysOnlyTheFileChanged()
     e.core().setConnectionState(ConnectionState::Online);
     m_ui->queueAnswer(IDNO);
     QVERIFY(e.tree->pasteSelection());
-    QCOMPARE(m_ui->texts(), QStringList{CDirectoryView::pastedOnlineText()});
+    QCOMPARE(m_ui->texts(), QStringList { CDirectoryView::pastedOnlineText() });
     QVERIFY(e.doc->isModified());
 }
 
@@ -705,14 +739,16 @@ void TestConfigEditor::printToPdf()
     QVERIFY(e.select(e.core().systemDirectory()->subdir(1)));
     const QString selectionPdf = m_dir.filePath("selection.pdf");
     const QString allPdf = m_dir.filePath("all.pdf");
-    for (const auto& [path, selection] : {std::pair{selectionPdf, true}, std::pair{allPdf, false}}) {
+    for (const auto& [path, selection] : { std::pair { selectionPdf, true }, std::pair { allPdf, false } }) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        QVERIFY(ConfigPrint::print(printer, e.core(), e.doc->title(), e.frame->currentDirectory(), e.frame->currentSubdirectory(), selection));
+        QVERIFY(ConfigPrint::print(
+            printer, e.core(), e.doc->title(), e.frame->currentDirectory(), e.frame->currentSubdirectory(), selection));
     }
     const QString sel = pdfText(selectionPdf);
-    QVERIFY2(sel.contains(QRegularExpression("Untitled1 - [A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d")), qPrintable(sel.left(300)));
+    QVERIFY2(sel.contains(QRegularExpression("Untitled1 - [A-Z][a-z]+ \\d\\d, \\d{4} \\d\\d:\\d\\d")),
+        qPrintable(sel.left(300)));
     QVERIFY(sel.contains("100 - General Settings"));
     QVERIFY(sel.contains("LOADING TERMINAL"));
     QVERIFY(!sel.contains("Arm Permissives"));
@@ -753,7 +789,7 @@ void TestConfigEditor::findDialog()
 
 void TestConfigEditor::entrySelection()
 {
-    const QStringList entries{"A (Com1,  Addr 1)", "B (192.168.0.1)", "C (192.168.0.2)"};
+    const QStringList entries { "A (Com1,  Addr 1)", "B (192.168.0.1)", "C (192.168.0.2)" };
     CStringArrayDialog dlg(entries);
     QCOMPARE(dlg.windowTitle(), QString("Entry Selection"));
     QCOMPARE(dlg.list()->count(), 3);
@@ -768,7 +804,7 @@ void TestConfigEditor::entrySelection()
 
 void TestConfigEditor::screenshots()
 {
-    for (const bool threeArms : {false, true}) {
+    for (const bool threeArms : { false, true }) {
         Editor e;
         e.frame->resize(1200, 760);
         if (threeArms) {
@@ -780,12 +816,14 @@ void TestConfigEditor::screenshots()
             CAppSettings::active().showSecLvl = true;
         }
         for (int i = 0; i < e.tree->topLevelItemCount(); ++i)
-            e.tree->topLevelItem(i)->setExpanded(QStringList{"System Directory", "Arm 1", "Arm 3"}.contains(e.tree->topLevelItem(i)->text(0)));
+            e.tree->topLevelItem(i)->setExpanded(
+                QStringList { "System Directory", "Arm 1", "Arm 3" }.contains(e.tree->topLevelItem(i)->text(0)));
         e.tree->topLevelItem(0)->setExpanded(false);
         if (threeArms) {
             QTreeWidgetItem* arm3 = e.tree->itemOf(e.tree->model().findText("Arm 3"));
             for (int i = 0; i < arm3->childCount(); ++i)
-                arm3->child(i)->setExpanded(arm3->child(i)->childCount() > 0 && arm3->child(i)->text(0).startsWith("Meter"));
+                arm3->child(i)->setExpanded(
+                    arm3->child(i)->childCount() > 0 && arm3->child(i)->text(0).startsWith("Meter"));
             e.select(e.core().specialDirectory("recipe_config")->subdir(4));
             e.tree->currentItem()->setExpanded(true);
             e.tree->setCurrentItem(e.tree->currentItem()->child(0));

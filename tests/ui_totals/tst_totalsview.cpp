@@ -1,6 +1,3 @@
-#include "CScriptedUserInterface.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBrivaneApp.h"
 #include "ui/app/CDocManager.h"
@@ -12,19 +9,23 @@
 #include "ui/totals/CTotalsFrame.h"
 #include "ui/totals/CTotalsView.h"
 
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
-#include <QPrinter>
 #include <QPointer>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -53,8 +54,7 @@ QStringList rowsOf(const QTreeWidget* list)
 } // namespace
 
 // The totals window opened from the ribbon against the simulator, and its printout.
-class TestTotalsView : public QObject
-{
+class TestTotalsView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -169,20 +169,21 @@ void TestTotalsView::retrieveShowPrint()
     };
     const QStringList one = lines(pages.at(0));
     QVERIFY2(one.value(0).startsWith(doc->title() + " Totalizer Report - Printed "), qPrintable(one.value(0)));
-    QCOMPARE(one.mid(1), QStringList({ "Totals by Product / Arm", "Product IV GV GST GSV Mass",
-                                         "--------- --------- --------- --------- --------- ---------", "Arm 1 -",
-                                         "ULP 0001200 0001190 0001180 0001170 0000900",
-                                         "Diesel 0000030 0000030 0000030 0000030 0000030",
-                                         "-------- -------- -------- -------- -------- --------",
-                                         "Arm 1 Total: 1230 1220 1210 1200 930" }));
+    QCOMPARE(one.mid(1),
+        QStringList({ "Totals by Product / Arm", "Product IV GV GST GSV Mass",
+            "--------- --------- --------- --------- --------- ---------", "Arm 1 -",
+            "ULP 0001200 0001190 0001180 0001170 0000900", "Diesel 0000030 0000030 0000030 0000030 0000030",
+            "-------- -------- -------- -------- -------- --------", "Arm 1 Total: 1230 1220 1210 1200 930" }));
     const QStringList two = lines(pages.at(1));
     QVERIFY(two.value(0).startsWith(doc->title() + " Totalizer Report Pg 2 - Printed "));
-    QCOMPARE(two.mid(1), QStringList({ "Additive Totals", "Additive Volume", "--------- ---------", "Additive 1 0000015" }));
+    QCOMPARE(
+        two.mid(1), QStringList({ "Additive Totals", "Additive Volume", "--------- ---------", "Additive 1 0000015" }));
     const QStringList three = lines(pages.at(2));
     QVERIFY(three.value(0).startsWith(doc->title() + " Totalizer Report Pg 3 - Printed "));
-    QCOMPARE(three.mid(1), QStringList({ "Totals by Recipe", "Recipe IV GV GST GSV Mass",
-                                          "--------- --------- --------- --------- --------- ---------",
-                                          "Regular 0000010 0000009 0000008 0000007 0000006" }));
+    QCOMPARE(three.mid(1),
+        QStringList({ "Totals by Recipe", "Recipe IV GV GST GSV Mass",
+            "--------- --------- --------- --------- --------- ---------",
+            "Regular 0000010 0000009 0000008 0000007 0000006" }));
     app.exitInstance();
 }
 
@@ -205,8 +206,7 @@ void TestTotalsView::busyWhileReading()
     // The real progress window: it makes the frame busy and keeps events running.
     CQtUserInterface qt(frame);
     CUserInterface::install(&qt);
-    struct Restore
-    {
+    struct Restore {
         CUserInterface* ui;
         ~Restore() { CUserInterface::install(ui); }
     } restore { &m_ui };

@@ -7,8 +7,7 @@
 #include <QMdiSubWindow>
 #include <QtTest>
 
-class TestErrorLog : public QObject
-{
+class TestErrorLog : public QObject {
     Q_OBJECT
 
 private slots:
@@ -40,7 +39,7 @@ void TestErrorLog::followsTheLogAndCopies()
     view->topLevelItem(2)->setSelected(true);
     view->copy();
     QCOMPARE(QApplication::clipboard()->text(),
-             view->topLevelItem(0)->text(0) + "\r\n" + view->topLevelItem(2)->text(0) + "\r\n");
+        view->topLevelItem(0)->text(0) + "\r\n" + view->topLevelItem(2)->text(0) + "\r\n");
 
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(view->selectedItems().size(), 3);

@@ -3,8 +3,6 @@
 // database, named "<table>-<column>.htm" like the program's help topics, and an
 // index page. A database without the metadata tables gives only the index, so a
 // partial default database never breaks the build.
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -15,12 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sqlite3.h>
 #include <tuple>
 
 namespace {
 
-struct Column
-{
+struct Column {
     QString table;
     QString column;
     QString tableTitle;
@@ -35,7 +33,7 @@ struct Column
     double maximum = 0;
     int security = 0;
     int code = 0;
-    QString screen;     // the screen that shows it, as the program names it
+    QString screen; // the screen that shows it, as the program names it
     int screenId = 0;
     int screenNumber = 0;
     QList<std::pair<QString, QString>> choices; // text, stored value
@@ -49,8 +47,7 @@ QString text(sqlite3_stmt* st, int i)
     return QString::fromUtf16(p, sqlite3_column_bytes16(st, i) / 2);
 }
 
-class Query
-{
+class Query {
 public:
     Query(sqlite3* db, const char* sql)
     {
@@ -71,10 +68,7 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-QString esc(const QString& s)
-{
-    return s.toHtmlEscaped();
-}
+QString esc(const QString& s) { return s.toHtmlEscaped(); }
 
 // Numbers as the parameter shows them: the decimals its significant digits leave.
 QString number(double v, const Column& c)
@@ -108,26 +102,31 @@ QString securityText(int level)
     return QStringLiteral("No security level.");
 }
 
-const char* kStyle =
-    "body{font-family:sans-serif;margin:1.5em 2em;color:#1b2330;max-width:48em}"
-    "h1{font-size:1.4em;border-bottom:2px solid #2f6fc6;padding-bottom:.2em}"
-    "table{border-collapse:collapse}td,th{border:1px solid #c8d1de;padding:.25em .6em;text-align:left;vertical-align:top}"
-    "th{background:#e7eef8}.key{color:#5b6b80;font-size:.9em}";
+const char* kStyle = "body{font-family:sans-serif;margin:1.5em 2em;color:#1b2330;max-width:48em}"
+                     "h1{font-size:1.4em;border-bottom:2px solid #2f6fc6;padding-bottom:.2em}"
+                     "table{border-collapse:collapse}td,th{border:1px solid #c8d1de;padding:.25em "
+                     ".6em;text-align:left;vertical-align:top}"
+                     "th{background:#e7eef8}.key{color:#5b6b80;font-size:.9em}";
 
 QString page(const Column& c)
 {
     QString html;
-    html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><style>%2</style></head><body>\n")
+    html += QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title><style>%2</style></head><body>\n")
                 .arg(esc(c.name), QLatin1String(kStyle));
     html += QStringLiteral("<h1>%1</h1>\n").arg(esc(c.name));
-    html += QStringLiteral("<p class=\"key\">%1 &mdash; %2.%3").arg(esc(c.tableTitle.isEmpty() ? c.table : c.tableTitle), esc(c.table), esc(c.column));
+    html += QStringLiteral("<p class=\"key\">%1 &mdash; %2.%3")
+                .arg(esc(c.tableTitle.isEmpty() ? c.table : c.tableTitle), esc(c.table), esc(c.column));
     if (c.code > 0)
         html += QStringLiteral(", program code %1").arg(c.code);
     html += QStringLiteral("</p>\n");
-    html += QStringLiteral("<p>%1</p>\n").arg(c.help.isEmpty() ? QStringLiteral("No description is available for this parameter.") : esc(c.help).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    html += QStringLiteral("<p>%1</p>\n")
+                .arg(c.help.isEmpty() ? QStringLiteral("No description is available for this parameter.")
+                                      : esc(c.help).replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     if (!c.comment.isEmpty() && c.comment != QLatin1String("(null)"))
         html += QStringLiteral("<p><em>%1</em></p>\n").arg(esc(c.comment));
-    html += QStringLiteral("<table>\n<tr><th>Range</th><td>%1</td></tr>\n<tr><th>Security</th><td>%2</td></tr>\n</table>\n")
+    html += QStringLiteral(
+        "<table>\n<tr><th>Range</th><td>%1</td></tr>\n<tr><th>Security</th><td>%2</td></tr>\n</table>\n")
                 .arg(esc(rangeText(c)), esc(securityText(c.security)));
     if (!c.choices.isEmpty()) {
         html += QStringLiteral("<h2>Choices</h2>\n<table>\n<tr><th>Value</th><th>Meaning</th></tr>\n");
@@ -163,7 +162,7 @@ int main(int argc, char** argv)
     }
     // Pages of parameters that no longer exist must not linger.
     QDir outDir(out);
-    for (const QString& old : outDir.entryList({QStringLiteral("*.htm")}, QDir::Files))
+    for (const QString& old : outDir.entryList({ QStringLiteral("*.htm") }, QDir::Files))
         outDir.remove(old);
 
     sqlite3* db = nullptr;
@@ -177,12 +176,14 @@ int main(int argc, char** argv)
     QList<Column> columns;
     QList<int> columnIds;
     {
-        Query q(db, "SELECT core_columns.core_columns_id, core_tables.table_name, core_columns.column_name, core_columns.data_type "
-                    "FROM core_columns LEFT JOIN core_tables ON core_columns.table_id = core_tables.core_tables_id "
-                    "LEFT JOIN var_columns ON core_columns.core_columns_id = var_columns.column_id "
-                    "WHERE core_columns.column_name NOT LIKE table_name || '_id' AND core_tables.table_name NOT LIKE 'core_%' "
-                    "AND core_tables.table_name NOT LIKE 'var_%' AND NOT var_columns.editor_mask = 0 "
-                    "ORDER BY core_tables.core_tables_id ASC, core_columns.core_columns_id ASC");
+        Query q(db,
+            "SELECT core_columns.core_columns_id, core_tables.table_name, core_columns.column_name, "
+            "core_columns.data_type "
+            "FROM core_columns LEFT JOIN core_tables ON core_columns.table_id = core_tables.core_tables_id "
+            "LEFT JOIN var_columns ON core_columns.core_columns_id = var_columns.column_id "
+            "WHERE core_columns.column_name NOT LIKE table_name || '_id' AND core_tables.table_name NOT LIKE 'core_%' "
+            "AND core_tables.table_name NOT LIKE 'var_%' AND NOT var_columns.editor_mask = 0 "
+            "ORDER BY core_tables.core_tables_id ASC, core_columns.core_columns_id ASC");
         while (q.next()) {
             Column c;
             c.table = text(q.st(), 1);
@@ -196,19 +197,23 @@ int main(int argc, char** argv)
         }
     }
 
-    Query detail(db, "SELECT d.english, h.english, v.enumeration_group_id, v.significant_digits, v.radix_location, v.min_value, "
-                     "v.max_value, v.var_security, v.code, v.comment, "
-                     "(SELECT l.english FROM table_lits t JOIN core_literals l ON l.core_literals_id = t.literal_id WHERE t.table_id = v.table_id), "
-                     "v.screen_id, (SELECT s.var_num FROM var_screens s WHERE s.var_screens_id = v.screen_id), "
-                     "(SELECT l.english FROM var_screens s JOIN core_literals l ON l.core_literals_id = s.screen_lit_id WHERE s.var_screens_id = v.screen_id) "
-                     "FROM var_columns v LEFT JOIN core_literals d ON d.core_literals_id = v.description_literal_id "
-                     "LEFT JOIN core_literals h ON h.core_literals_id = v.help_literal_id WHERE v.column_id = ?1");
-    Query choices(db, "SELECT l.english, e.enum_value FROM var_enumerations e JOIN core_literals l ON l.core_literals_id = e.enum_literal_id "
-                      "WHERE e.enum_group = ?1 ORDER BY e.rowid");
+    Query detail(db,
+        "SELECT d.english, h.english, v.enumeration_group_id, v.significant_digits, v.radix_location, v.min_value, "
+        "v.max_value, v.var_security, v.code, v.comment, "
+        "(SELECT l.english FROM table_lits t JOIN core_literals l ON l.core_literals_id = t.literal_id WHERE "
+        "t.table_id = v.table_id), "
+        "v.screen_id, (SELECT s.var_num FROM var_screens s WHERE s.var_screens_id = v.screen_id), "
+        "(SELECT l.english FROM var_screens s JOIN core_literals l ON l.core_literals_id = s.screen_lit_id WHERE "
+        "s.var_screens_id = v.screen_id) "
+        "FROM var_columns v LEFT JOIN core_literals d ON d.core_literals_id = v.description_literal_id "
+        "LEFT JOIN core_literals h ON h.core_literals_id = v.help_literal_id WHERE v.column_id = ?1");
+    Query choices(db,
+        "SELECT l.english, e.enum_value FROM var_enumerations e JOIN core_literals l ON l.core_literals_id = "
+        "e.enum_literal_id "
+        "WHERE e.enum_group = ?1 ORDER BY e.rowid");
     // The index groups the pages by the screens that show them, in screen order; a
     // parameter on no screen goes under its table's title.
-    struct Group
-    {
+    struct Group {
         QString heading;
         QList<std::pair<QString, QString>> pages; // page name, title
     };
@@ -249,16 +254,19 @@ int main(int argc, char** argv)
             return 1;
         }
         const bool onScreen = c.screenId > 0 && !c.screen.isEmpty();
-        const QString heading = onScreen ? (c.screenNumber > 0 ? QStringLiteral("%1 - %2").arg(c.screenNumber).arg(c.screen) : c.screen)
-                                         : (c.tableTitle.isEmpty() ? c.table : c.tableTitle);
-        Group& g = index[std::make_tuple(onScreen ? 0 : 1, onScreen ? c.screenNumber : 0, onScreen ? QString::number(c.screenId) : heading)];
+        const QString heading = onScreen
+            ? (c.screenNumber > 0 ? QStringLiteral("%1 - %2").arg(c.screenNumber).arg(c.screen) : c.screen)
+            : (c.tableTitle.isEmpty() ? c.table : c.tableTitle);
+        Group& g = index[std::make_tuple(
+            onScreen ? 0 : 1, onScreen ? c.screenNumber : 0, onScreen ? QString::number(c.screenId) : heading)];
         g.heading = heading;
         g.pages << std::make_pair(topic, c.name);
         ++written;
     }
     sqlite3_close_v2(db);
 
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Brivane parameter help</title><style>%1</style></head><body>\n"
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Brivane parameter "
+                                  "help</title><style>%1</style></head><body>\n"
                                   "<h1>Brivane parameter help</h1>\n")
                        .arg(QLatin1String(kStyle));
     if (index.empty())

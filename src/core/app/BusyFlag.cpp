@@ -4,12 +4,6 @@ namespace {
 bool g_busy = false;
 }
 
-bool BusyFlag::isSet()
-{
-    return g_busy;
-}
+bool BusyFlag::isSet() { return g_busy; }
 
-void BusyFlag::set(bool busy)
-{
-    g_busy = busy;
-}
+void BusyFlag::set(bool busy) { g_busy = busy; }

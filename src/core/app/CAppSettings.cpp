@@ -38,10 +38,7 @@ int readPort(QSettings& s, const char* name, int def)
     return ok && v > 0 && v <= 65535 ? v : def;
 }
 
-QString comSection(int port)
-{
-    return QStringLiteral("COM%1").arg(port);
-}
+QString comSection(int port) { return QStringLiteral("COM%1").arg(port); }
 
 } // namespace
 
@@ -58,10 +55,7 @@ std::unique_ptr<QSettings> CAppSettings::store()
     return std::make_unique<QSettings>(QStringLiteral("Veltrane"), QStringLiteral("Brivane"));
 }
 
-void CAppSettings::setStoreFileForTesting(const QString& iniPath)
-{
-    g_testStore = iniPath;
-}
+void CAppSettings::setStoreFileForTesting(const QString& iniPath) { g_testStore = iniPath; }
 
 CAppSettings CAppSettings::load()
 {

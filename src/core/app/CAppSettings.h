@@ -8,8 +8,7 @@ class QSettings;
 
 // The persistent user settings (section "General") and the per-port line settings
 // ("COM%d"). Stored under organisation "Veltrane", application "Brivane".
-struct CAppSettings
-{
+struct CAppSettings {
     bool autoConnect = true;
     bool confirmWrites = false;
     bool showSecLvl = false;

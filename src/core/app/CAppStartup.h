@@ -7,8 +7,7 @@
 
 // The start-up steps that need no window: debug mode from the environment,
 // the settings, the program's own options and the data folder.
-class CAppStartup
-{
+class CAppStartup {
 public:
     // arguments: the program's arguments without the program name.
     explicit CAppStartup(const QStringList& arguments);

@@ -13,10 +13,7 @@ bool g_debug = false;
 int g_fd = -1;
 } // namespace
 
-bool CCommLog::debugMode()
-{
-    return g_debug;
-}
+bool CCommLog::debugMode() { return g_debug; }
 
 bool CCommLog::enableDebugMode()
 {

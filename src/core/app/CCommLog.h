@@ -5,8 +5,7 @@
 // Debug mode and its communications log "brivane4.log" in the current directory.
 // The log is opened when debug mode goes on, appended to, never truncated, and
 // held exclusively so that a second instance cannot interleave its lines.
-class CCommLog
-{
+class CCommLog {
 public:
     static bool debugMode();
     // Turns debug mode on (it is never turned off) and opens the log.

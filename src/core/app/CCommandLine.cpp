@@ -1,7 +1,6 @@
 #include "core/app/CCommandLine.h"
 
 #include <arpa/inet.h>
-
 #include <climits>
 
 namespace {
@@ -41,8 +40,8 @@ int32_t readHexSaturating(const QString& text)
             return c - u'A' + 10;
         return -1;
     };
-    if (hexDigit(i) == 0 && i + 1 < text.size() && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))
-        && hexDigit(i + 2) >= 0)
+    if (hexDigit(i) == 0 && i + 1 < text.size()
+        && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')) && hexDigit(i + 2) >= 0)
         i += 2;
     int64_t value = 0;
     bool overflow = false;
@@ -113,26 +112,25 @@ CCommandLineRequests CCommandLine::parse(const QString& line)
 
 QString CCommandLine::usage()
 {
-    return QStringLiteral(
-        "Usage: brivane [file] [options]\n"
-        "\n"
-        "Configures and services Tarnvik IV controllers. A file name opens that file.\n"
-        "\n"
-        "Options:\n"
-        "  -load <file>    open a configuration file (a name with blanks in double quotes,\n"
-        "                  when -load is the first option)\n"
-        "  -ip <address>   the controller's IP address, dotted (10.0.0.1) or hexadecimal\n"
-        "                  (0A000001); creates a new configuration without -load, and connects\n"
-        "  -port <number>  the controller's TCP host port for this run (General Options\n"
-        "                  keeps the lasting setting)\n"
-        "  -connect        connect to the controller\n"
-        "  -play <macro>   play a terminal macro once connected\n"
-        "  -save <file>    save the configuration to this file\n"
-        "  -close          close the program when done\n"
-        "  -silent         print messages on standard output instead of showing them;\n"
-        "                  every question is answered with OK\n"
-        "  --version       print the version and exit\n"
-        "  --help          print this text and exit\n");
+    return QStringLiteral("Usage: brivane [file] [options]\n"
+                          "\n"
+                          "Configures and services Tarnvik IV controllers. A file name opens that file.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -load <file>    open a configuration file (a name with blanks in double quotes,\n"
+                          "                  when -load is the first option)\n"
+                          "  -ip <address>   the controller's IP address, dotted (10.0.0.1) or hexadecimal\n"
+                          "                  (0A000001); creates a new configuration without -load, and connects\n"
+                          "  -port <number>  the controller's TCP host port for this run (General Options\n"
+                          "                  keeps the lasting setting)\n"
+                          "  -connect        connect to the controller\n"
+                          "  -play <macro>   play a terminal macro once connected\n"
+                          "  -save <file>    save the configuration to this file\n"
+                          "  -close          close the program when done\n"
+                          "  -silent         print messages on standard output instead of showing them;\n"
+                          "                  every question is answered with OK\n"
+                          "  --version       print the version and exit\n"
+                          "  --help          print this text and exit\n");
 }
 
 bool CCommandLine::asksForHelp(const QStringList& arguments)

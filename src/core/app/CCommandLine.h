@@ -6,8 +6,7 @@
 #include <cstdint>
 
 // The program's own options: -load, -save, -ip, -play, -connect, -silent, -close.
-struct CCommandLineRequests
-{
+struct CCommandLineRequests {
     QString loadFile;
     QString saveFile;
     QString ipAddress;
@@ -18,11 +17,13 @@ struct CCommandLineRequests
     bool silent = false;
     bool help = false; // --help, -h or /?: print the usage and end
 
-    bool any() const { return !loadFile.isEmpty() || connect || !ipAddress.isEmpty() || !macro.isEmpty() || !saveFile.isEmpty(); }
+    bool any() const
+    {
+        return !loadFile.isEmpty() || connect || !ipAddress.isEmpty() || !macro.isEmpty() || !saveFile.isEmpty();
+    }
 };
 
-class CCommandLine
-{
+class CCommandLine {
 public:
     // Parses the whole command line (without the program name), split at blanks.
     static CCommandLineRequests parse(const QString& commandLine);
@@ -34,11 +35,10 @@ public:
     // are put in double quotes, as the shell that started the program would show them.
     static QString join(const QStringList& arguments);
 
-    struct IpResult
-    {
+    struct IpResult {
         bool valid = false;
-        uint32_t address = 0;   // host byte order
-        QString notice;         // the invalid-address notice, CR LF included
+        uint32_t address = 0; // host byte order
+        QString notice; // the invalid-address notice, CR LF included
     };
     // Reads an -ip value: hexadecimal (a signed, saturating 32-bit number) when it
     // has no '.', else dotted decimal. 0 and all ones are refused with a notice that

@@ -11,14 +11,11 @@
 namespace {
 QString g_dataFolder;
 
-QString withSlash(const QString& path)
-{
-    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
-}
+QString withSlash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
 } // namespace
 
-CDataFolder::Result CDataFolder::locate(const QString& currentDir, const QString& localAppData,
-                                        const QString& allUsersFolder, const QString& subfolder)
+CDataFolder::Result CDataFolder::locate(
+    const QString& currentDir, const QString& localAppData, const QString& allUsersFolder, const QString& subfolder)
 {
     Result r;
     if (QFileInfo::exists(QDir(currentDir).filePath(defaultConfigName()))) {
@@ -35,7 +32,7 @@ CDataFolder::Result CDataFolder::locate(const QString& currentDir, const QString
         if (QFileInfo::exists(shared + defaultConfigName())) {
             // Errors here are not reported: the existence test below decides.
             QDir().mkpath(local);
-            for (const QString& name : {defaultConfigName(), defaultDriverDbName()}) {
+            for (const QString& name : { defaultConfigName(), defaultDriverDbName() }) {
                 QFile::remove(local + name);
                 QFile::copy(shared + name, local + name);
                 // Installed copies may be read-only; the user's copies must not be.
@@ -75,22 +72,12 @@ CDataFolder::Result CDataFolder::locateForThisMachine()
             r.error = QStringLiteral("Unable to find DefaultTK4.dat. Brivane cannot start.");
         return r;
     }
-    return locate(QDir::currentPath(),
-                  QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-                  installedShareFolder(), versionSubfolder());
+    return locate(QDir::currentPath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+        installedShareFolder(), versionSubfolder());
 }
 
-const QString& CDataFolder::current()
-{
-    return g_dataFolder;
-}
+const QString& CDataFolder::current() { return g_dataFolder; }
 
-void CDataFolder::setCurrent(const QString& folder)
-{
-    g_dataFolder = folder;
-}
+void CDataFolder::setCurrent(const QString& folder) { g_dataFolder = folder; }
 
-QString CDataFolder::pathOf(const QString& fileName)
-{
-    return g_dataFolder + fileName;
-}
+QString CDataFolder::pathOf(const QString& fileName) { return g_dataFolder + fileName; }

@@ -4,14 +4,12 @@
 
 // Finds the folder that holds the default files, copying them from the
 // all-users folder into the user's own folder on a first start.
-class CDataFolder
-{
+class CDataFolder {
 public:
     static QString defaultConfigName() { return QStringLiteral("DefaultTK4.dat"); }
     static QString defaultDriverDbName() { return QStringLiteral("Default_DriverDB.dat"); }
 
-    struct Result
-    {
+    struct Result {
         bool ok = false;
         // Empty when the default file lies in the current directory; otherwise ends in '/'.
         QString folder;
@@ -22,8 +20,8 @@ public:
     // localAppData: the user's application-data folder (empty: unavailable).
     // allUsersFolder: the folder installed with the program that holds the default files.
     // subfolder: "Veltrane/Brivane/<major>.<minor>/".
-    static Result locate(const QString& currentDir, const QString& localAppData,
-                         const QString& allUsersFolder, const QString& subfolder);
+    static Result locate(const QString& currentDir, const QString& localAppData, const QString& allUsersFolder,
+        const QString& subfolder);
 
     // The same search with this machine's folders.
     static Result locateForThisMachine();

@@ -5,8 +5,7 @@
 
 // The download error log: one line for every parameter that a transfer, an import
 // or an online edit could not carry over. One per program; the view follows it.
-class CDownloadLog : public QObject
-{
+class CDownloadLog : public QObject {
     Q_OBJECT
 
 public:

@@ -19,11 +19,14 @@ void writeLine(const QString& text)
     std::fflush(stdout);
 }
 
-class CSilentProgress : public CProgress
-{
+class CSilentProgress : public CProgress {
 public:
-    void setText(const QString&) override {}
-    void setRange(int lower, int upper, int) override { m_lower = lower; m_upper = upper; }
+    void setText(const QString&) override { }
+    void setRange(int lower, int upper, int) override
+    {
+        m_lower = lower;
+        m_upper = upper;
+    }
     void setPos(int pos) override { m_pos = pos; }
     int pos() const override { return m_pos; }
     bool pump() override { return true; }
@@ -44,11 +47,7 @@ CUserInterface& CUserInterface::current()
     return *g_current;
 }
 
-void CUserInterface::install(CUserInterface* ui)
-{
-    g_current = ui;
-}
-
+void CUserInterface::install(CUserInterface* ui) { g_current = ui; }
 
 int CSilentUserInterface::message(const QString& text, const QString&, MsgButtons, MsgIcon)
 {
@@ -61,22 +60,13 @@ std::unique_ptr<CProgress> CSilentUserInterface::beginProgress(const QString&)
     return std::make_unique<CSilentProgress>();
 }
 
-int CSilentUserInterface::chooseEntry(const QString&, const QStringList& entries)
-{
-    return entries.isEmpty() ? -1 : 0;
-}
+int CSilentUserInterface::chooseEntry(const QString&, const QStringList& entries) { return entries.isEmpty() ? -1 : 0; }
 
-QString CSilentUserInterface::openFileName(const QString&, const QString&)
-{
-    return QString();
-}
+QString CSilentUserInterface::openFileName(const QString&, const QString&) { return QString(); }
 
-QString CSilentUserInterface::saveFileName(const QString&, const QString&, const QString&)
-{
-    return QString();
-}
+QString CSilentUserInterface::saveFileName(const QString&, const QString&, const QString&) { return QString(); }
 
-void CSilentUserInterface::setStatusText(const QString&) {}
+void CSilentUserInterface::setStatusText(const QString&) { }
 
 void CSilentUserInterface::pumpEvents()
 {
@@ -89,17 +79,8 @@ int reportMessage(const QString& text, const QString& caption, MsgButtons button
     return CUserInterface::current().message(text, caption, buttons, icon);
 }
 
-int reportMessage(int stringId)
-{
-    return reportMessage(StringTable::text(stringId));
-}
+int reportMessage(int stringId) { return reportMessage(StringTable::text(stringId)); }
 
-bool isSilentMode()
-{
-    return g_silentMode;
-}
+bool isSilentMode() { return g_silentMode; }
 
-void setSilentMode(bool on)
-{
-    g_silentMode = on;
-}
+void setSilentMode(bool on) { g_silentMode = on; }

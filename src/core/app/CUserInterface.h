@@ -21,8 +21,7 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, Retr
 enum class MsgIcon { None, Information, Warning, Error, Question };
 
 // Progress of a long operation: the core's view of the progress window.
-class CProgress
-{
+class CProgress {
 public:
     virtual ~CProgress() = default;
     virtual void setText(const QString& text) = 0;
@@ -36,13 +35,13 @@ public:
 };
 
 // The one seam through which core code asks or tells the user anything.
-class CUserInterface
-{
+class CUserInterface {
 public:
     virtual ~CUserInterface() = default;
 
-    virtual int message(const QString& text, const QString& caption = QString(),
-                        MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) = 0;
+    virtual int message(const QString& text, const QString& caption = QString(), MsgButtons buttons = MsgButtons::Ok,
+        MsgIcon icon = MsgIcon::None)
+        = 0;
     // A modeless progress window for as long as the returned object lives.
     virtual std::unique_ptr<CProgress> beginProgress(const QString& title) = 0;
     // Picks one entry of a list; -1 when the user declines.
@@ -62,8 +61,7 @@ public:
 
 // Silent mode: every message goes to standard output followed by CR LF and is
 // answered with 1, so that a scripted run never waits for a click.
-class CSilentUserInterface : public CUserInterface
-{
+class CSilentUserInterface : public CUserInterface {
 public:
     int message(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon) override;
     std::unique_ptr<CProgress> beginProgress(const QString& title) override;
@@ -75,8 +73,8 @@ public:
 };
 
 // Message reporting used outside dialogs: a text or a string resource number.
-int reportMessage(const QString& text, const QString& caption = QString(),
-                  MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+int reportMessage(const QString& text, const QString& caption = QString(), MsgButtons buttons = MsgButtons::Ok,
+    MsgIcon icon = MsgIcon::None);
 int reportMessage(int stringId);
 
 // Process-wide silent mode (the -silent option).

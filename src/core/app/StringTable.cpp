@@ -5,7 +5,7 @@
 QString StringTable::text(int id)
 {
     static const QHash<int, QString> table = {
-        {IDS_SOCKETS_INIT_FAILED, QStringLiteral("Windows sockets initialization failed.")},
+        { IDS_SOCKETS_INIT_FAILED, QStringLiteral("Windows sockets initialization failed.") },
     };
     return table.value(id);
 }

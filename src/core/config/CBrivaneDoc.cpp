@@ -1,20 +1,20 @@
 #include "core/config/CBrivaneDoc.h"
-#include "core/model/ControllerLayout.h"
 
-#include "core/app/CAppSettings.h"
 #include "core/app/BusyFlag.h"
+#include "core/app/CAppSettings.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CConfigWriter.h"
-#include "core/db/CDbSQLite.h"
 #include "core/config/CMigration.h"
+#include "core/db/CDbSQLite.h"
 #include "core/db/CSafeSave.h"
 #include "core/link/CConnection.h"
+#include "core/model/ControllerLayout.h"
 
-#include <QHashFunctions>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,10 +62,7 @@ void CBrivaneDoc::showLinkText(const QString& text)
     emit linkTextChanged(text);
 }
 
-void CBrivaneDoc::setAutoConnectAllowed(bool allowed)
-{
-    g_autoConnectAllowed = allowed;
-}
+void CBrivaneDoc::setAutoConnectAllowed(bool allowed) { g_autoConnectAllowed = allowed; }
 
 void CBrivaneDoc::setOpenDocumentHandler(std::function<void(const QString&)> handler)
 {
@@ -130,7 +127,8 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     const QString lower = path.toLower();
     const qsizetype t3x = lower.lastIndexOf(QLatin1String(".t3x"));
     if (t3x >= 0 && t3x >= lower.size() - 4) {
-        reportMessage(QStringLiteral("Importing previous-generation configuration files (.t3x) is not available in this version."));
+        reportMessage(QStringLiteral(
+            "Importing previous-generation configuration files (.t3x) is not available in this version."));
         return false;
     }
 
@@ -140,8 +138,9 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         if (fd < 0) {
             const int err = errno;
             reportMessage(QStringLiteral("Cannot open %1: %2.")
-                              .arg(path, err == EACCES || err == EPERM ? QStringLiteral("permission denied")
-                                                                       : QString::fromLocal8Bit(std::strerror(err))));
+                              .arg(path,
+                                  err == EACCES || err == EPERM ? QStringLiteral("permission denied")
+                                                                : QString::fromLocal8Bit(std::strerror(err))));
             return false;
         }
         ::close(fd);
@@ -231,10 +230,7 @@ bool CBrivaneDoc::changedSince(const QString& path) const
     return !key.isEmpty() && it != m_known.constEnd() && !(FileIdentity::of(path) == *it);
 }
 
-bool CBrivaneDoc::fileChangedOnDisk() const
-{
-    return !m_path.isEmpty() && changedSince(m_path);
-}
+bool CBrivaneDoc::fileChangedOnDisk() const { return !m_path.isEmpty() && changedSince(m_path); }
 
 bool CBrivaneDoc::saveDocument(const QString& path)
 {
@@ -250,7 +246,9 @@ bool CBrivaneDoc::saveDocument(const QString& path)
     // complete, so a failure at any point leaves the old file as it was.
     CSafeSave save(path);
     if (!save.begin(CDataFolder::pathOf(CDataFolder::defaultConfigName()))) {
-        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
+        reportMessage(save.diskFull()
+                ? noSpace
+                : QStringLiteral("Could not open ") + path + QStringLiteral("\n\n") + save.errorString());
         return false;
     }
     {
@@ -265,29 +263,36 @@ bool CBrivaneDoc::saveDocument(const QString& path)
         CUserInterface::current().setStatusText(QStringLiteral("Saving document..."));
         CConfigWriter writer(db);
         if (!writer.write(m_model, m_settings)) {
-            reportMessage(writer.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + writer.errorString());
+            reportMessage(writer.diskFull()
+                    ? noSpace
+                    : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + writer.errorString());
             return false;
         }
         const QStringList& unsaved = writer.unsaved();
         db.close();
         if (!unsaved.isEmpty()) {
-            reportMessage(QStringLiteral("These parameters have no column in the default configuration and were not saved:\n")
-                          + unsaved.join(QStringLiteral("\n")));
+            reportMessage(
+                QStringLiteral("These parameters have no column in the default configuration and were not saved:\n")
+                + unsaved.join(QStringLiteral("\n")));
         }
     }
     // Someone else changed a file this document read or wrote since then: overwriting
     // it would lose their work without a word.
     if (changedSince(path)) {
-        const int answer = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
-                                                        "Save anyway and overwrite those changes?").arg(path),
-                                         QString(), MsgButtons::YesNo, MsgIcon::Warning);
+        const int answer
+            = reportMessage(QStringLiteral("%1 has been changed by another program since it was opened.\n\n"
+                                           "Save anyway and overwrite those changes?")
+                                .arg(path),
+                QString(), MsgButtons::YesNo, MsgIcon::Warning);
         if (answer != IDYES) {
             m_lastSave = SaveFileChanged;
             return false;
         }
     }
     if (!save.commit()) {
-        reportMessage(save.diskFull() ? noSpace : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
+        reportMessage(save.diskFull()
+                ? noSpace
+                : QStringLiteral("Could not save ") + path + QStringLiteral(": ") + save.errorString());
         return false;
     }
     remember(path, FileIdentity::of(path));
@@ -301,8 +306,11 @@ bool CBrivaneDoc::saveModified()
 {
     if (!m_modified)
         return true;
-    QString name = m_path.isEmpty() ? title() : m_path.mid(std::max(m_path.lastIndexOf(QLatin1Char('/')), m_path.lastIndexOf(QLatin1Char('\\'))) + 1);
-    const int answer = reportMessage(QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
+    QString name = m_path.isEmpty()
+        ? title()
+        : m_path.mid(std::max(m_path.lastIndexOf(QLatin1Char('/')), m_path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const int answer = reportMessage(
+        QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (answer == IDCANCEL)
         return false;
     // Only a real Yes saves: the silent answer of a scripted run closes without
@@ -316,8 +324,8 @@ bool CBrivaneDoc::saveModified()
             return m_saveRequest(*this, saveAs);
         QString target = m_path;
         if (saveAs || target.isEmpty())
-            target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), m_path,
-                                                            QStringLiteral("BrivaneIV Files (*.TK4)"));
+            target = CUserInterface::current().saveFileName(
+                QStringLiteral("Save As"), m_path, QStringLiteral("BrivaneIV Files (*.TK4)"));
         return !target.isEmpty() && saveDocument(target) && (m_path = target, true);
     };
     if (!name.toLower().contains(QLatin1String("t3x"))) {
@@ -329,7 +337,8 @@ bool CBrivaneDoc::saveModified()
     if (!m_modified)
         return true;
     // The save failed or was cancelled: ask once more, as before closing any modified document.
-    const int again = reportMessage(QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
+    const int again = reportMessage(
+        QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (again != IDYES && again != IDCANCEL)
         return true;
     if (again == IDYES && request(m_path.isEmpty()))

@@ -18,20 +18,21 @@ class ComProtocol;
 // One controller configuration in memory: the directory model built from a .tk4
 // file, the document's communication settings and its connection state. While
 // the document is open no database is held.
-class CBrivaneDoc : public QObject, public CLinkHost
-{
+class CBrivaneDoc : public QObject, public CLinkHost {
     Q_OBJECT
 
 public:
     // What a file was when the document read it, to notice a change made by someone else.
-    struct FileIdentity
-    {
+    struct FileIdentity {
         bool known = false;
         qint64 size = -1;
         qint64 modified = 0; // milliseconds since the epoch
         QByteArray hash;
         static FileIdentity of(const QString& path);
-        bool operator==(const FileIdentity& o) const { return known == o.known && size == o.size && modified == o.modified && hash == o.hash; }
+        bool operator==(const FileIdentity& o) const
+        {
+            return known == o.known && size == o.size && modified == o.modified && hash == o.hash;
+        }
     };
 
     enum SaveOutcome { SaveDone, SaveFailed, SaveFileChanged };
@@ -100,7 +101,10 @@ public:
     // windowed program. Without a handler the copy is left for the caller.
     static void setOpenDocumentHandler(std::function<void(const QString&)> handler);
     // Hands "save" (false) or "save as" (true) to whoever owns the file commands.
-    void setSaveRequestHandler(std::function<bool(CBrivaneDoc&, bool saveAs)> handler) { m_saveRequest = std::move(handler); }
+    void setSaveRequestHandler(std::function<bool(CBrivaneDoc&, bool saveAs)> handler)
+    {
+        m_saveRequest = std::move(handler);
+    }
     // The path of the migrated copy made by the last Open, if any.
     const QString& migratedPath() const { return m_migratedPath; }
 

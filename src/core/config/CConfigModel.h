@@ -11,8 +11,7 @@
 
 // The directory model of one configuration and the directories that are looked
 // up by role. The pointers all point into dirs.
-struct CConfigModel
-{
+struct CConfigModel {
     std::vector<std::unique_ptr<CDirectory>> dirs;
     CDirectory* root = nullptr;
     CDirectory* comm = nullptr;

@@ -1,11 +1,11 @@
 #include "core/config/CConfigReader.h"
-#include "core/model/ControllerLayout.h"
 
+#include "core/app/BrivaneVersion.h"
 #include "core/db/CDbSQLite.h"
-#include "core/model/CParamLoader.h"
 #include "core/db/CSqlStatement.h"
 #include "core/model/CMetadata.h"
-#include "core/app/BrivaneVersion.h"
+#include "core/model/CParamLoader.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QStringList>
 
@@ -13,8 +13,8 @@ namespace {
 
 bool isBareScreenName(const QString& name)
 {
-    static const QStringList bare = {QStringLiteral("Solartron Densitometer"), QStringLiteral("Sarasota Densitometer"),
-                                     QStringLiteral("UGC Densitometer"), QStringLiteral("Other Densitometer")};
+    static const QStringList bare = { QStringLiteral("Solartron Densitometer"), QStringLiteral("Sarasota Densitometer"),
+        QStringLiteral("UGC Densitometer"), QStringLiteral("Other Densitometer") };
     return bare.contains(name);
 }
 
@@ -45,14 +45,19 @@ bool CConfigReader::readRevision()
     const auto unreadable = [&](const CSqlError& e) {
         return fail(QStringLiteral("%1 could not be read: %2").arg(m_path, e.message()), true);
     };
-    const QString tooOld = QStringLiteral("This configuration was saved with a version of Brivane older than %1.%2.%3 and cannot be opened.")
-                               .arg(0).arg(3).arg(0);
+    const QString tooOld = QStringLiteral(
+        "This configuration was saved with a version of Brivane older than %1.%2.%3 and cannot be opened.")
+                               .arg(0)
+                               .arg(3)
+                               .arg(0);
     int revision = 0;
     try {
         // Only a real table is asked: a view could be made to run for ever.
         auto type = m_db.newStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = 'core_revisions'"));
         if (type->nextRow() && type->columnText(0) != QLatin1String("table"))
-            return fail(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.").arg(m_path, type->columnText(0)), false);
+            return fail(QStringLiteral("%1 cannot be opened: core_revisions is a %2, not a table.")
+                            .arg(m_path, type->columnText(0)),
+                false);
         type.reset();
         auto stmt = m_db.newStatement(QStringLiteral("SELECT brivane_revision from core_revisions"));
         if (stmt->nextRow())
@@ -107,7 +112,7 @@ bool CConfigReader::readModel(CConfigModel& model, CLinkSettings& settings)
             addCommunications();
             m_loader = nullptr;
         }
-        settings = CLinkSettings{};
+        settings = CLinkSettings {};
         ipGiven = readSettings(settings);
     } catch (const CSqlPrepareError& e) {
         return failed(QStringLiteral("%1 could not be read: %2 (%3)").arg(m_path, e.message(), e.detail()));
@@ -135,12 +140,13 @@ void CConfigReader::addDirectories()
 
     QList<TableRow> tables;
     {
-        auto stmt = m_db.newStatement(QStringLiteral("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'"));
+        auto stmt = m_db.newStatement(
+            QStringLiteral("Select core_tables_id,table_name,max_rows FROM core_tables WHERE table_type='parameters'"));
         while (stmt->nextRow()) {
             int rows = stmt->columnInt(2);
             if (rows == 1)
                 rows = 0;
-            tables.append(TableRow{stmt->columnInt(0), stmt->columnText(1), rows});
+            tables.append(TableRow { stmt->columnInt(0), stmt->columnText(1), rows });
         }
     }
     auto tableRow = [&](const QString& name) -> TableRow {
@@ -148,12 +154,12 @@ void CConfigReader::addDirectories()
             if (t.name == name)
                 return t;
         }
-        return TableRow{-1, name, 0};
+        return TableRow { -1, name, 0 };
     };
 
-    static const QStringList noDirectory = {ControllerLayout::kSecurityTable, QStringLiteral("comm_config"),
-                                            ControllerLayout::kPromptTable, ControllerLayout::kMeterTable,
-                                            ControllerLayout::kProductTable, QStringLiteral("feature_config")};
+    static const QStringList noDirectory
+        = { ControllerLayout::kSecurityTable, QStringLiteral("comm_config"), ControllerLayout::kPromptTable,
+              ControllerLayout::kMeterTable, ControllerLayout::kProductTable, QStringLiteral("feature_config") };
     for (const TableRow& t : std::as_const(tables)) {
         if (noDirectory.contains(t.name))
             continue;
@@ -215,10 +221,11 @@ QList<CConfigReader::Screen> CConfigReader::screens(int table)
 QString CConfigReader::lastRowDescription(int tableNumber)
 {
     QString text;
-    auto stmt = m_db.newStatement(QStringLiteral("SELECT english FROM core_literals, core_table_row_desc_lits where table_id=%1 "
-                                                 "\t\t\t\t\t\t\t\tand (core_literals_id=literal_id_1 or core_literals_id=literal_id_2 "
-                                                 "or core_literals_id=literal_id_3)")
-                                      .arg(tableNumber));
+    auto stmt = m_db.newStatement(
+        QStringLiteral("SELECT english FROM core_literals, core_table_row_desc_lits where table_id=%1 "
+                       "\t\t\t\t\t\t\t\tand (core_literals_id=literal_id_1 or core_literals_id=literal_id_2 "
+                       "or core_literals_id=literal_id_3)")
+            .arg(tableNumber));
     while (stmt->nextRow()) {
         const QString t = stmt->columnText(0);
         if (!t.isEmpty() && !ControllerLayout::isNull(t))
@@ -231,36 +238,39 @@ QString CConfigReader::lastRowDescription(int tableNumber)
 QList<CConfigReader::Screen> CConfigReader::screensOfTable(int tableNumber, bool withSecurityScreen)
 {
     QList<Screen> list;
-    const QString tableClause = withSecurityScreen ? QStringLiteral("(var_columns.table_id = %1 OR var_screens.var_screens_id = 26)").arg(tableNumber)
-                                                   : QStringLiteral("var_columns.table_id = %1").arg(tableNumber);
-    auto stmt = m_db.newStatement(QStringLiteral("SELECT english, var_screens_id, var_num FROM core_literals, var_screens, var_columns WHERE ")
-                                  + tableClause
-                                  + QStringLiteral(" AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
-                                                   "var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1 "
-                                                   "ORDER BY var_columns.var_columns_id"));
+    const QString tableClause = withSecurityScreen
+        ? QStringLiteral("(var_columns.table_id = %1 OR var_screens.var_screens_id = 26)").arg(tableNumber)
+        : QStringLiteral("var_columns.table_id = %1").arg(tableNumber);
+    auto stmt = m_db.newStatement(
+        QStringLiteral("SELECT english, var_screens_id, var_num FROM core_literals, var_screens, var_columns WHERE ")
+        + tableClause
+        + QStringLiteral(" AND core_literals.core_literals_id = var_screens.screen_lit_id AND "
+                         "var_screens.var_screens_id = var_columns.screen_id AND var_columns.screen_index = 1 "
+                         "ORDER BY var_columns.var_columns_id"));
     while (stmt->nextRow())
-        list.append(Screen{stmt->columnText(0), stmt->columnInt(1), stmt->columnInt(2)});
+        list.append(Screen { stmt->columnText(0), stmt->columnInt(1), stmt->columnInt(2) });
     return list;
 }
 
 // Each directory's own table, named after its screen.
 void CConfigReader::fillOwnTables()
 {
-    static const QStringList keepKey = {QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
-                                        QStringLiteral("serial_port_config"), QStringLiteral("user_alarm_config")};
-    static const QStringList remembered = {
-        ControllerLayout::kLoadArmLayout, QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
-        QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config"),
-        QStringLiteral("split_arch"), QStringLiteral("alarm_config"), QStringLiteral("inj_sys_config"),
-        QStringLiteral("recipe_config"), QStringLiteral("recipe_inj_config"), QStringLiteral("user_alarm_config"),
-        QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config")};
+    static const QStringList keepKey = { QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
+        QStringLiteral("serial_port_config"), QStringLiteral("user_alarm_config") };
+    static const QStringList remembered = { ControllerLayout::kLoadArmLayout, QStringLiteral("pulse_in_config"),
+        QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"),
+        QStringLiteral("analog_io_config"), QStringLiteral("split_arch"), QStringLiteral("alarm_config"),
+        QStringLiteral("inj_sys_config"), QStringLiteral("recipe_config"), QStringLiteral("recipe_inj_config"),
+        QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
+        QStringLiteral("inj_fc_config") };
 
     CConfigModel& model = *m_model;
     for (size_t i = 1; i < model.dirs.size(); ++i) {
         CDirectory* dir = model.dirs[i].get();
         const QString& table = dir->tableName();
         const bool isInstanceDir = dir == model.system || isInstanceTable(table);
-        const QString sql = CParamLoader::tableQuery(dir->number(), !keepKey.contains(table), table != QLatin1String("recipe_config"));
+        const QString sql = CParamLoader::tableQuery(
+            dir->number(), !keepKey.contains(table), table != QLatin1String("recipe_config"));
         // System, arm, meter and product directories fill their screens later; their
         // own table's parameters only count.
         if (isInstanceDir) {
@@ -272,8 +282,9 @@ void CConfigReader::fillOwnTables()
                 dir->subdir(0)->addParam(std::move(p));
         }
         for (const Screen& s : screens(dir->number())) {
-            dir->setName(s.name == QLatin1String("Markings & Notices") ? s.name
-                                                                         : QString::asprintf("%03d - ", s.number) + s.name);
+            dir->setName(s.name == QLatin1String("Markings & Notices")
+                    ? s.name
+                    : QString::asprintf("%03d - ", s.number) + s.name);
         }
         if (remembered.contains(table))
             model.special.insert(table, dir);
@@ -300,8 +311,7 @@ void CConfigReader::fillSystemScreens()
     if (!model.system)
         return;
     model.system->setName(QStringLiteral("System Directory"));
-    struct Slot
-    {
+    struct Slot {
         QString name;
         int id;
     };
@@ -309,11 +319,11 @@ void CConfigReader::fillSystemScreens()
     int next = 1;
     for (const Screen& s : screensOfTable(model.system->number(), true)) {
         if (s.name == QLatin1String("Security Directory")) {
-            screenSlots[0] = Slot{s.name, s.id};
+            screenSlots[0] = Slot { s.name, s.id };
             model.securityScreenName = s.name;
             model.securityScreenNumber = s.id;
         } else if (next < int(screenSlots.size())) {
-            screenSlots[size_t(next++)] = Slot{QStringLiteral("%1 - %2").arg(s.number).arg(s.name), s.id};
+            screenSlots[size_t(next++)] = Slot { QStringLiteral("%1 - %2").arg(s.number).arg(s.name), s.id };
         }
     }
     for (int k = 0; k < model.system->subdirCount(); ++k) {
@@ -332,12 +342,15 @@ void CConfigReader::fillInstanceScreens()
         CDirectory* dir = model.dirs[i].get();
         if (!isInstanceTable(dir->tableName()))
             continue;
-        dir->setName(QStringLiteral("%1 %2").arg(rowDescription(dir->number())).arg(ControllerLayout::slotOfRow(dir->instance()) + 1));
+        dir->setName(QStringLiteral("%1 %2")
+                         .arg(rowDescription(dir->number()))
+                         .arg(ControllerLayout::slotOfRow(dir->instance()) + 1));
         const QList<Screen> list = screens(dir->number());
         for (int k = 0; k < dir->subdirCount() && k < list.size(); ++k) {
             const Screen& s = list.at(k);
-            fillScreen(dir->subdir(k), isBareScreenName(s.name) ? s.name : QStringLiteral("%1 - %2").arg(s.number).arg(s.name),
-                       CParamLoader::screenQuery(s.id, false, false, dir->number()));
+            fillScreen(dir->subdir(k),
+                isBareScreenName(s.name) ? s.name : QStringLiteral("%1 - %2").arg(s.number).arg(s.name),
+                CParamLoader::screenQuery(s.id, false, false, dir->number()));
         }
     }
 }
@@ -356,7 +369,9 @@ void CConfigReader::nameOtherSubdirectories()
             if (!dir->rowsAsSubdirectories())
                 sub->setName(QStringLiteral("Unused Sub"));
             else if (table == ControllerLayout::kRecipeInjectorTable)
-                sub->setName(QStringLiteral("Recipe %1 %2").arg(ControllerLayout::recipeOfRow(k) + 1).arg(QStringLiteral("Injector")));
+                sub->setName(QStringLiteral("Recipe %1 %2")
+                                 .arg(ControllerLayout::recipeOfRow(k) + 1)
+                                 .arg(QStringLiteral("Injector")));
             else
                 sub->setName(rowDescription(dir->number()) + QString::asprintf(" %2.2d", k + 1));
         }
@@ -378,7 +393,8 @@ void CConfigReader::addCommunications()
 
 bool CConfigReader::readSettings(CLinkSettings& settings)
 {
-    auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
+    auto exists = m_db.newStatement(
+        QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     if (!exists->nextRow() || exists->columnInt(0) == 0)
         return false;
     exists.reset();

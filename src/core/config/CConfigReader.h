@@ -13,8 +13,7 @@ class CParamLoader;
 // Reads a configuration file opened as a database: first its revision, then its
 // directory model and the document's settings. Each step returns false with the
 // message to show in errorString(); the reader itself shows nothing.
-class CConfigReader
-{
+class CConfigReader {
 public:
     // The path is only named in messages.
     CConfigReader(CDbSQLite& db, const QString& path);
@@ -33,14 +32,12 @@ public:
     bool readFailed() const { return m_readFailed; }
 
 private:
-    struct TableRow
-    {
+    struct TableRow {
         int id;
         QString name;
         int maxRows;
     };
-    struct Screen
-    {
+    struct Screen {
         QString name;
         int id;
         int number;

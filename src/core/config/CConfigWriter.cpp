@@ -1,9 +1,9 @@
 #include "core/config/CConfigWriter.h"
-#include "core/model/ControllerLayout.h"
 
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
 #include "core/model/CMetadata.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QPair>
 
@@ -70,9 +70,10 @@ void CConfigWriter::update(const QString& table, const QString& column, const QS
     const QString key = table + kSep + column;
     CSqlStatement* stmt = m_prepared.value(key);
     if (!stmt) {
-        m_owned.push_back(m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
-                                                .arg(CDbSQLite::quoteIdentifier(table), CDbSQLite::quoteIdentifier(column),
-                                                     CDbSQLite::quoteIdentifier(table + QStringLiteral("_id")))));
+        m_owned.push_back(
+            m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2")
+                                  .arg(CDbSQLite::quoteIdentifier(table), CDbSQLite::quoteIdentifier(column),
+                                      CDbSQLite::quoteIdentifier(table + QStringLiteral("_id")))));
         stmt = m_owned.back().get();
         m_prepared.insert(key, stmt);
     }
@@ -83,9 +84,8 @@ void CConfigWriter::update(const QString& table, const QString& column, const QS
 
 void CConfigWriter::writeParam(const CDirectory& dir, const CParam& p)
 {
-    static const QStringList securityColumns = {QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
-                                                QStringLiteral("sec1_in_acc_lev"), QStringLiteral("sec2_in_acc_lev"),
-                                                QStringLiteral("diag_sec_level")};
+    static const QStringList securityColumns = { QStringLiteral("sec_input_1"), QStringLiteral("sec_input_2"),
+        QStringLiteral("sec1_in_acc_lev"), QStringLiteral("sec2_in_acc_lev"), QStringLiteral("diag_sec_level") };
     const CMetadata& meta = CMetadata::instance();
     const bool byRows = dir.rowCount() == dir.subdirCount();
     if (byRows) {
@@ -142,7 +142,8 @@ void CConfigWriter::writeValues(const CConfigModel& model)
 
 void CConfigWriter::writeLevels()
 {
-    auto security = m_db.newStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
+    auto security
+        = m_db.newStatement(QStringLiteral("UPDATE var_columns set var_security = ?1 where var_columns_id = ?2"));
     for (auto it = m_levels.constBegin(); it != m_levels.constEnd(); ++it) {
         security->bind(1, it.value());
         security->bind(2, it.key());
@@ -155,7 +156,8 @@ void CConfigWriter::writeLevels()
 
 void CConfigWriter::writeSettings(const CLinkSettings& settings)
 {
-    auto exists = m_db.newStatement(QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
+    auto exists = m_db.newStatement(
+        QStringLiteral("SELECT COUNT(name) FROM sqlite_master WHERE type = 'table' AND name = 'doc_config'"));
     const bool has = exists->nextRow() && exists->columnInt(0) > 0;
     exists.reset();
     if (!has)
@@ -176,8 +178,9 @@ void CConfigWriter::writeSettings(const CLinkSettings& settings)
         const bool present = count->nextRow() && count->columnInt(0) > 0;
         count->reset();
         if (present)
-            m_db.directStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2;"), {value, key});
+            m_db.directStatement(QStringLiteral("UPDATE doc_config SET value = ?1 WHERE key = ?2;"), { value, key });
         else
-            m_db.directStatement(QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2);"), {value, key});
+            m_db.directStatement(
+                QStringLiteral("INSERT INTO doc_config (value, key) VALUES (?1, ?2);"), { value, key });
     }
 }

@@ -17,8 +17,7 @@ class CSqlStatement;
 // Writes a configuration model into a database made from the default
 // configuration: the values, the security levels and the document's settings,
 // in one transaction. Nothing is shown; a failure leaves errorString().
-class CConfigWriter
-{
+class CConfigWriter {
 public:
     // The database must be strict: the first statement that fails ends the write.
     explicit CConfigWriter(CDbSQLite& db);

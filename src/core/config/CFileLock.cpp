@@ -16,10 +16,7 @@ CFileLock::CFileLock(const QString& path)
 {
 }
 
-CFileLock::~CFileLock()
-{
-    unlock();
-}
+CFileLock::~CFileLock() { unlock(); }
 
 bool CFileLock::lock(int timeoutMs)
 {

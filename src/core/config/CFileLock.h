@@ -6,8 +6,7 @@
 // changing one configuration take turns instead of losing each other's change.
 // Only programs that ask for the lock wait for it. A save replaces the file by a
 // new one; a waiter that gets the lock of the replaced file takes the new one's.
-class CFileLock
-{
+class CFileLock {
 public:
     explicit CFileLock(const QString& path);
     ~CFileLock();

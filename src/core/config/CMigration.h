@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 class CDbSQLite;
@@ -9,8 +9,7 @@ class CDbSQLite;
 // Carries a configuration of an older revision over into a fresh copy of the
 // default configuration, saved beside the old file as "<name>-1_4.TK4". The old
 // file is only read.
-class CMigration
-{
+class CMigration {
 public:
     enum Outcome { Done, Cancelled, Failed, OpenUnmigrated };
 
@@ -21,8 +20,7 @@ public:
 
     static QString newPathFor(const QString& oldPath);
 
-    struct Column
-    {
+    struct Column {
         QString name;
         QString type;
         QString security;
@@ -31,9 +29,10 @@ public:
 
 private:
     Outcome run(CDbSQLite& oldDb, CDbSQLite& newDb);
-    static void logValue(const QString& table, int row, const QString& column, const QString& value, const QString& why);
-    static void logLost(CDbSQLite& oldDb, const QString& table, const QString& key, const QList<Column>& lost, int rowCount,
-                        const QString& why);
+    static void logValue(
+        const QString& table, int row, const QString& column, const QString& value, const QString& why);
+    static void logLost(CDbSQLite& oldDb, const QString& table, const QString& key, const QList<Column>& lost,
+        int rowCount, const QString& why);
 
     QString m_newPath;
     QStringList m_skipped;

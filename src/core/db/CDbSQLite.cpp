@@ -6,9 +6,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <sqlite3.h>
-
 #include <cerrno>
+#include <sqlite3.h>
 
 CSqlError::CSqlError(int code, QString message, QString detail)
     : m_code(code)
@@ -18,7 +17,9 @@ CSqlError::CSqlError(int code, QString message, QString detail)
 }
 
 CSqlPrepareError::CSqlPrepareError(int code, QString detail)
-    : CSqlError(code, QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code), std::move(detail))
+    : CSqlError(code,
+        QStringLiteral("Failed to create statement object - error %1 returned from sqlite3_prepare().").arg(code),
+        std::move(detail))
 {
 }
 
@@ -33,10 +34,7 @@ bool CSqlStepError::noSpace() const
     return code() == SQLITE_FULL || m_systemError == ENOSPC || m_systemError == EDQUOT || m_systemError == EFBIG;
 }
 
-CDbSQLite::~CDbSQLite()
-{
-    close();
-}
+CDbSQLite::~CDbSQLite() { close(); }
 
 bool CDbSQLite::open(const QString& path)
 {
@@ -147,15 +145,9 @@ QString CDbSQLite::lastErrorMessage() const
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(m_db)));
 }
 
-int CDbSQLite::lastErrorCode() const
-{
-    return m_db ? sqlite3_extended_errcode(m_db) & 0xFF : m_openErrorCode;
-}
+int CDbSQLite::lastErrorCode() const { return m_db ? sqlite3_extended_errcode(m_db) & 0xFF : m_openErrorCode; }
 
-qint64 CDbSQLite::lastInsertRowId() const
-{
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
-}
+qint64 CDbSQLite::lastInsertRowId() const { return m_db ? sqlite3_last_insert_rowid(m_db) : 0; }
 
 QString CDbSQLite::quoteIdentifier(const QString& name)
 {

@@ -10,8 +10,7 @@ class CSqlStatement;
 
 // A failed database operation: SQLite's result code, the text for the user and
 // SQLite's own explanation.
-class CSqlError
-{
+class CSqlError {
 public:
     CSqlError(int code, QString message, QString detail);
     virtual ~CSqlError() = default;
@@ -27,15 +26,13 @@ private:
 };
 
 // Thrown when a statement cannot be prepared; the text names SQLite's result code.
-class CSqlPrepareError : public CSqlError
-{
+class CSqlPrepareError : public CSqlError {
 public:
     CSqlPrepareError(int code, QString detail);
 };
 
 // Thrown by a strict connection when stepping a statement fails; the text is SQLite's.
-class CSqlStepError : public CSqlError
-{
+class CSqlStepError : public CSqlError {
 public:
     CSqlStepError(int code, QString detail, int systemError = 0);
     // The operating system's error number behind it, when there was one.
@@ -50,8 +47,7 @@ private:
 // One open SQLite connection. All text crosses the boundary as UTF-16. It shows
 // nothing to the user: a failing call answers false and leaves SQLite's code and
 // text in lastErrorCode() and lastErrorMessage(), and the caller decides what to say.
-class CDbSQLite
-{
+class CDbSQLite {
 public:
     CDbSQLite() = default;
     virtual ~CDbSQLite();

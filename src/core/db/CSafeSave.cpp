@@ -44,10 +44,7 @@ void CSafeSave::fail(const QString& error, int err)
     m_diskFull = err == ENOSPC || err == EDQUOT || err == EFBIG;
 }
 
-CSafeSave::~CSafeSave()
-{
-    abandon();
-}
+CSafeSave::~CSafeSave() { abandon(); }
 
 bool CSafeSave::begin(const QString& templateFile)
 {

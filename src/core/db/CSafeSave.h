@@ -8,8 +8,7 @@
 // through a symbolic link writes the link's target; the saved file keeps the
 // target's mode and, where the user may set it, its owner. A file with several
 // hard links is replaced under this name only: the other names keep the old content.
-class CSafeSave
-{
+class CSafeSave {
 public:
     explicit CSafeSave(const QString& target);
     ~CSafeSave();

@@ -70,20 +70,11 @@ void CSqlStatement::keepStepError()
         m_lastResult = reset;
 }
 
-int CSqlStatement::columnInt(int index) const
-{
-    return sqlite3_column_int(m_stmt, index);
-}
+int CSqlStatement::columnInt(int index) const { return sqlite3_column_int(m_stmt, index); }
 
-qint64 CSqlStatement::columnInt64(int index) const
-{
-    return sqlite3_column_int64(m_stmt, index);
-}
+qint64 CSqlStatement::columnInt64(int index) const { return sqlite3_column_int64(m_stmt, index); }
 
-double CSqlStatement::columnReal(int index) const
-{
-    return sqlite3_column_double(m_stmt, index);
-}
+double CSqlStatement::columnReal(int index) const { return sqlite3_column_double(m_stmt, index); }
 
 QString CSqlStatement::columnText(int index) const
 {
@@ -101,20 +92,11 @@ QString CSqlStatement::columnTextForSql(int index) const
     return text;
 }
 
-bool CSqlStatement::columnIsNull(int index) const
-{
-    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
-}
+bool CSqlStatement::columnIsNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
 
-CSqlStatement::Type CSqlStatement::columnType(int index) const
-{
-    return Type(sqlite3_column_type(m_stmt, index));
-}
+CSqlStatement::Type CSqlStatement::columnType(int index) const { return Type(sqlite3_column_type(m_stmt, index)); }
 
-int CSqlStatement::columnCount() const
-{
-    return sqlite3_column_count(m_stmt);
-}
+int CSqlStatement::columnCount() const { return sqlite3_column_count(m_stmt); }
 
 QString CSqlStatement::columnName(int index) const
 {
@@ -162,10 +144,7 @@ void CSqlStatement::bindAll(const QVariantList& values)
         bind(i + 1, values.at(i));
 }
 
-void CSqlStatement::reset()
-{
-    sqlite3_reset(m_stmt);
-}
+void CSqlStatement::reset() { sqlite3_reset(m_stmt); }
 
 bool CSqlStatement::failed() const
 {

@@ -7,8 +7,7 @@ struct sqlite3_stmt;
 
 // One prepared statement with a row cursor. Created by CDbSQLite::newStatement
 // and destroyed before its connection.
-class CSqlStatement
-{
+class CSqlStatement {
 public:
     enum Type { TypeInteger = 1, TypeFloat = 2, TypeText = 3, TypeBlob = 4, TypeNull = 5 };
 

@@ -1,12 +1,11 @@
 #include "core/editing/CConfigClipboard.h"
 
-#include "core/editing/CDirectoryTree.h"
-
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/editing/CDirectoryTree.h"
+#include "core/editing/ParamEditing.h"
 #include "core/model/CMetadata.h"
 #include "core/model/ControllerLayout.h"
-#include "core/editing/ParamEditing.h"
 
 #include <QtEndian>
 
@@ -54,10 +53,12 @@ bool firstColumnIs(const CSubdirectory* sub, const char* column)
     return sub && !sub->params().empty() && sub->params().front()->columnName == QLatin1String(column);
 }
 
-class Copier
-{
+class Copier {
 public:
-    Copier(const CTreeNode& selected) : m_selected(selected) {}
+    Copier(const CTreeNode& selected)
+        : m_selected(selected)
+    {
+    }
 
     void visit(const CSubdirectory& s)
     {
@@ -82,7 +83,8 @@ public:
             r.row = uint16_t(row);
             r.paramId = p->id;
             r.subdirIndex = uint32_t(s.index());
-            r.securityLevel = int16_t(p->securityLevelIndex >= 0 && p->securityLevelIndex <= 5 ? p->securityLevelIndex : 0);
+            r.securityLevel
+                = int16_t(p->securityLevelIndex >= 0 && p->securityLevelIndex <= 5 ? p->securityLevelIndex : 0);
             r.value = value.left(CParamCopyRecord::kMaxValueChars);
             records << r;
         }
@@ -104,7 +106,7 @@ public:
 
     void visitChild(const CTreeNode& k, const CDirectory& d, int depth)
     {
-        if (tableIn(d.tableName(), {"alarm_config", "comm_config", "inj_sys_config"})) {
+        if (tableIn(d.tableName(), { "alarm_config", "comm_config", "inj_sys_config" })) {
             if (const CSubdirectory* s = k.subdirectory()) {
                 visitChain(*s);
                 return;
@@ -160,7 +162,8 @@ QList<CParamCopyRecord> CConfigClipboard::decode(const QByteArray& bytes)
 {
     QList<CParamCopyRecord> records;
     const char* in = bytes.constData();
-    for (qsizetype left = bytes.size(); left >= CParamCopyRecord::kSize; left -= CParamCopyRecord::kSize, in += CParamCopyRecord::kSize) {
+    for (qsizetype left = bytes.size(); left >= CParamCopyRecord::kSize;
+         left -= CParamCopyRecord::kSize, in += CParamCopyRecord::kSize) {
         CParamCopyRecord r;
         r.table = qFromLittleEndian<uint16_t>(in);
         r.row = qFromLittleEndian<uint16_t>(in + 2);
@@ -222,12 +225,15 @@ QList<CParamCopyRecord> CConfigClipboard::copy(const CBrivaneDoc& doc, const CTr
     if (const CSubdirectory* s0 = node.subdirectory()) {
         const CDirectory* d = s0->owner();
         const QString& table = d->tableName();
-        if (table == ControllerLayout::kSystemTable || isArmMeterProduct(table) || table == ControllerLayout::kRecipeTable
-            || tableIn(table, {"pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config", "analog_io_config"})) {
+        if (table == ControllerLayout::kSystemTable || isArmMeterProduct(table)
+            || table == ControllerLayout::kRecipeTable
+            || tableIn(table,
+                { "pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config", "analog_io_config" })) {
             c.visit(*s0);
         } else if (table == ControllerLayout::kRecipeInjectorTable) {
             // One recipe's injector rows, not every row after them.
-            for (int i = s0->index(); i < d->subdirCount() && i < s0->index() + ControllerLayout::kInjectorRowsPerRecipe; ++i)
+            for (int i = s0->index();
+                 i < d->subdirCount() && i < s0->index() + ControllerLayout::kInjectorRowsPerRecipe; ++i)
                 c.visit(*d->subdir(i));
         } else {
             c.visitChain(*s0);
@@ -236,7 +242,8 @@ QList<CParamCopyRecord> CConfigClipboard::copy(const CBrivaneDoc& doc, const CTr
             if (const CSubdirectory* inj = node.children.front()->subdirectory()) {
                 const CDirectory* injDir = inj->owner();
                 int visited = 0;
-                for (int i = inj->index(); i < injDir->subdirCount() && visited < ControllerLayout::kInjectorRowsPerRecipe; ++i) {
+                for (int i = inj->index();
+                     i < injDir->subdirCount() && visited < ControllerLayout::kInjectorRowsPerRecipe; ++i) {
                     const CSubdirectory* s = injDir->subdir(i);
                     if (!firstColumnIs(s, "inj_no"))
                         continue;
@@ -255,7 +262,8 @@ QList<CParamCopyRecord> CConfigClipboard::copy(const CBrivaneDoc& doc, const CTr
     return c.records;
 }
 
-CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CTreeNode& node, const QList<CParamCopyRecord>& records)
+CConfigClipboard::PasteResult CConfigClipboard::paste(
+    CBrivaneDoc& doc, const CTreeNode& node, const QList<CParamCopyRecord>& records)
 {
     if (records.isEmpty() || !node.data)
         return PasteResult::Nothing;
@@ -263,8 +271,9 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
     const auto& dirs = doc.directories();
     CSubdirectory* selSub = node.subdirectory();
     CDirectory* dd = node.ownerDirectory();
-    int baseRow = selSub && !isArmMeterProduct(dd->tableName()) && dd->tableName() != ControllerLayout::kSystemTable ? selSub->index()
-                                                                                                                    : dd->instance();
+    int baseRow = selSub && !isArmMeterProduct(dd->tableName()) && dd->tableName() != ControllerLayout::kSystemTable
+        ? selSub->index()
+        : dd->instance();
     if (dd->number() == 999 && dd->tableName() == ControllerLayout::kLoadArmLayout) {
         for (size_t i = 0; i + 1 < dirs.size(); ++i) {
             if (dirs[i].get() == dd) {
@@ -282,7 +291,7 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
     // moved by the distance between the copied and the selected instance.
     auto descendant = [&node](int table, int instance) -> CDirectory* {
         for (const auto& k : node.children) {
-            for (const CTreeNode* n : {k.get()}) {
+            for (const CTreeNode* n : { k.get() }) {
                 if (CDirectory* d = n->directory(); d && d->number() == table && d->instance() == instance)
                     return d;
                 for (const auto& kk : n->children) {
@@ -304,10 +313,9 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
     }
     const int recipeInjTable = CMetadata::instance().tableNumber(ControllerLayout::kRecipeInjectorTable);
     const int recipeTable = CMetadata::instance().tableNumber(ControllerLayout::kRecipeTable);
-    static const QStringList ownRowTables = {ControllerLayout::kSystemTable,      ControllerLayout::kArmTable,
-                                             ControllerLayout::kMeterTable,       ControllerLayout::kProductTable,
-                                             QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"),
-                                             QStringLiteral("injector_config"),   QStringLiteral("inj_fc_config")};
+    static const QStringList ownRowTables = { ControllerLayout::kSystemTable, ControllerLayout::kArmTable,
+        ControllerLayout::kMeterTable, ControllerLayout::kProductTable, QStringLiteral("user_alarm_config"),
+        QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config") };
 
     int counter = -1;
     int row = baseRow;
@@ -323,7 +331,9 @@ CConfigClipboard::PasteResult CConfigClipboard::paste(CBrivaneDoc& doc, const CT
             }
             if (probe && isArmMeterProduct(probe->tableName())) {
                 const bool sameTable = int(r.table) == dd->number();
-                const int move = sameTable || dd->tableName() != ControllerLayout::kArmTable ? shift : shift * ControllerLayout::kMetersPerArm;
+                const int move = sameTable || dd->tableName() != ControllerLayout::kArmTable
+                    ? shift
+                    : shift * ControllerLayout::kMetersPerArm;
                 const int instance = int(r.row) - move;
                 target = sameTable && instance == dd->instance() ? dd : descendant(r.table, instance);
                 // A record with no place in the destination's layout is left out.

@@ -11,8 +11,7 @@ struct CTreeNode;
 
 // One copied parameter value as the "BrivaneConfigData" clipboard format holds it:
 // 256 bytes, little-endian.
-struct CParamCopyRecord
-{
+struct CParamCopyRecord {
     static constexpr int kSize = 256;
     static constexpr int kMaxValueChars = 120;
 
@@ -28,8 +27,7 @@ struct CParamCopyRecord
 
 // Copy and paste of a tree item's parameter values between directories and
 // subdirectories, within one configuration or between two.
-class CConfigClipboard
-{
+class CConfigClipboard {
 public:
     static QString mimeType();
 
@@ -39,8 +37,7 @@ public:
 
     // What the last copy was taken from. Only numbers are kept, never a pointer into
     // a model, so that closing the source configuration leaves nothing dangling.
-    struct Source
-    {
+    struct Source {
         bool valid = false;
         bool subdirectory = false;
         int table = 0;

@@ -79,13 +79,12 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
     m_topology = topo;
     m_root.children.clear();
 
-    static const QStringList reachedByFixedItems = {
-        QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-        QStringLiteral("inj_fc_config"),     QStringLiteral("comm_config"),        ControllerLayout::kRecipeInjectorTable,
-        QStringLiteral("split_arch")};
-    static const QStringList configChildren = {ControllerLayout::kLoadArmLayout,      QStringLiteral("pulse_in_config"),
-                                               QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
-                                               QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config")};
+    static const QStringList reachedByFixedItems = { QStringLiteral("user_alarm_config"),
+        QStringLiteral("serial_port_config"), QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"),
+        QStringLiteral("comm_config"), ControllerLayout::kRecipeInjectorTable, QStringLiteral("split_arch") };
+    static const QStringList configChildren
+        = { ControllerLayout::kLoadArmLayout, QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
+              QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config") };
 
     auto firstSub = [&](const char* table) -> CDirBase* {
         CDirectory* d = doc.specialDirectory(QLatin1String(table));
@@ -126,9 +125,12 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
         }
 
         const int armMeters = arm >= 0 && arm < ControllerLayout::kArms ? topo.meterCount[size_t(arm)] : 0;
-        if ((table == ControllerLayout::kArmTable && d->instance() >= topo.armCount) || (isBayA && !topo.bayA) || (isBayB && !topo.bayB)
-            || (table == ControllerLayout::kMeterTable && d->instance() >= arm * ControllerLayout::kMetersPerArm + armMeters)
-            || (table == ControllerLayout::kProductTable && d->instance() >= arm * ControllerLayout::kProductsPerArm + productLimit))
+        if ((table == ControllerLayout::kArmTable && d->instance() >= topo.armCount) || (isBayA && !topo.bayA)
+            || (isBayB && !topo.bayB)
+            || (table == ControllerLayout::kMeterTable
+                && d->instance() >= arm * ControllerLayout::kMetersPerArm + armMeters)
+            || (table == ControllerLayout::kProductTable
+                && d->instance() >= arm * ControllerLayout::kProductsPerArm + productLimit))
             continue;
 
         CTreeNode* parent = &m_root;
@@ -151,7 +153,8 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
         } else if (d == recipeDir) {
             position = lastArmItem ? lastArmItem->indexInParent() + 1 : -1;
             image = ImageRecipe;
-        } else if (table == ControllerLayout::kArmTable || table == ControllerLayout::kMeterTable || table == ControllerLayout::kProductTable) {
+        } else if (table == ControllerLayout::kArmTable || table == ControllerLayout::kMeterTable
+            || table == ControllerLayout::kProductTable) {
             // Products go under the last meter whose range holds them.
             for (int k = 0; k < topo.armCount; ++k) {
                 if (table == ControllerLayout::kArmTable && d->instance() == k) {
@@ -187,20 +190,23 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
             systemItem = item;
         else if (table == ControllerLayout::kArmTable)
             armItem = lastArmItem = item;
-        else if (table == ControllerLayout::kMeterTable && d->instance() >= 0 && d->instance() < ControllerLayout::kMeters)
+        else if (table == ControllerLayout::kMeterTable && d->instance() >= 0
+            && d->instance() < ControllerLayout::kMeters)
             meterItems[size_t(d->instance())] = item;
 
         if (d == alarmDir) {
             item->addChild(QStringLiteral("User Alarms"), ImageSystem, firstSub("user_alarm_config"));
             if (systemItem) {
-                CTreeNode* comm = systemItem->addChild(QStringLiteral("700 - Communications"), ImageSystem, doc.commDirectory());
+                CTreeNode* comm
+                    = systemItem->addChild(QStringLiteral("700 - Communications"), ImageSystem, doc.commDirectory());
                 comm->addChild(QStringLiteral("Serial Port"), ImageSystem, firstSub("serial_port_config"));
             }
         } else if (d == injSysDir) {
             item->addChild(QStringLiteral("Injector Flow Control"), ImageSystem, firstSub("inj_fc_config"));
             item->addChild(QStringLiteral("Injectors"), ImageSystem, firstSub("injector_config"));
             if (systemItem)
-                systemItem->addChild(QStringLiteral("1600 - Split Architecture"), ImageSystem, doc.specialDirectory(QStringLiteral("split_arch")));
+                systemItem->addChild(QStringLiteral("1600 - Split Architecture"), ImageSystem,
+                    doc.specialDirectory(QStringLiteral("split_arch")));
         }
 
         if (d->subdirCount() > 1 && !isBayA && !isBayB) {
@@ -208,14 +214,18 @@ void CDirectoryTree::build(const CBrivaneDoc& doc, const CLoadArmTopology& topo)
                 if (s->params().empty())
                     continue;
                 CTreeNode* subParent = item;
-                const bool meterDir = table == ControllerLayout::kMeterTable && d->instance() >= 0 && d->instance() < ControllerLayout::kMeters;
-                if (meterDir && s->name().contains(QLatin1String("Densitometer")) && densityItems[size_t(d->instance())])
+                const bool meterDir = table == ControllerLayout::kMeterTable && d->instance() >= 0
+                    && d->instance() < ControllerLayout::kMeters;
+                if (meterDir && s->name().contains(QLatin1String("Densitometer"))
+                    && densityItems[size_t(d->instance())])
                     subParent = densityItems[size_t(d->instance())];
                 CTreeNode* subItem = subParent->addChild(s->name(), image, s.get());
                 if (meterDir && s->name().contains(QLatin1String("Density")))
                     densityItems[size_t(d->instance())] = subItem;
                 if (d == recipeDir) {
-                    CDirBase* injectors = recipeInjDir ? recipeInjDir->subdir(ControllerLayout::firstRowOfRecipe(recipeCount)) : nullptr;
+                    CDirBase* injectors = recipeInjDir
+                        ? recipeInjDir->subdir(ControllerLayout::firstRowOfRecipe(recipeCount))
+                        : nullptr;
                     subItem->addChild(QStringLiteral("Recipe Injectors"), ImageRecipe, injectors);
                     ++recipeCount;
                 }

@@ -100,8 +100,9 @@ CLoadArmTopology CLoadArmTopology::compute(const CBrivaneDoc& doc)
 
     for (int arm = 0; arm < t.armCount; ++arm) {
         const QString prefix = QStringLiteral("arm%1_").arg(arm + 1);
-        t.setArm(arm, intValue(layoutSub, prefix + QLatin1String("config"), 0), intValue(layoutSub, prefix + QLatin1String("num_prds"), 0),
-                 intValue(layoutSub, prefix + QLatin1String("ratio_prds"), 0));
+        t.setArm(arm, intValue(layoutSub, prefix + QLatin1String("config"), 0),
+            intValue(layoutSub, prefix + QLatin1String("num_prds"), 0),
+            intValue(layoutSub, prefix + QLatin1String("ratio_prds"), 0));
     }
     return t;
 }

@@ -9,8 +9,7 @@ class CBrivaneDoc;
 // How the configuration lays out its load arms: arms, meters per arm, products per
 // meter, and whether the bays are in use. The directory tree is arranged by it and
 // rebuilt only when it changes.
-struct CLoadArmTopology
-{
+struct CLoadArmTopology {
     int armCount = 0;
     std::array<int, ControllerLayout::kArms> armCode = {};
     std::array<int, ControllerLayout::kArms> meterCount = {};

@@ -41,7 +41,8 @@ void CParamCodeCache::load(const QStringList& tables, int instanceNumber)
             values << t;
         }
         values << instanceNumber;
-        const QString sql = QStringLiteral("SELECT column_name, category, code FROM var_param_codes WHERE table_name IN (%1) AND index_value = ?%2")
+        const QString sql = QStringLiteral(
+            "SELECT column_name, category, code FROM var_param_codes WHERE table_name IN (%1) AND index_value = ?%2")
                                 .arg(marks.join(QStringLiteral(", ")))
                                 .arg(values.size());
         try {

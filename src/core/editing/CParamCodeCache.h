@@ -9,8 +9,7 @@ class CDbSQLite;
 // The device's three-digit parameter codes by column name, read from the default
 // database's var_param_codes for a list of tables and one instance. Process-wide:
 // the list asks for the same few sets again and again.
-class CParamCodeCache
-{
+class CParamCodeCache {
 public:
     static CParamCodeCache& instance();
 

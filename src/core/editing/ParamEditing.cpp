@@ -37,10 +37,7 @@ const QRegularExpression& integerPattern()
 }
 
 // Limits are printed as short as they are: 0 and 999.9, not 0.0000 and 999.9000.
-QString limitText(float v)
-{
-    return QString::number(double(v), 'g', 7);
-}
+QString limitText(float v) { return QString::number(double(v), 'g', 7); }
 
 } // namespace
 
@@ -48,7 +45,8 @@ namespace ParamEditing {
 
 Dialog dialogFor(const QString& directoryTable, const QString& column)
 {
-    if ((directoryTable == QLatin1String("alarm_config") && !isOneOf(column, {"clr_able_alarm", "powerfail_alarm", "prog_error_alarm"}))
+    if ((directoryTable == QLatin1String("alarm_config")
+            && !isOneOf(column, { "clr_able_alarm", "powerfail_alarm", "prog_error_alarm" }))
         || column == QLatin1String("user_alarm_x_config"))
         return Dialog::AlarmBits;
     if (column == QLatin1String("inj_plumbing"))
@@ -57,7 +55,7 @@ Dialog dialogFor(const QString& directoryTable, const QString& column)
         return Dialog::AdditiveBits;
     if (column == QLatin1String("inj_prods"))
         return Dialog::ProductBits;
-    if (isOneOf(column, {"ip_addr", "netmask", "gateway", "dns_server"}))
+    if (isOneOf(column, { "ip_addr", "netmask", "gateway", "dns_server" }))
         return Dialog::Address;
     return Dialog::General;
 }
@@ -75,21 +73,21 @@ Dialog dialogFor(const QString& directoryTable, const CParam& p)
     return Dialog::General;
 }
 
-bool isBlockKey(const QString& table, const CParam& p)
-{
-    return blockCount(table) > 0 && isKey(p);
-}
+bool isBlockKey(const QString& table, const CParam& p) { return blockCount(table) > 0 && isKey(p); }
 
 QString readOnlyMessage(const CParam& p)
 {
     if (isKey(p))
-        return QStringLiteral("%1 numbers the rows of its table and cannot be changed.").arg(p.description.isEmpty() ? p.columnName : p.description);
+        return QStringLiteral("%1 numbers the rows of its table and cannot be changed.")
+            .arg(p.description.isEmpty() ? p.columnName : p.description);
     if (isReportedByController(p))
-        return QStringLiteral("%1 is reported by the controller and cannot be changed.").arg(p.description.isEmpty() ? p.columnName : p.description);
+        return QStringLiteral("%1 is reported by the controller and cannot be changed.")
+            .arg(p.description.isEmpty() ? p.columnName : p.description);
     if (!p.isReadOnly())
         return QString();
     if (p.columnName == QLatin1String("date_entry") || p.columnName == QLatin1String("time_entry"))
-        return QStringLiteral("You can only read this program parameter.\nUse the SD command in Terminal Emulator to set time/date.");
+        return QStringLiteral(
+            "You can only read this program parameter.\nUse the SD command in Terminal Emulator to set time/date.");
     return QStringLiteral("You can only read this program parameter.");
 }
 
@@ -106,20 +104,17 @@ int blockCount(const QString& t)
     return 0;
 }
 
-int blockCount(const CDirectory& dir)
-{
-    return blockCount(dir.tableName());
-}
+int blockCount(const CDirectory& dir) { return blockCount(dir.tableName()); }
 
 QStringList codeTables(const CDirectory& dir, const CSubdirectory& sub)
 {
     if (sub.name() == QLatin1String("Security Directory"))
-        return {ControllerLayout::kSecurityTable};
+        return { ControllerLayout::kSecurityTable };
     if (dir.tableName() == ControllerLayout::kSystemTable)
-        return {dir.tableName(), QStringLiteral("feature_config")};
+        return { dir.tableName(), QStringLiteral("feature_config") };
     if (dir.tableName() == QLatin1String("comm_config"))
-        return {dir.tableName(), ControllerLayout::kPromptTable};
-    return {dir.tableName()};
+        return { dir.tableName(), ControllerLayout::kPromptTable };
+    return { dir.tableName() };
 }
 
 int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
@@ -128,8 +123,10 @@ int codeInstance(const CDirectory& dir, const CSubdirectory& sub)
     // Rows listed in blocks are numbered by their place in the block: recipe injectors
     // 1 to 24 within each recipe, user alarms, ports and injectors by their row.
     if (blockCount(dir) > 0)
-        return t == ControllerLayout::kRecipeInjectorTable ? ControllerLayout::injectorOfRow(sub.index()) + 1 : sub.index() + 1;
-    const bool perRow = (t.contains(QLatin1String("pulse_")) || t.contains(QLatin1String("dig_")) || t.contains(QLatin1String("analog_")))
+        return t == ControllerLayout::kRecipeInjectorTable ? ControllerLayout::injectorOfRow(sub.index()) + 1
+                                                           : sub.index() + 1;
+    const bool perRow = (t.contains(QLatin1String("pulse_")) || t.contains(QLatin1String("dig_"))
+                            || t.contains(QLatin1String("analog_")))
         && t.contains(QLatin1String("_config"));
     return perRow ? sub.index() + 1 : 1;
 }
@@ -140,7 +137,7 @@ const CParamCodeCache& codesOf(const CDirectory& dir, const CSubdirectory* sub)
     if (sub)
         codes.load(codeTables(dir, *sub), codeInstance(dir, *sub));
     else
-        codes.load({dir.tableName()}, 1);
+        codes.load({ dir.tableName() }, 1);
     return codes;
 }
 
@@ -151,7 +148,8 @@ QString codeOf(const CDirectory& dir, const CSubdirectory* sub, const CParam& p)
 
 QString listDescription(const CParam& p, int row, const QString& table)
 {
-    if (isOneOf(table, {"user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config"}) && p.columnName.contains(QLatin1String("_id")))
+    if (isOneOf(table, { "user_alarm_config", "serial_port_config", "injector_config", "inj_fc_config" })
+        && p.columnName.contains(QLatin1String("_id")))
         return QStringLiteral("%1 - %2").arg(p.description).arg(row + 1);
     if (table == ControllerLayout::kRecipeInjectorTable && p.columnName.contains(QLatin1String("_no")))
         return QStringLiteral("%1 - %2").arg(p.description).arg(ControllerLayout::injectorOfRow(row) + 1);
@@ -196,9 +194,11 @@ QString caption(const CDirectory& dir, const CSubdirectory* sub, int row, const 
     const QString subName = sub ? sub->name() : QString();
     if (t == QLatin1String("load_arm_layout"))
         return QStringLiteral("System Layout : %1").arg(d);
-    if (isOneOf(t, {"pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config", "analog_io_config", "recipe_config"}))
+    if (isOneOf(t,
+            { "pulse_in_config", "pulse_out_config", "dig_in_config", "dig_out_config", "analog_io_config",
+                "recipe_config" }))
         return QStringLiteral("%1 : %2").arg(subName, d);
-    if (isOneOf(t, {"system_config", "alarm_config", "inj_sys_config"}))
+    if (isOneOf(t, { "system_config", "alarm_config", "inj_sys_config" }))
         return QStringLiteral("System : %1").arg(d);
     if (t == QLatin1String("serial_port_config"))
         return QStringLiteral("Serial Port %1 : %2").arg(row + 1).arg(d);
@@ -215,7 +215,7 @@ QString caption(const CDirectory& dir, const CSubdirectory* sub, int row, const 
 
 bool isKey(const CParam& p)
 {
-    if (isOneOf(p.columnName, {"arm_no", "prd_no", "recipe_no", "inj_no", "mtr_no"}))
+    if (isOneOf(p.columnName, { "arm_no", "prd_no", "recipe_no", "inj_no", "mtr_no" }))
         return true;
     return !p.tableName.isEmpty() && p.columnName == p.tableName + QStringLiteral("_id");
 }
@@ -225,10 +225,7 @@ bool isReportedByController(const CParam& p)
     return p.comment.contains(QLatin1String("Reported by the controller"), Qt::CaseInsensitive);
 }
 
-bool isBitMask(const CParam& p)
-{
-    return p.hasChoices() && p.maximum > float(p.choices.size());
-}
+bool isBitMask(const CParam& p) { return p.hasChoices() && p.maximum > float(p.choices.size()); }
 
 QString validate(const CParam& p, const QString& text)
 {
@@ -343,15 +340,9 @@ QString addressText(quint32 a)
     return QStringLiteral("%1.%2.%3.%4").arg(a >> 24).arg((a >> 16) & 0xff).arg((a >> 8) & 0xff).arg(a & 0xff);
 }
 
-quint32 bitsOf(const QString& value)
-{
-    return quint32(CParam::leadingInt(value));
-}
+quint32 bitsOf(const QString& value) { return quint32(CParam::leadingInt(value)); }
 
-QString valueOfBits(quint32 bits)
-{
-    return QString::number(qint32(bits));
-}
+QString valueOfBits(quint32 bits) { return QString::number(qint32(bits)); }
 
 void setLevelEverywhere(CBrivaneDoc& doc, uint16_t id, int levelIndex)
 {
@@ -375,8 +366,8 @@ bool apply(CBrivaneDoc& doc, const CDirectory& dir, CParam& p, int row, const QS
 {
     const bool connected = doc.connectionState() >= ConnectionState::ReadOnly;
     if (connected && CAppSettings::active().confirmWrites
-        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(), MsgButtons::YesNo,
-                         MsgIcon::Question)
+        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"),
+               QString(), MsgButtons::YesNo, MsgIcon::Question)
             != IDYES)
         return false;
 

@@ -24,10 +24,7 @@ constexpr int kWorkBufferBytes = 256;
 // Returns to the start of the wait before each is reported.
 constexpr int kQuietReturns = 9;
 
-QString native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // The text of a 256-byte buffer: its bytes up to the first NUL.
 qsizetype textLength(const QByteArray& buffer)
@@ -102,15 +99,15 @@ void CFileTransfer::pause(int ms)
 
 int CFileTransfer::message(const QString& text, int buttons)
 {
-    return CUserInterface::current().message(text, kCaption, buttons ? MsgButtons::YesNo : MsgButtons::Ok,
-                                             buttons ? MsgIcon::Question : MsgIcon::None);
+    return CUserInterface::current().message(
+        text, kCaption, buttons ? MsgButtons::YesNo : MsgButtons::Ok, buttons ? MsgIcon::Question : MsgIcon::None);
 }
 
 CFileTransfer::Result CFileTransfer::failed(const QString& text)
 {
     message(text);
     disconnect();
-    return Result{Outcome::Failed, -1, text, {}};
+    return Result { Outcome::Failed, -1, text, {} };
 }
 
 CFileTransfer::Result CFileTransfer::run(const QString& path)
@@ -145,7 +142,7 @@ int CFileTransfer::connect(bool statusTexts)
         }
         probe.close();
     }
-    CFtpSession::Account account{m_req.host, m_req.port, m_req.user, m_req.password};
+    CFtpSession::Account account { m_req.host, m_req.port, m_req.user, m_req.password };
     if (!m_ftp.open(account)) {
         m_lastFailure = m_ftp.lastResponse();
         return m_ftp.timedOut() ? 1 : 0;
@@ -155,10 +152,7 @@ int CFileTransfer::connect(bool statusTexts)
     return -1;
 }
 
-void CFileTransfer::disconnect()
-{
-    m_ftp.close();
-}
+void CFileTransfer::disconnect() { m_ftp.close(); }
 
 void CFileTransfer::reconnectQuietly()
 {
@@ -196,24 +190,25 @@ CFileTransfer::Result CFileTransfer::fetch(const QString& chosen)
     if (!info.valid) {
         const QString text = QStringLiteral("Invalid file transfer attempted...");
         message(text);
-        return Result{Outcome::NothingDone, -1, text, {}};
+        return Result { Outcome::NothingDone, -1, text, {} };
     }
     const QFileInfo target(chosen);
     const QFileInfo folder(target.absolutePath());
     if (chosen.isEmpty() || !folder.isDir() || target.isDir()) {
         const QString text = QStringLiteral("Please enter a valid file path.");
         message(text);
-        return Result{Outcome::NothingDone, -1, text, {}};
+        return Result { Outcome::NothingDone, -1, text, {} };
     }
     // Said now, not after a wait of minutes.
     if (!folder.isWritable()) {
-        const QString text = QStringLiteral("Unable to save in the folder \"%1\": it cannot be written.").arg(native(folder.filePath()));
+        const QString text = QStringLiteral("Unable to save in the folder \"%1\": it cannot be written.")
+                                 .arg(native(folder.filePath()));
         message(text);
-        return Result{Outcome::NothingDone, -1, text, {}};
+        return Result { Outcome::NothingDone, -1, text, {} };
     }
 
     if (const int code = connect(true); code >= 0)
-        return Result{Outcome::ConnectionFailed, code, fuErrorText(code, m_lastFailure), {}};
+        return Result { Outcome::ConnectionFailed, code, fuErrorText(code, m_lastFailure), {} };
 
     qint64 startSec = m_clock.nowMs() / 1000;
     int limitMs = 10000;
@@ -232,13 +227,13 @@ CFileTransfer::Result CFileTransfer::fetch(const QString& chosen)
             const QString text = QStringLiteral("Request Cancelled.");
             status(text);
             message(text);
-            return Result{Outcome::Cancelled, -1, text, {}};
+            return Result { Outcome::Cancelled, -1, text, {} };
         }
         if (wait == Wait::NothingFound) {
             const QString text = QStringLiteral("No information to pull from the Tarnvik.");
             status(text);
             message(text);
-            return Result{Outcome::NothingDone, -1, text, {}};
+            return Result { Outcome::NothingDone, -1, text, {} };
         }
         if (wait == Wait::BadListing)
             return failed(QStringLiteral("The Tarnvik's file list is not in the expected format:\n%1")
@@ -247,7 +242,7 @@ CFileTransfer::Result CFileTransfer::fetch(const QString& chosen)
             status(QStringLiteral("Downloading file..."));
             const Download d = download(info.produced, size, tmpPath);
             if (d == Download::Cancelled)
-                return Result{Outcome::Cancelled, -1, {}, {}};
+                return Result { Outcome::Cancelled, -1, {}, {} };
             if (d == Download::LocalError)
                 return failed(QStringLiteral("Unable to write \"%1\":\n%2").arg(native(tmpPath), m_localError));
             if (d == Download::Done)
@@ -260,8 +255,8 @@ CFileTransfer::Result CFileTransfer::fetch(const QString& chosen)
     }
 }
 
-CFileTransfer::Wait CFileTransfer::waitForProduced(const FetchInfo& info, qint64& startSec, int& limitMs, qint64& size,
-                                                   QByteArray& badLine)
+CFileTransfer::Wait CFileTransfer::waitForProduced(
+    const FetchInfo& info, qint64& startSec, int& limitMs, qint64& size, QByteArray& badLine)
 {
     QByteArray previous(kWorkBufferBytes, '\0');
     QByteArray current(kWorkBufferBytes, '\0');
@@ -374,13 +369,14 @@ CFileTransfer::Result CFileTransfer::saveFetched(const FetchInfo& info, const QS
     QString error;
     const bool converted = isReport(m_req.kind) || m_req.kind == Equation;
     if (converted && m_req.convertFetched) {
-        const QString deviceFile =
-            m_req.dataFolder + (m_req.kind == Equation ? equationDeviceFile() : reportDeviceFile(m_req.kind));
+        const QString deviceFile
+            = m_req.dataFolder + (m_req.kind == Equation ? equationDeviceFile() : reportDeviceFile(m_req.kind));
         if (!TransferFiles::move(tmpPath, deviceFile, true, error))
             return failed(QStringLiteral("Unable to write \"%1\":\n%2").arg(native(deviceFile), error));
         pause(500);
         if (!m_req.convertFetched(m_req.kind, deviceFile, chosen))
-            return failed(QStringLiteral("Unable to load file: ") + info.produced + QStringLiteral(". Please try the download again."));
+            return failed(QStringLiteral("Unable to load file: ") + info.produced
+                + QStringLiteral(". Please try the download again."));
         QFile::remove(deviceFile);
         saved = chosen;
     } else if (converted) {
@@ -388,8 +384,8 @@ CFileTransfer::Result CFileTransfer::saveFetched(const FetchInfo& info, const QS
         // beside the chosen path under the controller's extension.
         const QString deviceName = m_req.kind == Equation ? equationDeviceFile() : reportDeviceFile(m_req.kind);
         const QFileInfo target(chosen);
-        saved = target.absolutePath() + QLatin1Char('/') + target.completeBaseName() +
-                deviceName.mid(deviceName.lastIndexOf(QLatin1Char('.')));
+        saved = target.absolutePath() + QLatin1Char('/') + target.completeBaseName()
+            + deviceName.mid(deviceName.lastIndexOf(QLatin1Char('.')));
         if (!TransferFiles::move(tmpPath, saved, true, error))
             return failed(QStringLiteral("Unable to save \"%1\":\n%2\nThe file is kept as \"%3\".")
                               .arg(native(saved), error, native(tmpPath)));
@@ -411,7 +407,7 @@ CFileTransfer::Result CFileTransfer::saveFetched(const FetchInfo& info, const QS
         message(QStringLiteral("The file was saved as \"%1\".").arg(native(saved)));
     message(QStringLiteral("File transfer complete."));
     status(QStringLiteral("Finished Downloading / Ready"));
-    return Result{Outcome::Done, -1, {}, saved};
+    return Result { Outcome::Done, -1, {}, saved };
 }
 
 // ---------------------------------------------------------------- send
@@ -423,18 +419,18 @@ CFileTransfer::Result CFileTransfer::send(const QString& path)
     if (!QFileInfo(path).isFile()) {
         const QString text = QStringLiteral("Invalid File Path");
         message(text);
-        return Result{Outcome::NothingDone, -1, text, {}};
+        return Result { Outcome::NothingDone, -1, text, {} };
     }
     if (type == SendType::None) {
         const QString text = QStringLiteral("\"%1\" is not a kind of file the Tarnvik takes.").arg(native(path));
         message(text);
-        return Result{Outcome::NothingDone, -1, text, {}};
+        return Result { Outcome::NothingDone, -1, text, {} };
     }
 
     if (const int code = connect(true); code >= 0)
-        return Result{Outcome::ConnectionFailed, code, fuErrorText(code, m_lastFailure), {}};
+        return Result { Outcome::ConnectionFailed, code, fuErrorText(code, m_lastFailure), {} };
 
-    const Result nothing{Outcome::NothingDone, -1, {}, {}};
+    const Result nothing { Outcome::NothingDone, -1, {}, {} };
     QString localFile;
     QString remote;
     bool copyFirst = false;
@@ -453,10 +449,10 @@ CFileTransfer::Result CFileTransfer::send(const QString& path)
     case SendType::Report: {
         int choice = m_req.kind - ReportBatch1;
         if (m_req.kind == AnyFile)
-            choice = CUserInterface::current().chooseEntry(
-                QStringLiteral("Select Report"),
-                {QStringLiteral("Batch Report 1"), QStringLiteral("Transaction Report 1"), QStringLiteral("Batch Report 2"),
-                 QStringLiteral("Transaction Report 2"), QStringLiteral("Prover Report")});
+            choice = CUserInterface::current().chooseEntry(QStringLiteral("Select Report"),
+                { QStringLiteral("Batch Report 1"), QStringLiteral("Transaction Report 1"),
+                    QStringLiteral("Batch Report 2"), QStringLiteral("Transaction Report 2"),
+                    QStringLiteral("Prover Report") });
         if (choice < 0 || choice > ReportProve - ReportBatch1)
             return nothing;
         if (!m_req.compileReport) {
@@ -483,7 +479,7 @@ CFileTransfer::Result CFileTransfer::send(const QString& path)
         break;
     case SendType::Firmware:
         if (!clearDirectory())
-            return Result{Outcome::Failed, -1, {}, {}};
+            return Result { Outcome::Failed, -1, {}, {} };
         copyFirst = true;
         break;
     case SendType::None:
@@ -518,7 +514,7 @@ CFileTransfer::Result CFileTransfer::send(const QString& path)
     status(QStringLiteral("Finished Uploading / Ready"));
     if (m_req.kind == Firmware)
         askToUpdate();
-    return Result{Outcome::Done, -1, {}, {}};
+    return Result { Outcome::Done, -1, {}, {} };
 }
 
 bool CFileTransfer::sendDc1()
@@ -605,12 +601,14 @@ bool CFileTransfer::upload(const QString& localFile, const QString& remote)
 
 void CFileTransfer::askToUpdate()
 {
-    const int answer = message(QStringLiteral("Update the Tarnvik IV now?\nRequired: The 'Comm Link Programming' parameter must be "
-                                              "set to 'Level 5 Access'"),
-                               1);
+    const int answer
+        = message(QStringLiteral("Update the Tarnvik IV now?\nRequired: The 'Comm Link Programming' parameter must be "
+                                 "set to 'Level 5 Access'"),
+            1);
     if (answer != IDYES) {
-        message(QStringLiteral("To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnvik IV, "
-                               "or\n(2) From the user interface go to 'Update Firmware' in the Diagnostics menu"));
+        message(QStringLiteral(
+            "To update later, perform one of the following:\n(1) Send the \"UF\" command to the Tarnvik IV, "
+            "or\n(2) From the user interface go to 'Update Firmware' in the Diagnostics menu"));
         return;
     }
     TarnProtocol* p = m_req.protocol;
@@ -629,5 +627,6 @@ void CFileTransfer::askToUpdate()
                     .arg(p->lastRejection(), 2, 10, QLatin1Char('0')));
         return;
     }
-    message(QStringLiteral("The Tarnvik IV has started updating.\nFor status updates open a web browser to the unit's IP address."));
+    message(QStringLiteral(
+        "The Tarnvik IV has started updating.\nFor status updates open a web browser to the unit's IP address."));
 }

@@ -14,8 +14,7 @@ class CTransferClock;
 class TarnProtocol;
 
 // What a transfer is asked to do, and the pieces of the program it may call on.
-struct CTransferRequest
-{
+struct CTransferRequest {
     int kind = TransferKinds::AnyFile;
     bool fetch = true;
     // The FTP server: the configuration document's host, the port and the transfer
@@ -55,18 +54,16 @@ struct CTransferRequest
 // it runs on the calling thread and talks to the user through CUserInterface:
 // status texts and the bar through one progress, messages and questions as
 // messages. Dialogs and the command line only choose the request and the path.
-class CFileTransfer
-{
+class CFileTransfer {
 public:
     enum class Outcome {
-        Done,             // the file went across
-        NothingDone,      // ended with a message (or by the user), nothing moved
-        Cancelled,        // the user cancelled a fetch
+        Done, // the file went across
+        NothingDone, // ended with a message (or by the user), nothing moved
+        Cancelled, // the user cancelled a fetch
         ConnectionFailed, // the caller shows message (its fuError text)
-        Failed,           // ended with a message already shown
+        Failed, // ended with a message already shown
     };
-    struct Result
-    {
+    struct Result {
         Outcome outcome = Outcome::NothingDone;
         int fuError = -1;
         QString message;
@@ -109,8 +106,8 @@ private:
     void disconnect();
     void reconnectQuietly();
     bool retry(const std::function<bool()>& operation);
-    Wait waitForProduced(const TransferKinds::FetchInfo& info, qint64& startSec, int& limitMs, qint64& size,
-                         QByteArray& badLine);
+    Wait waitForProduced(
+        const TransferKinds::FetchInfo& info, qint64& startSec, int& limitMs, qint64& size, QByteArray& badLine);
     Download download(const QString& name, qint64 size, const QString& tmpPath);
     Result saveFetched(const TransferKinds::FetchInfo& info, const QString& tmpPath, const QString& chosen);
     bool sendDc1();

@@ -5,11 +5,9 @@
 #include <QUrl>
 
 #include <curl/curl.h>
-
 #include <mutex>
 
-struct CFtpSession::Transfer
-{
+struct CFtpSession::Transfer {
     // A listing or the head of a file: collected here, up to max bytes.
     QByteArray* buffer = nullptr;
     qsizetype max = 0;
@@ -27,10 +25,7 @@ struct CFtpSession::Transfer
 
 namespace {
 
-CURL* handle(void* p)
-{
-    return static_cast<CURL*>(p);
-}
+CURL* handle(void* p) { return static_cast<CURL*>(p); }
 
 void globalInit()
 {
@@ -42,10 +37,7 @@ void globalInit()
 
 CFtpSession::CFtpSession() = default;
 
-CFtpSession::~CFtpSession()
-{
-    close();
-}
+CFtpSession::~CFtpSession() { close(); }
 
 QByteArray CFtpSession::urlOf(const QString& path) const
 {
@@ -55,10 +47,7 @@ QByteArray CFtpSession::urlOf(const QString& path) const
     return url;
 }
 
-bool CFtpSession::open(const Account& account)
-{
-    return open(account, Timeouts());
-}
+bool CFtpSession::open(const Account& account) { return open(account, Timeouts()); }
 
 bool CFtpSession::open(const Account& account, const Timeouts& timeouts)
 {
@@ -150,7 +139,7 @@ bool CFtpSession::perform(const QString& path, Transfer& t)
     CURL* c = handle(m_curl);
     // A reset keeps the open connection, so the next transfer needs no new login.
     curl_easy_reset(c);
-    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    char errorBuffer[CURL_ERROR_SIZE] = { 0 };
     const QByteArray url = urlOf(path);
     const QByteArray user = m_account.user.toUtf8();
     const QByteArray password = m_account.password.toUtf8();

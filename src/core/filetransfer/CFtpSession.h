@@ -12,18 +12,15 @@ class QIODevice;
 // and the progress callbacks run between pieces, so the caller can keep its
 // window alive and stop a transfer. Credentials never appear in a URL, a log or
 // an error text.
-class CFtpSession
-{
+class CFtpSession {
 public:
-    struct Account
-    {
+    struct Account {
         QString host;
         int port = 21;
         QString user;
         QString password;
     };
-    struct Timeouts
-    {
+    struct Timeouts {
         int connectMs = 10000;
         // A transfer that moves nothing for this long has failed.
         int stallMs = 30000;

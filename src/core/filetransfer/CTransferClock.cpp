@@ -5,8 +5,7 @@
 
 namespace {
 
-class CSystemClock : public CTransferClock
-{
+class CSystemClock : public CTransferClock {
 public:
     CSystemClock() { m_timer.start(); }
     qint64 nowMs() override { return m_timer.elapsed(); }

@@ -6,8 +6,7 @@
 
 // The time a file transfer measures its waits against. Tests hand in their own, so
 // that a wait of minutes takes a moment.
-class CTransferClock
-{
+class CTransferClock {
 public:
     virtual ~CTransferClock() = default;
     virtual qint64 nowMs() = 0;

@@ -46,7 +46,8 @@ bool FTProtocol::sendDocument(const QString& path, const Target& target)
     const QString temp = temporaryName(path);
     QFile::remove(temp);
     if (!QFile::copy(path, temp)) {
-        reportMessage(QStringLiteral("File download failed for unknown reasons, please save the file before downloading to Tarnvik"));
+        reportMessage(QStringLiteral(
+            "File download failed for unknown reasons, please save the file before downloading to Tarnvik"));
         return false;
     }
 
@@ -57,7 +58,7 @@ bool FTProtocol::sendDocument(const QString& path, const Target& target)
     timeouts.stallMs = kTimeoutMs;
     bool connected = false;
     for (int attempt = 0; attempt < kConnectAttempts && !connected; ++attempt)
-        connected = ftp.open({target.host, target.port, settings.oneStepUser, settings.oneStepPassword}, timeouts);
+        connected = ftp.open({ target.host, target.port, settings.oneStepUser, settings.oneStepPassword }, timeouts);
     bool ok = false;
     if (!connected) {
         reportMessage(QStringLiteral("Unable to establish connection with Tarnvik IV.net"));
@@ -65,7 +66,8 @@ bool FTProtocol::sendDocument(const QString& path, const Target& target)
         QFile source(temp);
         ok = source.open(QIODevice::ReadOnly) && ftp.upload(path.mid(lastSeparator(path) + 1), source);
         if (!ok)
-            reportMessage(QStringLiteral("File download failed for unknown reasons, please save the file before downloading to Tarnvik"));
+            reportMessage(QStringLiteral(
+                "File download failed for unknown reasons, please save the file before downloading to Tarnvik"));
     }
     QFile::remove(temp);
     ftp.close();

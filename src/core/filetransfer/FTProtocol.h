@@ -7,11 +7,9 @@ class TarnProtocol;
 // Puts a saved document file on the controller in one step, logged in with the
 // one-step account from the settings. The editors that use it show their own
 // success texts.
-class FTProtocol
-{
+class FTProtocol {
 public:
-    struct Target
-    {
+    struct Target {
         // A configuration document is active.
         bool haveDocument = false;
         // Its protocol with program-mode access, or none.

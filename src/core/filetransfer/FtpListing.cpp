@@ -6,41 +6,41 @@ namespace FtpListing {
 
 namespace {
 
-constexpr qsizetype kSizeOffset = 26;
-constexpr qsizetype kSizeWidth = 12;
+    constexpr qsizetype kSizeOffset = 26;
+    constexpr qsizetype kSizeWidth = 12;
 
-// Each line without its line end.
-QList<QByteArrayView> lines(const QByteArray& listing)
-{
-    QList<QByteArrayView> out;
-    const QByteArrayView all(listing);
-    qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype end = all.indexOf('\n', start);
-        if (end < 0)
-            end = all.size();
-        QByteArrayView line = all.sliced(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            out << line;
-        start = end + 1;
-    }
-    return out;
-}
-
-// The line that ends in a blank and the name, or an empty view.
-QByteArrayView lineOf(const QByteArray& listing, const QByteArray& name, bool& found)
-{
-    found = false;
-    for (QByteArrayView line : lines(listing)) {
-        if (line == name || (line.endsWith(name) && line.at(line.size() - name.size() - 1) == ' ')) {
-            found = true;
-            return line;
+    // Each line without its line end.
+    QList<QByteArrayView> lines(const QByteArray& listing)
+    {
+        QList<QByteArrayView> out;
+        const QByteArrayView all(listing);
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype end = all.indexOf('\n', start);
+            if (end < 0)
+                end = all.size();
+            QByteArrayView line = all.sliced(start, end - start);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (!line.isEmpty())
+                out << line;
+            start = end + 1;
         }
+        return out;
     }
-    return {};
-}
+
+    // The line that ends in a blank and the name, or an empty view.
+    QByteArrayView lineOf(const QByteArray& listing, const QByteArray& name, bool& found)
+    {
+        found = false;
+        for (QByteArrayView line : lines(listing)) {
+            if (line == name || (line.endsWith(name) && line.at(line.size() - name.size() - 1) == ' ')) {
+                found = true;
+                return line;
+            }
+        }
+        return {};
+    }
 
 } // namespace
 
@@ -86,9 +86,6 @@ Size sizeOf(const QByteArray& listing, const QString& name, qint64& size, QByteA
     return Size::Found;
 }
 
-bool isEmpty(const QByteArray& listing)
-{
-    return lines(listing).isEmpty();
-}
+bool isEmpty(const QByteArray& listing) { return lines(listing).isEmpty(); }
 
 } // namespace FtpListing

@@ -21,7 +21,8 @@ QString freeName(const QString& path)
     const QString base = point < 0 ? name : name.left(point);
     const QString extension = point < 0 ? QString() : name.mid(point);
     for (int n = 1;; ++n) {
-        const QString candidate = QStringLiteral("%1%2_%3%4").arg(folder, base).arg(n, 2, 10, QLatin1Char('0')).arg(extension);
+        const QString candidate
+            = QStringLiteral("%1%2_%3%4").arg(folder, base).arg(n, 2, 10, QLatin1Char('0')).arg(extension);
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

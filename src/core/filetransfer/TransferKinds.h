@@ -23,10 +23,9 @@ enum Kind : int {
 };
 
 // What a fetch of a kind asks for and how long it waits.
-struct FetchInfo
-{
+struct FetchInfo {
     bool valid = false;
-    QString request;  // written after "get " into ".command"
+    QString request; // written after "get " into ".command"
     QString produced; // the file the controller makes
     QString waitText; // "10 Seconds ...", "5 Minutes ...", "10 Minutes ..."
     int waitLimitMs = 0;

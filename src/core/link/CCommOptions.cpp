@@ -78,7 +78,8 @@ QString CCommOptions::validate(const CLinkSettings& s)
 
 bool CCommOptions::linkChanged(const CLinkSettings& before, const CLinkSettings& after)
 {
-    return before.comPort != after.comPort || before.comAddress != after.comAddress || before.protocol != after.protocol;
+    return before.comPort != after.comPort || before.comAddress != after.comAddress
+        || before.protocol != after.protocol;
 }
 
 bool CCommOptions::parseIp(const QString& text, quint32& ip)

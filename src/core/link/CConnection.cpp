@@ -1,14 +1,14 @@
 #include "core/link/CConnection.h"
 
+#include "core/app/CAppSettings.h"
+#include "core/app/CUserInterface.h"
 #include "core/link/CCommOptions.h"
+#include "core/link/CSerialPortTable.h"
 #include "core/link/LinkClock.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/SerialProtocolFactory.h"
 #include "core/link/TCPPort.h"
 #include "core/link/TerminalProtocol.h"
-#include "core/app/CAppSettings.h"
-#include "core/link/CSerialPortTable.h"
-#include "core/app/CUserInterface.h"
 
 #include <QThread>
 
@@ -376,7 +376,8 @@ TarnProtocol* CConnection::requestProtocol(bool requireProgramMode)
         p->setAddress(s.comAddress);
     const ConnectionState result = connect(false, false);
     TarnProtocol* p = protocol();
-    if (result >= ConnectionState::ReadOnly && p && (!requireProgramMode || m_host.connectionState() >= ConnectionState::Online))
+    if (result >= ConnectionState::ReadOnly && p
+        && (!requireProgramMode || m_host.connectionState() >= ConnectionState::Online))
         return p;
     if (p)
         p->reportError(QString(), MsgButtons::Ok);

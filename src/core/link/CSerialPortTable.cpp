@@ -68,10 +68,7 @@ ComProtocol* CSerialPortTable::protocol(int port) const
     return inRange(port) ? m_slots[size_t(port)].protocol.get() : nullptr;
 }
 
-int CSerialPortTable::useCount(int port) const
-{
-    return inRange(port) ? m_slots[size_t(port)].users : 0;
-}
+int CSerialPortTable::useCount(int port) const { return inRange(port) ? m_slots[size_t(port)].users : 0; }
 
 void CSerialPortTable::clear()
 {

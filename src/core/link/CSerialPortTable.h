@@ -10,8 +10,7 @@
 
 // One shared protocol object per COM port (1 to 256), counted by the documents
 // that use it, so that several documents on one port share one open port.
-class CSerialPortTable
-{
+class CSerialPortTable {
 public:
     static constexpr int kSlots = 257; // slot 0 unused
 
@@ -37,8 +36,7 @@ public:
     static CSerialPortTable& instance();
 
 private:
-    struct Slot
-    {
+    struct Slot {
         std::unique_ptr<ComProtocol> protocol;
         int users = 0;
     };

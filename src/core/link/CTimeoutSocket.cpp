@@ -83,8 +83,7 @@ int CTimeoutSocket::receive(QByteArray& out, int max)
     if (max <= 0 || PortWaitGuard::busy())
         return -1;
     const bool ok = waitUntil(
-        receiveLimit(), [&] { return m_socket->bytesAvailable() > 0; },
-        [&] { m_socket->waitForReadyRead(kSliceMs); });
+        receiveLimit(), [&] { return m_socket->bytesAvailable() > 0; }, [&] { m_socket->waitForReadyRead(kSliceMs); });
     if (!ok)
         return -1;
     out = m_socket->read(max);

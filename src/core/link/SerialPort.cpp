@@ -1,9 +1,9 @@
 #include "core/link/SerialPort.h"
 
+#include "core/app/CAppSettings.h"
 #include "core/link/CCommSetup.h"
 #include "core/link/HostFraming.h"
 #include "core/link/LinkClock.h"
-#include "core/app/CAppSettings.h"
 
 #include <QSerialPort>
 
@@ -127,7 +127,8 @@ qint64 SerialPort::discardInput()
 qint64 SerialPort::answerLimitFrom(qint64 startMs) const
 {
     // The wait for the first byte, then the longest answer at the line's speed.
-    const int bitsPerByte = 1 + m_settings.dataBits + (m_settings.parity == 'N' ? 0 : 1) + (m_settings.stopBits == 1 ? 1 : 2);
+    const int bitsPerByte
+        = 1 + m_settings.dataBits + (m_settings.parity == 'N' ? 0 : 1) + (m_settings.stopBits == 1 ? 1 : 2);
     const qint64 lineMs = qint64(HostFraming::kMaxAnswer + 8) * bitsPerByte * 1000 / qMax(1, m_settings.baud);
     return startMs + m_byteTimeoutMs + lineMs;
 }

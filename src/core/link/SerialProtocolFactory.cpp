@@ -1,9 +1,9 @@
 #include "core/link/SerialProtocolFactory.h"
 
+#include "core/link/CSerialPortTable.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/SerialPort.h"
 #include "core/link/TerminalProtocol.h"
-#include "core/link/CSerialPortTable.h"
 
 #include <QFileInfo>
 

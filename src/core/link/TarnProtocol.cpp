@@ -1,7 +1,7 @@
 #include "core/link/TarnProtocol.h"
 
-#include "core/link/HostFraming.h"
 #include "core/app/CCommLog.h"
+#include "core/link/HostFraming.h"
 
 #include <QDateTime>
 #include <QLocale>

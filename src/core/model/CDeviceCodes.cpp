@@ -7,14 +7,13 @@
 
 namespace {
 
-const char* const kFiles[CDeviceCodes::TableCount] = {"config", "system", "arm", "meter", "product", "recipe", "bay"};
+const char* const kFiles[CDeviceCodes::TableCount] = { "config", "system", "arm", "meter", "product", "recipe", "bay" };
 
 // inj_sys_config is split: these columns are numbered with the layout, the rest with the system.
 bool isLayoutInjectorColumn(const QString& column)
 {
-    static const QSet<QString> columns = {QStringLiteral("num_inj_used"), QStringLiteral("inj_pulse_mode_type"),
-                                          QStringLiteral("inj_error_count"), QStringLiteral("inj_error_reset"),
-                                          QStringLiteral("inj_error_amt")};
+    static const QSet<QString> columns = { QStringLiteral("num_inj_used"), QStringLiteral("inj_pulse_mode_type"),
+        QStringLiteral("inj_error_count"), QStringLiteral("inj_error_reset"), QStringLiteral("inj_error_amt") };
     return columns.contains(column);
 }
 
@@ -24,7 +23,7 @@ CDeviceCodes::CDeviceCodes()
 {
     for (int t = 0; t < TableCount; ++t) {
         load(Table(t), QStringLiteral(":/device_codes/%1.csv").arg(QLatin1String(kFiles[t])));
-        m_tables[t].push_back(s_tarn_static_data_rec{});
+        m_tables[t].push_back(s_tarn_static_data_rec {});
     }
 }
 
@@ -44,8 +43,7 @@ void CDeviceCodes::load(Table t, const QString& path)
     m_tables[t] = parse(file.readAll(), path, &m_problem);
 }
 
-std::vector<s_tarn_static_data_rec> CDeviceCodes::parse(const QByteArray& text, const QString& source,
-                                                        QString* problem)
+std::vector<s_tarn_static_data_rec> CDeviceCodes::parse(const QByteArray& text, const QString& source, QString* problem)
 {
     std::vector<s_tarn_static_data_rec> recs;
     const QList<QByteArray> lines = text.split('\n');
@@ -85,14 +83,13 @@ CDeviceCodes::Table CDeviceCodes::tableOfSection(int section)
 
 CDeviceCodes::Table CDeviceCodes::directoryOf(const QString& tableName, const QString& columnName)
 {
-    static const QSet<QString> layout = {QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"),
-                                         QStringLiteral("pulse_out_config"), QStringLiteral("dig_in_config"),
-                                         QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config")};
-    static const QSet<QString> system = {
-        QStringLiteral("system_config"),      QStringLiteral("security_config"),   QStringLiteral("alarm_config"),
-        QStringLiteral("user_alarm_config"),  QStringLiteral("comm_config"),       QStringLiteral("serial_port_config"),
-        QStringLiteral("prompt_config"),      QStringLiteral("injector_config"),   QStringLiteral("inj_fc_config"),
-        QStringLiteral("feature_config"),     QStringLiteral("split_arch")};
+    static const QSet<QString> layout
+        = { QStringLiteral("load_arm_layout"), QStringLiteral("pulse_in_config"), QStringLiteral("pulse_out_config"),
+              QStringLiteral("dig_in_config"), QStringLiteral("dig_out_config"), QStringLiteral("analog_io_config") };
+    static const QSet<QString> system = { QStringLiteral("system_config"), QStringLiteral("security_config"),
+        QStringLiteral("alarm_config"), QStringLiteral("user_alarm_config"), QStringLiteral("comm_config"),
+        QStringLiteral("serial_port_config"), QStringLiteral("prompt_config"), QStringLiteral("injector_config"),
+        QStringLiteral("inj_fc_config"), QStringLiteral("feature_config"), QStringLiteral("split_arch") };
     if (layout.contains(tableName))
         return Config;
     if (tableName == QLatin1String("inj_sys_config"))
@@ -142,8 +139,8 @@ const s_tarn_static_data_rec* CDeviceCodes::findCode(Table t, int code) const
     return nullptr;
 }
 
-const s_tarn_static_data_rec* CDeviceCodes::find(Table t, const QString& tableName, const QString& columnName,
-                                                 int instance) const
+const s_tarn_static_data_rec* CDeviceCodes::find(
+    Table t, const QString& tableName, const QString& columnName, int instance) const
 {
     if (t < 0 || t >= TableCount || columnName.isEmpty())
         return nullptr;
@@ -164,8 +161,8 @@ const s_tarn_static_data_rec* CDeviceCodes::find(Table t, const QString& tableNa
     return perInstance ? nullptr : shared;
 }
 
-const s_tarn_static_data_rec* CDeviceCodes::find(const QString& tableName, const QString& columnName,
-                                                 int instance) const
+const s_tarn_static_data_rec* CDeviceCodes::find(
+    const QString& tableName, const QString& columnName, int instance) const
 {
     const Table home = directoryOf(tableName, columnName);
     if (const auto* rec = find(home, tableName, columnName, instance))
@@ -179,10 +176,7 @@ const s_tarn_static_data_rec* CDeviceCodes::find(const QString& tableName, const
     return nullptr;
 }
 
-QString CDeviceCodes::formatCode(int code)
-{
-    return QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0'));
-}
+QString CDeviceCodes::formatCode(int code) { return QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')); }
 
 QString CDeviceCodes::codeText(const QString& tableName, const QString& columnName) const
 {

@@ -6,8 +6,7 @@
 
 // One entry of the device's parameter numbering: the code of one column (or of a
 // whole table when the column is empty) in one of the device's directories.
-struct s_tarn_static_data_rec
-{
+struct s_tarn_static_data_rec {
     int code = 0;
     int tableNumber = 0;
     QString tableName;
@@ -21,8 +20,7 @@ struct s_tarn_static_data_rec
 // recipe, bay. Each ends in an all-empty terminator. They are read from the files
 // compiled in under :/device_codes/ on first use; the metadata loader then sets each
 // record's table number and var_columns_id from the default database.
-class CDeviceCodes
-{
+class CDeviceCodes {
 public:
     enum Table { Config = 0, System, Arm, Meter, Product, Recipe, Bay, TableCount };
 
@@ -53,8 +51,8 @@ public:
     // The record of a column for one instance (0 for the first row, arm, port ...). A
     // column numbered once for all instances answers for every instance; a column
     // numbered per instance answers only for the instances it lists. nullptr when none.
-    const s_tarn_static_data_rec* find(Table t, const QString& tableName, const QString& columnName,
-                                       int instance = 0) const;
+    const s_tarn_static_data_rec* find(
+        Table t, const QString& tableName, const QString& columnName, int instance = 0) const;
     // The same in the column's own directory (directoryOf), then in the other tables.
     const s_tarn_static_data_rec* find(const QString& tableName, const QString& columnName, int instance = 0) const;
 
@@ -71,8 +69,7 @@ public:
     // code,table,column,instance,subdirectory[,note]; '#' starts a comment line and a
     // line that starts with "code," names the fields. Bad lines are left out and
     // reported in problem as "<source>:<line>: ...".
-    static std::vector<s_tarn_static_data_rec> parse(const QByteArray& text, const QString& source,
-                                                     QString* problem);
+    static std::vector<s_tarn_static_data_rec> parse(const QByteArray& text, const QString& source, QString* problem);
 
 private:
     CDeviceCodes();

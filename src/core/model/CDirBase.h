@@ -2,11 +2,13 @@
 
 // Common base of directories and subdirectories, so that a tree item or a frame
 // can refer to either through one pointer.
-class CDirBase
-{
+class CDirBase {
 public:
     enum Kind { KindDirectory = 0, KindSubdirectory = 2 };
-    explicit CDirBase(Kind kind) : m_kind(kind) {}
+    explicit CDirBase(Kind kind)
+        : m_kind(kind)
+    {
+    }
     virtual ~CDirBase() = default;
     Kind dirKind() const { return m_kind; }
 

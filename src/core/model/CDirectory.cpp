@@ -37,10 +37,7 @@ int CDirectory::paramCount(int suppressBelowLevel) const
     return n;
 }
 
-bool CSubdirectory::ownsParams() const
-{
-    return !(m_owner && m_owner->rowsAsSubdirectories() && m_index != 0);
-}
+bool CSubdirectory::ownsParams() const { return !(m_owner && m_owner->rowsAsSubdirectories() && m_index != 0); }
 
 const std::vector<std::unique_ptr<CParam>>& CSubdirectory::params() const
 {

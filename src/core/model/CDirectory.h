@@ -11,8 +11,7 @@
 
 // One parameter table of the configuration, or one instance of it (an arm, a
 // meter, a product, a bay). Its subdirectories are the table's screens or rows.
-class CDirectory : public CDirBase
-{
+class CDirectory : public CDirBase {
 public:
     // A subdirectory or row count of 0 counts as 1; a table of several rows asked
     // for at most one subdirectory gets one subdirectory per row.
@@ -30,7 +29,10 @@ public:
     void setInstance(int instance) { m_instance = instance; }
     bool rowsAsSubdirectories() const { return m_rowsAsSubdirs; }
     int subdirCount() const { return int(m_subdirs.size()); }
-    CSubdirectory* subdir(int i) const { return i >= 0 && i < int(m_subdirs.size()) ? m_subdirs[size_t(i)].get() : nullptr; }
+    CSubdirectory* subdir(int i) const
+    {
+        return i >= 0 && i < int(m_subdirs.size()) ? m_subdirs[size_t(i)].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<CSubdirectory>>& subdirs() const { return m_subdirs; }
 
     // Parameters shown on the directory itself; none in the standard layout.

@@ -1,9 +1,9 @@
 #include "core/model/CMetadata.h"
 
 #include "core/db/CDbSQLite.h"
-#include "core/model/CParamLoader.h"
 #include "core/db/CSqlStatement.h"
 #include "core/model/CDeviceCodes.h"
+#include "core/model/CParamLoader.h"
 
 namespace {
 
@@ -53,9 +53,10 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
     };
 
     // Table and column numbers.
-    run(QStringLiteral("select core_columns.table_id, table_name, column_name, var_columns_id from core_columns left join "
-                       "var_columns left join core_tables where var_columns.column_id = core_columns_id and core_tables_id = "
-                       "core_columns.table_id order by core_columns.table_id asc"),
+    run(QStringLiteral(
+            "select core_columns.table_id, table_name, column_name, var_columns_id from core_columns left join "
+            "var_columns left join core_tables where var_columns.column_id = core_columns_id and core_tables_id = "
+            "core_columns.table_id order by core_columns.table_id asc"),
         [&](CSqlStatement& s) {
             const int table = s.columnInt(0);
             const QString name = s.columnText(1);
@@ -83,12 +84,13 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
     // Parameter keys: the position of each editable column within its table.
     int currentTable = -1;
     int position = 0;
-    run(QStringLiteral("SELECT core_tables.core_tables_id, core_columns.core_columns_id, core_tables.table_name, "
-                       "core_columns.column_name FROM core_columns LEFT JOIN core_tables ON core_columns.table_id = "
-                       "core_tables.core_tables_id LEFT JOIN var_columns ON core_columns.core_columns_id = "
-                       "var_columns.column_id WHERE core_columns.column_name NOT LIKE table_name || '_id' AND "
-                       "core_tables.table_name NOT LIKE 'core_%%' AND core_tables.table_name NOT LIKE 'var_%%' AND NOT "
-                       "var_columns.editor_mask = 0 ORDER BY core_tables.core_tables_id ASC, core_columns.core_columns_id ASC"),
+    run(QStringLiteral(
+            "SELECT core_tables.core_tables_id, core_columns.core_columns_id, core_tables.table_name, "
+            "core_columns.column_name FROM core_columns LEFT JOIN core_tables ON core_columns.table_id = "
+            "core_tables.core_tables_id LEFT JOIN var_columns ON core_columns.core_columns_id = "
+            "var_columns.column_id WHERE core_columns.column_name NOT LIKE table_name || '_id' AND "
+            "core_tables.table_name NOT LIKE 'core_%%' AND core_tables.table_name NOT LIKE 'var_%%' AND NOT "
+            "var_columns.editor_mask = 0 ORDER BY core_tables.core_tables_id ASC, core_columns.core_columns_id ASC"),
         [&](CSqlStatement& s) {
             const int table = s.columnInt(0);
             if (table != currentTable) {
@@ -106,12 +108,17 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
     // Table information records of the tables that have a literal.
     run(QStringLiteral(
             "SELECT (CASE WHEN count_cols.offset_count IS NOT NULL THEN count_cols.offset_count ELSE 0 END) AS count, "
-            "core_tables.table_name, core_tables.core_tables_id, core_tables_row_lits.english FROM core_tables, table_lits "
+            "core_tables.table_name, core_tables.core_tables_id, core_tables_row_lits.english FROM core_tables, "
+            "table_lits "
             "LEFT JOIN (   SELECT COUNT(core_columns.column_name) AS offset_count, core_columns.table_id AS table_id   "
-            "FROM core_columns   WHERE core_columns.column_name IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no')   "
-            "GROUP BY core_columns.table_id ) AS count_cols ON core_tables.core_tables_id = count_cols.table_id LEFT JOIN "
-            "core_literals AS core_tables_row_lits ON core_tables_row_lits.core_literals_id = table_lits.literal_id WHERE "
-            "core_tables.table_name NOT LIKE '%core%' AND core_tables.table_name NOT LIKE '%var%' AND table_lits.table_id = "
+            "FROM core_columns   WHERE core_columns.column_name IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', "
+            "'mtr_no')   "
+            "GROUP BY core_columns.table_id ) AS count_cols ON core_tables.core_tables_id = count_cols.table_id LEFT "
+            "JOIN "
+            "core_literals AS core_tables_row_lits ON core_tables_row_lits.core_literals_id = table_lits.literal_id "
+            "WHERE "
+            "core_tables.table_name NOT LIKE '%core%' AND core_tables.table_name NOT LIKE '%var%' AND "
+            "table_lits.table_id = "
             "core_tables.core_tables_id ORDER BY core_tables.core_tables_id ASC"),
         [&](CSqlStatement& s) {
             tarn4_table_info info;
@@ -125,10 +132,11 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
     // Offset columns; batch tables count their recipe column as the batch.
     QString previous;
     tarn4_table_info* current = nullptr;
-    run(QStringLiteral("SELECT core_columns.column_name, core_tables.table_name, core_tables.core_tables_id FROM core_columns "
-                       "JOIN core_tables ON core_columns.table_id = core_tables.core_tables_id WHERE core_columns.column_name "
-                       "IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no') ORDER BY core_tables.core_tables_id ASC, "
-                       "core_columns.core_columns_id ASC"),
+    run(QStringLiteral(
+            "SELECT core_columns.column_name, core_tables.table_name, core_tables.core_tables_id FROM core_columns "
+            "JOIN core_tables ON core_columns.table_id = core_tables.core_tables_id WHERE core_columns.column_name "
+            "IN ('arm_no', 'prd_no', 'recipe_no', 'inj_no', 'mtr_no') ORDER BY core_tables.core_tables_id ASC, "
+            "core_columns.core_columns_id ASC"),
         [&](CSqlStatement& s) {
             const QString table = s.columnText(1);
             if (hasNoOffsets(table))
@@ -145,7 +153,8 @@ bool CMetadata::load(CDbSQLite& db, QString* problem)
             if (!current)
                 return;
             QString column = s.columnText(0);
-            if ((table == QLatin1String("batch_data") || table == QLatin1String("batch_setup")) && column == QLatin1String("recipe_no"))
+            if ((table == QLatin1String("batch_data") || table == QLatin1String("batch_setup"))
+                && column == QLatin1String("recipe_no"))
                 column = QStringLiteral("batch_no");
             current->offsetColumns << column;
         });

@@ -12,8 +12,7 @@
 class CDbSQLite;
 
 // What the program knows of a data table: its offset columns, its row literal and number.
-struct tarn4_table_info
-{
+struct tarn4_table_info {
     int offsetCount = 0;
     QStringList offsetColumns;
     QString rowLiteral;
@@ -23,8 +22,7 @@ struct tarn4_table_info
 // The process-wide metadata of the default configuration database, read once at
 // start-up: the maps between table and column names and the numbers by which
 // parameters, reports, equations and the device refer to them.
-class CMetadata
-{
+class CMetadata {
 public:
     static CMetadata& instance();
 

@@ -10,10 +10,7 @@
 namespace {
 
 // Printf formatting in the C locale, whatever the user's locale says.
-QString cformat(const char* fmt, auto... args)
-{
-    return QString::asprintf(fmt, args...);
-}
+QString cformat(const char* fmt, auto... args) { return QString::asprintf(fmt, args...); }
 
 } // namespace
 
@@ -111,7 +108,4 @@ QString CParam::formatValue(const QString& raw) const
     }
 }
 
-QString CParam::displayFormat(int row) const
-{
-    return formatValue(value(row));
-}
+QString CParam::displayFormat(int row) const { return formatValue(value(row)); }

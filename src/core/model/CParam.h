@@ -6,16 +6,15 @@
 #include <cstdint>
 
 // One configuration parameter: its metadata and one value text per row of its table.
-class CParam
-{
+class CParam {
 public:
     enum Kind : uint8_t { KindText = 0, KindInteger = 3, KindReal4 = 4, KindReal = 5, KindIPv4 = 13 };
     enum Flags : uint16_t { FlagReadOnly = 2 };
 
-    uint16_t id = 0;            // var_columns_id
+    uint16_t id = 0; // var_columns_id
     uint16_t flags = 0;
     uint8_t kind = KindText;
-    uint8_t tableNumber = 0;    // key = tableNumber * 256 + position
+    uint8_t tableNumber = 0; // key = tableNumber * 256 + position
     uint16_t position = 0;
     float minimum = 0;
     float maximum = 0;
@@ -25,9 +24,9 @@ public:
     QString comment;
     QStringList choices;
     QString columnName;
-    QString tableName;          // the table the parameter was loaded from
+    QString tableName; // the table the parameter was loaded from
     QString printFormat;
-    QStringList values;         // "(null)" stands for a missing value
+    QStringList values; // "(null)" stands for a missing value
     // Rows below rowCount() that the file did not hold (a deleted row between two
     // others): they read empty and a save leaves them as the default has them.
     QList<int> missingRows;

@@ -1,9 +1,8 @@
 #include "core/model/CParamLoader.h"
 
-#include "core/model/ControllerLayout.h"
-
 #include "core/db/CDbSQLite.h"
 #include "core/model/CMetadata.h"
+#include "core/model/ControllerLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +10,8 @@
 
 namespace {
 
-const QStringList kRenamedInstanceTables = {
-    QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"), QStringLiteral("injector_config"),
-    QStringLiteral("inj_fc_config"), ControllerLayout::kRecipeInjectorTable};
+const QStringList kRenamedInstanceTables = { QStringLiteral("user_alarm_config"), QStringLiteral("serial_port_config"),
+    QStringLiteral("injector_config"), QStringLiteral("inj_fc_config"), ControllerLayout::kRecipeInjectorTable };
 
 constexpr qint64 kBig = 1 << 20;
 
@@ -22,7 +20,8 @@ float toFloat(double v)
 {
     if (std::isnan(v))
         return 0.0f;
-    return float(std::clamp(v, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
+    return float(
+        std::clamp(v, double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())));
 }
 
 } // namespace
@@ -38,10 +37,11 @@ QString CParamLoader::selectList()
 QString CParamLoader::tableQuery(int tableNumber, bool excludeKey, bool excludeScreenless)
 {
     QString sql = QStringLiteral("Select ") + selectList()
-        + QStringLiteral(" FROM var_columns, core_columns, core_tables, core_literals WHERE core_tables.table_type='parameters' "
-                         "AND core_tables.core_tables_id=%1 AND var_columns.table_id = core_tables.core_tables_id "
-                         "AND var_columns.description_literal_id=core_literals.core_literals_id "
-                         "AND var_columns.column_id=core_columns.core_columns_id ")
+        + QStringLiteral(
+            " FROM var_columns, core_columns, core_tables, core_literals WHERE core_tables.table_type='parameters' "
+            "AND core_tables.core_tables_id=%1 AND var_columns.table_id = core_tables.core_tables_id "
+            "AND var_columns.description_literal_id=core_literals.core_literals_id "
+            "AND var_columns.column_id=core_columns.core_columns_id ")
               .arg(tableNumber);
     if (excludeKey)
         sql += QStringLiteral("AND core_columns.column_name NOT LIKE core_tables.table_name ||  '%_id' ");
@@ -60,7 +60,8 @@ QString CParamLoader::screenQuery(int screenId, bool withFormatClause, bool with
                          "AND var_columns.column_id=core_columns.core_columns_id ")
               .arg(screenId);
     if (tableNumber >= 0)
-        sql += QStringLiteral("AND core_tables.table_type='parameters' AND core_tables.core_tables_id=%1 ").arg(tableNumber);
+        sql += QStringLiteral("AND core_tables.table_type='parameters' AND core_tables.core_tables_id=%1 ")
+                   .arg(tableNumber);
     if (withPasscodeClause)
         sql += QStringLiteral("AND column_name NOT LIKE '%passcode%' AND column_name NOT LIKE 'set_param_sec_levels' ");
     if (withFormatClause)
@@ -73,12 +74,13 @@ QString CParamLoader::screenQuery(int screenId, bool withFormatClause, bool with
 QString CParamLoader::commQuery()
 {
     return QStringLiteral("Select ") + selectList()
-        + QStringLiteral(" FROM var_columns LEFT JOIN core_columns ON var_columns.column_id = core_columns.core_columns_id "
-                         "LEFT JOIN core_tables ON var_columns.table_id = core_tables.core_tables_id "
-                         "LEFT JOIN core_literals ON var_columns.description_literal_id = core_literals.core_literals_id "
-                         "WHERE (core_tables.table_name = 'comm_config' OR core_tables.table_name = 'prompt_config') "
-                         "AND core_columns.column_name NOT LIKE core_tables.table_name || '_id' "
-                         "ORDER BY core_tables.core_tables_id, var_columns.var_columns_id");
+        + QStringLiteral(
+            " FROM var_columns LEFT JOIN core_columns ON var_columns.column_id = core_columns.core_columns_id "
+            "LEFT JOIN core_tables ON var_columns.table_id = core_tables.core_tables_id "
+            "LEFT JOIN core_literals ON var_columns.description_literal_id = core_literals.core_literals_id "
+            "WHERE (core_tables.table_name = 'comm_config' OR core_tables.table_name = 'prompt_config') "
+            "AND core_columns.column_name NOT LIKE core_tables.table_name || '_id' "
+            "ORDER BY core_tables.core_tables_id, var_columns.var_columns_id");
 }
 
 CParamLoader::CParamLoader(CDbSQLite& db, const CMetadata& metadata)
@@ -122,7 +124,8 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
             continue;
         if (table == QLatin1String("alarm_config") && column == QLatin1String("bayB_excess_arms"))
             continue;
-        if (table == QLatin1String("split_arch") && column.contains(QLatin1String("board_")) && column.contains(QLatin1String("_address")))
+        if (table == QLatin1String("split_arch") && column.contains(QLatin1String("board_"))
+            && column.contains(QLatin1String("_address")))
             continue;
 
         auto p = std::make_unique<CParam>();
@@ -150,7 +153,8 @@ std::vector<std::unique_ptr<CParam>> CParamLoader::load(const QString& sql, bool
         qint64 width;
         if (type == QLatin1String("FLOAT")) {
             p->kind = CParam::KindReal;
-            const qint64 decimals = std::clamp<qint64>(digits, -kBig, kBig) - std::clamp<qint64>(radix, -kBig, kBig) - 1;
+            const qint64 decimals
+                = std::clamp<qint64>(digits, -kBig, kBig) - std::clamp<qint64>(radix, -kBig, kBig) - 1;
             width = std::clamp<qint64>(digits, -kBig, kBig) + 2;
             if (radix < 0)
                 width += decimals;
@@ -240,7 +244,8 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         return *it;
     TableValues result;
     if (!m_tableStmt)
-        m_tableStmt = m_db.newStatement(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
+        m_tableStmt = m_db.newStatement(
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
     m_tableStmt->bind(1, table);
     const bool exists = m_tableStmt->nextRow() && m_tableStmt->columnInt(0) > 0;
     m_tableStmt->reset();
@@ -250,9 +255,10 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
     if (exists) {
         // Only the columns that the metadata describes for the table.
         if (!m_wantedStmt)
-            m_wantedStmt = m_db.newStatement(QStringLiteral(
-                "SELECT name FROM pragma_table_info(?1) WHERE name IN (SELECT column_name FROM core_columns, core_tables "
-                "WHERE core_columns.table_id = core_tables.core_tables_id AND core_tables.table_name = ?1) OR name = ?1 || '_id'"));
+            m_wantedStmt = m_db.newStatement(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE name IN "
+                                                            "(SELECT column_name FROM core_columns, core_tables "
+                                                            "WHERE core_columns.table_id = core_tables.core_tables_id "
+                                                            "AND core_tables.table_name = ?1) OR name = ?1 || '_id'"));
         m_wantedStmt->bind(1, table);
         while (m_wantedStmt->nextRow()) {
             const QString name = m_wantedStmt->columnText(0);
@@ -267,8 +273,9 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
         // Rows are placed by their key, not by where they happen to lie in the file:
         // row n of the model is the row whose key is n.
         const QString keyExpr = hasKey ? CDbSQLite::quoteIdentifier(key) : QStringLiteral("rowid");
-        auto stmt = m_db.newStatement(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1")
-                                          .arg(keyExpr, wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
+        auto stmt = m_db.newStatement(
+            QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY 1")
+                .arg(keyExpr, wanted.join(QStringLiteral(", ")), CDbSQLite::quoteIdentifier(table)));
         const int count = stmt->columnCount() - 1;
         std::vector<QStringList> lists(static_cast<size_t>(count));
         int next = 1; // the key the next row should have
@@ -280,9 +287,13 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
                     continue;
                 const QString what = stmt->columnText(0);
                 if (integer && id < next && id >= 1)
-                    throw CSqlError(1, QStringLiteral("The table %1 has two rows with %2 %3.").arg(table, key, what), QString());
-                throw CSqlError(1, QStringLiteral("The table %1 has a row with %2 %3, which is not a row number from 1 to %4.")
-                                       .arg(table, key, what).arg(kMaxRows), QString());
+                    throw CSqlError(
+                        1, QStringLiteral("The table %1 has two rows with %2 %3.").arg(table, key, what), QString());
+                throw CSqlError(1,
+                    QStringLiteral("The table %1 has a row with %2 %3, which is not a row number from 1 to %4.")
+                        .arg(table, key, what)
+                        .arg(kMaxRows),
+                    QString());
             }
             for (; next < id; ++next) {
                 result.missingRows << next - 1;
@@ -302,8 +313,8 @@ const CParamLoader::TableValues& CParamLoader::valuesOf(const QString& table)
 QString CParamLoader::checkMetadata(CDbSQLite& db)
 {
     // Each must be a real table: a view could be made to run for ever.
-    static const char* const required[] = {"core_tables", "core_columns", "var_columns", "core_literals",
-                                           "var_enumerations", "var_screens", "core_table_row_desc_lits"};
+    static const char* const required[] = { "core_tables", "core_columns", "var_columns", "core_literals",
+        "var_enumerations", "var_screens", "core_table_row_desc_lits" };
     auto type = db.newStatement(QStringLiteral("SELECT type FROM sqlite_master WHERE name = ?1"));
     for (const char* name : required) {
         type->bind(1, QString::fromLatin1(name));
@@ -316,8 +327,7 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
             return QStringLiteral("%1 is a %2, not a table.").arg(QLatin1String(name), kind);
     }
 
-    struct Bound
-    {
+    struct Bound {
         const char* table;
         const char* key;
         const char* column;
@@ -326,24 +336,26 @@ QString CParamLoader::checkMetadata(CDbSQLite& db)
         const char* where;
     };
     static const Bound bounds[] = {
-        {"var_columns", "var_columns_id", "var_security", 0, 9, ""},
-        {"var_columns", "var_columns_id", "significant_digits", 0, 64, ""},
-        {"var_columns", "var_columns_id", "radix_location", -64, 64, ""},
-        {"core_tables", "core_tables_id", "max_rows", 0, kMaxRows, " AND table_type = 'parameters'"},
+        { "var_columns", "var_columns_id", "var_security", 0, 9, "" },
+        { "var_columns", "var_columns_id", "significant_digits", 0, 64, "" },
+        { "var_columns", "var_columns_id", "radix_location", -64, 64, "" },
+        { "core_tables", "core_tables_id", "max_rows", 0, kMaxRows, " AND table_type = 'parameters'" },
         // Limits (and the length of texts) are used as 32-bit numbers.
-        {"var_columns", "var_columns_id", "max_value", -2147483647, 2147483647, ""},
-        {"var_columns", "var_columns_id", "min_value", -2147483647, 2147483647, ""},
+        { "var_columns", "var_columns_id", "max_value", -2147483647, 2147483647, "" },
+        { "var_columns", "var_columns_id", "min_value", -2147483647, 2147483647, "" },
     };
     for (const Bound& b : bounds) {
         // Text that is no number reads 0, as the loader reads it; only a number out of bounds is refused.
-        auto stmt = db.newStatement(QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) IN ('integer', 'real') "
-                                                   "AND (%2 < ?1 OR %2 > ?2)%4 LIMIT 1")
-                                        .arg(QLatin1String(b.key), QLatin1String(b.column), QLatin1String(b.table), QLatin1String(b.where)));
+        auto stmt = db.newStatement(
+            QStringLiteral("SELECT %1, %2 FROM %3 WHERE typeof(%2) IN ('integer', 'real') "
+                           "AND (%2 < ?1 OR %2 > ?2)%4 LIMIT 1")
+                .arg(QLatin1String(b.key), QLatin1String(b.column), QLatin1String(b.table), QLatin1String(b.where)));
         stmt->bind(1, b.low);
         stmt->bind(2, b.high);
         if (stmt->nextRow()) {
             return QStringLiteral("%1.%2 holds %3 (where %4 is %5); it must lie between %6 and %7.")
-                .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->columnText(1), QLatin1String(b.key), stmt->columnText(0))
+                .arg(QLatin1String(b.table), QLatin1String(b.column), stmt->columnText(1), QLatin1String(b.key),
+                    stmt->columnText(0))
                 .arg(b.low)
                 .arg(b.high);
         }

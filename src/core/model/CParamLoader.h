@@ -16,8 +16,7 @@ class CMetadata;
 // Turns rows of the standard parameter query into parameter records. One loader
 // serves one pass over one database and remembers what it has read, so that the
 // many directories of one table share their choices, help texts and values.
-class CParamLoader
-{
+class CParamLoader {
 public:
     // The select list every parameter query shares.
     static QString selectList();
@@ -45,8 +44,7 @@ public:
 private:
     QStringList choicesOf(int group);
     QString helpOf(int literalId);
-    struct TableValues
-    {
+    struct TableValues {
         QHash<QString, QStringList> columns;
         QList<int> missingRows;
     };

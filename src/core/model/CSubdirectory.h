@@ -11,10 +11,14 @@
 class CDirectory;
 
 // A screen of a table, or one row of a table shown by rows.
-class CSubdirectory : public CDirBase
-{
+class CSubdirectory : public CDirBase {
 public:
-    CSubdirectory(int index, CDirectory* owner) : CDirBase(KindSubdirectory), m_index(index), m_owner(owner) {}
+    CSubdirectory(int index, CDirectory* owner)
+        : CDirBase(KindSubdirectory)
+        , m_index(index)
+        , m_owner(owner)
+    {
+    }
 
     int index() const { return m_index; }
     CDirectory* owner() const { return m_owner; }

@@ -5,8 +5,8 @@
 #include "core/app/CUserInterface.h"
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
-#include "core/model/CMetadata.h"
 #include "core/editing/CParamCodeCache.h"
+#include "core/model/CMetadata.h"
 
 #include <QFileInfo>
 
@@ -17,7 +17,8 @@ CCoreSession* g_session = nullptr;
 CCoreSession::CCoreSession()
 {
     g_session = this;
-    CParamCodeCache::instance().setDbSource([]() -> CDbSQLite* { return g_session ? g_session->defaultDb() : nullptr; });
+    CParamCodeCache::instance().setDbSource(
+        []() -> CDbSQLite* { return g_session ? g_session->defaultDb() : nullptr; });
 }
 
 CCoreSession::~CCoreSession()
@@ -26,10 +27,7 @@ CCoreSession::~CCoreSession()
         g_session = nullptr;
 }
 
-CCoreSession* CCoreSession::instance()
-{
-    return g_session;
-}
+CCoreSession* CCoreSession::instance() { return g_session; }
 
 bool CCoreSession::start()
 {

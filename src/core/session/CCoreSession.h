@@ -9,8 +9,7 @@ class CDbSQLite;
 // What every program needs before it can work on configurations: the data folder,
 // the default database kept open for the program's lifetime, and the metadata
 // read from it.
-class CCoreSession
-{
+class CCoreSession {
 public:
     CCoreSession();
     ~CCoreSession();

@@ -24,10 +24,7 @@ QString rightTrimmed(QStringView text)
     return text.first(n).toString();
 }
 
-bool startsWithWord(const QString& line, QLatin1String word)
-{
-    return line.startsWith(word, Qt::CaseInsensitive);
-}
+bool startsWithWord(const QString& line, QLatin1String word) { return line.startsWith(word, Qt::CaseInsensitive); }
 
 } // namespace
 
@@ -184,7 +181,8 @@ int CMacro::findLabel(const QString& name) const
     // Blanks an editor leaves at a line's end must not hide a label.
     const QString wanted = rightTrimmed(name) + QLatin1Char(':');
     const int last = int(m_lines.size()) - 1;
-    auto matches = [&](int i) { return i != last && rightTrimmed(m_lines.at(i)).compare(wanted, Qt::CaseInsensitive) == 0; };
+    auto matches
+        = [&](int i) { return i != last && rightTrimmed(m_lines.at(i)).compare(wanted, Qt::CaseInsensitive) == 0; };
     for (int i = m_next; i <= last; ++i) {
         if (matches(i))
             return i + 1;
@@ -203,7 +201,7 @@ void CMacro::startShell(QProcess& process, const QString& command)
     process.setNativeArguments(QStringLiteral("/c ") + command);
 #else
     process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments({QStringLiteral("-c"), command});
+    process.setArguments({ QStringLiteral("-c"), command });
 #endif
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();

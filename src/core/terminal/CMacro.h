@@ -10,8 +10,7 @@ class QProcess;
 // One macro file being played: its lines (leading white space removed), where it
 // stands, and the filter that skips comments and labels, follows GOTO and handles
 // LOG and SHELL lines itself. Nested macros point to the one that played them.
-class CMacro
-{
+class CMacro {
 public:
     enum State { Empty = 0, Loaded = 1, Running = 2, Ended = 4 };
     enum Error {

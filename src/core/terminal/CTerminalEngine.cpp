@@ -41,15 +41,9 @@ QString rightTrimmed(const QString& text)
     return text.left(n);
 }
 
-bool begins(const QString& line, QLatin1String word)
-{
-    return line.startsWith(word, Qt::CaseInsensitive);
-}
+bool begins(const QString& line, QLatin1String word) { return line.startsWith(word, Qt::CaseInsensitive); }
 
-bool is(const QString& line, QLatin1String word)
-{
-    return line.compare(word, Qt::CaseInsensitive) == 0;
-}
+bool is(const QString& line, QLatin1String word) { return line.compare(word, Qt::CaseInsensitive) == 0; }
 
 // Digits after leading white space, up to the first other character; 0 when there
 // are none. Saturates instead of overflowing.
@@ -66,15 +60,9 @@ qint64 leadingNumber(const QString& text, qint64 max)
 
 // Lines shorter than four characters are upper case, as the command line makes
 // them while they are typed.
-QString typedCase(const QString& text)
-{
-    return text.size() < 4 ? text.toUpper() : text;
-}
+QString typedCase(const QString& text) { return text.size() < 4 ? text.toUpper() : text; }
 
-bool isControl(char16_t u)
-{
-    return (u < 0x20 && u != u'\t') || u == 0x7F;
-}
+bool isControl(char16_t u) { return (u < 0x20 && u != u'\t') || u == 0x7F; }
 
 void appendPrintable(QString& out, const QString& text)
 {
@@ -190,10 +178,7 @@ bool CTerminalEngine::enterLine(const QString& text, int arm)
     return execute(typedCase(line), false);
 }
 
-bool CTerminalEngine::executeLine(const QString& line)
-{
-    return execute(line, false);
-}
+bool CTerminalEngine::executeLine(const QString& line) { return execute(line, false); }
 
 bool CTerminalEngine::execute(const QString& line, bool fromMacro)
 {
@@ -268,8 +253,9 @@ bool CTerminalEngine::sendDeviceCommand()
     m_lastStatus = ComStream::StatusOk;
     TarnProtocol* protocol = m_host.protocol();
     if (!protocol) {
-        reportMessage(QStringLiteral("Communications Not Yet configured.\n                       Close Terminal Emulator and "
-                                     "select 'Options|Options for this Document...'"));
+        reportMessage(
+            QStringLiteral("Communications Not Yet configured.\n                       Close Terminal Emulator and "
+                           "select 'Options|Options for this Document...'"));
         m_lastAnswer = QStringLiteral("Communications Disabled");
         return false;
     }
@@ -277,7 +263,9 @@ bool CTerminalEngine::sendDeviceCommand()
     // Said here rather than left to the frame: a controller drops a frame it cannot
     // hold, and the silence would look like a lost link.
     if (command.size() > kMaxCommandBytes) {
-        m_lastAnswer = QStringLiteral("Command too long: %1 bytes, at most %2 can be sent").arg(command.size()).arg(kMaxCommandBytes);
+        m_lastAnswer = QStringLiteral("Command too long: %1 bytes, at most %2 can be sent")
+                           .arg(command.size())
+                           .arg(kMaxCommandBytes);
         return false;
     }
     if (hasControlBytes(command)) {
@@ -308,7 +296,9 @@ bool CTerminalEngine::sendDeviceCommand()
     if (result != ComStream::StatusOk) {
         m_lastStatus = result;
         if (result == ComStream::Rejected) {
-            m_lastAnswer = QStringLiteral("NO%1 - %2").arg(protocol->lastRejection(), 2, 10, QLatin1Char('0')).arg(protocol->rejectionText());
+            m_lastAnswer = QStringLiteral("NO%1 - %2")
+                               .arg(protocol->lastRejection(), 2, 10, QLatin1Char('0'))
+                               .arg(protocol->rejectionText());
             return false;
         }
         m_lastAnswer = ComStream::statusText(result);
@@ -324,7 +314,9 @@ bool CTerminalEngine::sendDeviceCommand()
         return false;
     }
     if (answer.size() > kMaxAnswerBytes) {
-        m_lastAnswer = QStringLiteral("Answer too long: %1 bytes, the terminal takes at most %2").arg(answer.size()).arg(kMaxAnswerBytes);
+        m_lastAnswer = QStringLiteral("Answer too long: %1 bytes, the terminal takes at most %2")
+                           .arg(answer.size())
+                           .arg(kMaxAnswerBytes);
         return false;
     }
     m_lastAnswerBytes = answer;
@@ -332,7 +324,8 @@ bool CTerminalEngine::sendDeviceCommand()
     return true;
 }
 
-QString CTerminalEngine::formatLine(int level, bool withAddress, int address, const QString& command, const QString& answer)
+QString CTerminalEngine::formatLine(
+    int level, bool withAddress, int address, const QString& command, const QString& answer)
 {
     const int indent = 2 * qMax(0, level);
     QString escaped;
@@ -397,15 +390,17 @@ void CTerminalEngine::play(const QString& argument)
 {
     QString name = leftTrimmed(argument);
     if (name.isEmpty())
-        name = CUserInterface::current().openFileName(QStringLiteral("Open"), QStringLiteral("Macro Files (*.mac *.MAC);;All Files (*)"));
+        name = CUserInterface::current().openFileName(
+            QStringLiteral("Open"), QStringLiteral("Macro Files (*.mac *.MAC);;All Files (*)"));
     if (name.isEmpty())
         return;
     CTerminalLog& log = CTerminalLog::instance();
     if (m_chain.empty() && log.isOpen()
-        && reportMessage(QStringLiteral("Logging is enabled. Close logfile before running macro?\n(If the macro contains log "
-                                        "commands, select Yes will allow the macro to function as intended)"),
-                         QStringLiteral("Terminal Emulator"), MsgButtons::YesNo, MsgIcon::Question)
-               == IDYES)
+        && reportMessage(
+               QStringLiteral("Logging is enabled. Close logfile before running macro?\n(If the macro contains log "
+                              "commands, select Yes will allow the macro to function as intended)"),
+               QStringLiteral("Terminal Emulator"), MsgButtons::YesNo, MsgIcon::Question)
+            == IDYES)
         log.close();
     m_lastAnswer.clear();
     printLine(false);
@@ -604,10 +599,7 @@ bool CTerminalEngine::pumpProgress()
     return !cancelRequested();
 }
 
-bool CTerminalEngine::cancelRequested() const
-{
-    return m_cancel || (m_progress && m_progress->cancelled());
-}
+bool CTerminalEngine::cancelRequested() const { return m_cancel || (m_progress && m_progress->cancelled()); }
 
 void CTerminalEngine::cancel()
 {
@@ -615,10 +607,7 @@ void CTerminalEngine::cancel()
         m_cancel = true;
 }
 
-void CTerminalEngine::status(const QString& text)
-{
-    CUserInterface::current().setStatusText(text);
-}
+void CTerminalEngine::status(const QString& text) { CUserInterface::current().setStatusText(text); }
 
 void CTerminalEngine::macroStep()
 {
@@ -718,8 +707,7 @@ void CTerminalEngine::continueMacro()
     // The progress window still lets events in after every line.
     QElapsedTimer slice;
     slice.start();
-    while (stepMacro() && slice.elapsed() < kSliceMs) {
-    }
+    while (stepMacro() && slice.elapsed() < kSliceMs) { }
 }
 
 bool CTerminalEngine::stepMacro()
@@ -741,10 +729,7 @@ bool CTerminalEngine::stepMacro()
     return true;
 }
 
-bool CTerminalEngine::runPendingLine()
-{
-    return stepMacro();
-}
+bool CTerminalEngine::runPendingLine() { return stepMacro(); }
 
 void CTerminalEngine::abandonAll()
 {

@@ -41,8 +41,7 @@ class CTerminalHost;
 // window's pump lets events in after every line, so the interface stays alive; a
 // program without an event loop sets Pacing::Caller and calls runPendingLine() until
 // it returns false.
-class CTerminalEngine : public QObject
-{
+class CTerminalEngine : public QObject {
     Q_OBJECT
 
 public:
@@ -59,23 +58,21 @@ public:
     enum class Pacing { Posted, Caller };
 
     // What becomes of the command line after a change.
-    struct LineEdit
-    {
-        QString text;      // the text to show
-        int caret = -1;    // where to put the caret; -1 leaves it
+    struct LineEdit {
+        QString text; // the text to show
+        int caret = -1; // where to put the caret; -1 leaves it
         bool changed = false; // text differs from what was given
         bool execute = false; // Enter was pressed on a line of two characters or more
     };
 
     // How the last macro run (from its outermost PLAY) went.
-    struct MacroOutcome
-    {
-        bool finished = false;  // the outermost macro read its last line (or EXIT)
+    struct MacroOutcome {
+        bool finished = false; // the outermost macro read its last line (or EXIT)
         bool cancelled = false; // the user cancelled
-        bool offline = false;   // the link was lost and the macros abandoned
-        QString error;          // the first macro error, in the words shown
-        QString file;           // the macro file whose line gave it; empty for the outermost PLAY
-        int line = 0;           // that line's number from 1; 0 when none
+        bool offline = false; // the link was lost and the macros abandoned
+        QString error; // the first macro error, in the words shown
+        QString file; // the macro file whose line gave it; empty for the outermost PLAY
+        int line = 0; // that line's number from 1; 0 when none
         bool ok() const { return finished && !cancelled && !offline && error.isEmpty(); }
     };
 
@@ -146,8 +143,7 @@ signals:
     void commandLineCleared();
 
 private:
-    class Executing
-    {
+    class Executing {
     public:
         explicit Executing(CTerminalEngine& engine);
         ~Executing();

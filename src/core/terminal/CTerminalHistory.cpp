@@ -26,10 +26,7 @@ QString CTerminalHistory::newer()
     return current();
 }
 
-QString CTerminalHistory::current() const
-{
-    return m_cursor >= 0 ? m_entries[size_t(m_cursor)] : QString();
-}
+QString CTerminalHistory::current() const { return m_cursor >= 0 ? m_entries[size_t(m_cursor)] : QString(); }
 
 void CTerminalHistory::clear()
 {

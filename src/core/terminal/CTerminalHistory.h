@@ -6,8 +6,7 @@
 
 // The command lines executed last, newest at the back, with the recall cursor that
 // Up and Down move.
-class CTerminalHistory
-{
+class CTerminalHistory {
 public:
     static constexpr int kMaxEntries = 51;
 

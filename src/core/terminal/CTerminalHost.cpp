@@ -5,15 +5,9 @@
 #include "core/link/CConnection.h"
 #include "core/transfer/CTransfer.h"
 
-int CDocTerminalHost::connectionState() const
-{
-    return int(m_doc.connectionState());
-}
+int CDocTerminalHost::connectionState() const { return int(m_doc.connectionState()); }
 
-TarnProtocol* CDocTerminalHost::protocol()
-{
-    return m_doc.link().protocol();
-}
+TarnProtocol* CDocTerminalHost::protocol() { return m_doc.link().protocol(); }
 
 int CDocTerminalHost::armAddress(int arm) const
 {
@@ -23,10 +17,7 @@ int CDocTerminalHost::armAddress(int arm) const
     return qMax(0, m_doc.settings().armAddress[size_t(arm)]);
 }
 
-void CDocTerminalHost::goOffline()
-{
-    m_doc.link().goOffline();
-}
+void CDocTerminalHost::goOffline() { m_doc.link().goOffline(); }
 
 void CDocTerminalHost::pullAll()
 {
@@ -46,7 +37,4 @@ void CDocTerminalHost::pushAll()
     CTransfer::pushAllCommand(m_doc, log);
 }
 
-QString CDocTerminalHost::title() const
-{
-    return m_doc.title();
-}
+QString CDocTerminalHost::title() const { return m_doc.title(); }

@@ -6,8 +6,7 @@ class CBrivaneDoc;
 class TarnProtocol;
 
 // What the terminal needs from the configuration document it talks for.
-class CTerminalHost
-{
+class CTerminalHost {
 public:
     virtual ~CTerminalHost() = default;
 
@@ -28,10 +27,12 @@ public:
 // The host for a configuration document without windows: its link, its arm
 // addresses and the transfer's own Pull All and Push All. A windowed program may
 // derive from it to route Pull and Push through its document commands.
-class CDocTerminalHost : public CTerminalHost
-{
+class CDocTerminalHost : public CTerminalHost {
 public:
-    explicit CDocTerminalHost(CBrivaneDoc& doc) : m_doc(doc) {}
+    explicit CDocTerminalHost(CBrivaneDoc& doc)
+        : m_doc(doc)
+    {
+    }
 
     int connectionState() const override;
     TarnProtocol* protocol() override;

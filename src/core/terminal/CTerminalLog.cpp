@@ -12,7 +12,8 @@ CTerminalLog& CTerminalLog::instance()
 QString CTerminalLog::header(const QDateTime& when)
 {
     // Full English weekday and month names whatever the user's locale.
-    return QStringLiteral("Log started %1\r\n").arg(QLocale::c().toString(when, QStringLiteral("dddd, MMMM dd, yyyy HH:mm:ss")));
+    return QStringLiteral("Log started %1\r\n")
+        .arg(QLocale::c().toString(when, QStringLiteral("dddd, MMMM dd, yyyy HH:mm:ss")));
 }
 
 bool CTerminalLog::open(const QString& name)

@@ -6,8 +6,7 @@
 // The terminal's own log file, one for the whole program: every printed line goes
 // to it while it is open. Lines are written in the system's 8-bit code page as
 // printed, each with its own CR LF.
-class CTerminalLog
-{
+class CTerminalLog {
 public:
     static CTerminalLog& instance();
 

@@ -20,10 +20,7 @@ void compact(QString& buffer, qsizetype& start)
 
 } // namespace
 
-CTerminalOutput::CTerminalOutput()
-{
-    m_buffer.reserve(kCompactAbove + kTrimAbove + 1024);
-}
+CTerminalOutput::CTerminalOutput() { m_buffer.reserve(kCompactAbove + kTrimAbove + 1024); }
 
 CTerminalOutput::Cut CTerminalOutput::append(const QString& line)
 {

@@ -5,18 +5,16 @@
 // The text of the output pane: printed lines, each ending in CR LF. It is cut back
 // to its last kKeep characters whenever it grows past kTrimAbove, so the cut
 // happens once every 256 characters or more rather than on every line.
-class CTerminalOutput
-{
+class CTerminalOutput {
 public:
     static constexpr int kTrimAbove = 20256;
     static constexpr int kKeep = 20000;
 
     CTerminalOutput();
 
-    struct Cut
-    {
+    struct Cut {
         int characters = 0; // cut from the front
-        int lineEnds = 0;   // of them, the CRs of line ends (a pane that ends lines in one character has fewer to cut)
+        int lineEnds = 0; // of them, the CRs of line ends (a pane that ends lines in one character has fewer to cut)
     };
     // Appends and trims.
     Cut append(const QString& line);

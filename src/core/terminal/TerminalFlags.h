@@ -7,8 +7,7 @@
 // the answer to "EQ".
 namespace TerminalFlags {
 
-struct Flag
-{
+struct Flag {
     char name[3];
     int position; // character of the answer, from 0
     int mask;

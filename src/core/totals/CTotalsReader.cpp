@@ -8,8 +8,8 @@
 
 const QStringList& CTotalsReader::kindTitles()
 {
-    static const QStringList titles
-        = { QStringLiteral("IV"), QStringLiteral("GV"), QStringLiteral("GST"), QStringLiteral("GSV"), QStringLiteral("Mass") };
+    static const QStringList titles = { QStringLiteral("IV"), QStringLiteral("GV"), QStringLiteral("GST"),
+        QStringLiteral("GSV"), QStringLiteral("Mass") };
     return titles;
 }
 
@@ -41,10 +41,7 @@ int CTotalsReader::intValue(const QByteArray& text) { return std::atoi(text.cons
 
 double CTotalsReader::cellValue(const QString& cell) { return std::strtod(cell.toLatin1().constData(), nullptr); }
 
-QString CTotalsReader::cellOf(const QByteArray& answer)
-{
-    return QString::fromLocal8Bit(answer.right(kCellWidth));
-}
+QString CTotalsReader::cellOf(const QByteArray& answer) { return QString::fromLocal8Bit(answer.right(kCellWidth)); }
 
 std::optional<int> CTotalsReader::productCount(int arm)
 {
@@ -63,8 +60,7 @@ std::optional<int> CTotalsReader::productCount(int arm)
             return std::nullopt;
         const QByteArray value = from(*kind, 10);
         if (!value.startsWith('0')) {
-            const auto products
-                = exchange(QByteArray("PV CF ") + QByteArray::number(2 * a + 3).rightJustified(3, '0'));
+            const auto products = exchange(QByteArray("PV CF ") + QByteArray::number(2 * a + 3).rightJustified(3, '0'));
             if (!products)
                 return std::nullopt;
             const QByteArray n = from(*products, 10);
@@ -108,7 +104,7 @@ bool CTotalsReader::readKinds(const QByteArray& subject, QStringList& row, doubl
         const auto answer = exchange(QByteArray("VT ") + kKindLetters[size_t(k)] + ' ' + subject);
         if (!answer) {
             m_outcome = Outcome::CommError;
-                return false;
+            return false;
         }
         const QString cell = cellOf(*answer);
         const double value = cellValue(cell);
@@ -200,8 +196,8 @@ bool CTotalsReader::readAdditives()
         m_protocol.setAddress(m_defaultAddress);
         auto answer = exchange(command);
         // The additive may sit on another arm: the next arms are asked in turn.
-        for (int next = 1; answer && m_lastStatus == ComStream::Rejected && next < m_armCount
-             && m_armAddress[size_t(next)] > 0;
+        for (int next = 1;
+             answer && m_lastStatus == ComStream::Rejected && next < m_armCount && m_armAddress[size_t(next)] > 0;
              ++next) {
             m_protocol.setAddress(m_armAddress[size_t(next)]);
             answer = exchange(command);

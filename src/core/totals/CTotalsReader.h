@@ -13,8 +13,7 @@ class TarnProtocol;
 
 // The controller's non-resettable totals in three tables, as the totals window
 // shows them: by product for each arm, by additive, and by recipe.
-struct CTotalsTables
-{
+struct CTotalsTables {
     // Each row: the label, then one cell per kind (products, recipes) or the volume (additives).
     QList<QStringList> products;
     QList<QStringList> additives;
@@ -30,8 +29,7 @@ struct CTotalsTables
 // Reads every total with one command and one answer at a time, on the calling
 // thread, behind a progress window with Cancel. Rows read before a cancel or a
 // lost link are kept.
-class CTotalsReader
-{
+class CTotalsReader {
 public:
     static constexpr int kArms = 6;
     static constexpr int kAdditives = 24;

@@ -1,13 +1,13 @@
 #include "core/transfer/CModelPrinter.h"
 
-#include "core/model/ControllerLayout.h"
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
-#include "core/editing/CParamCodeCache.h"
-#include "core/editing/ParamEditing.h"
 #include "core/editing/CDirectoryTree.h"
 #include "core/editing/CLoadArmTopology.h"
+#include "core/editing/CParamCodeCache.h"
+#include "core/editing/ParamEditing.h"
 #include "core/model/CDirectory.h"
+#include "core/model/ControllerLayout.h"
 
 #include <QRegularExpression>
 
@@ -24,7 +24,7 @@ QString fit(const QString& text, int width, bool left = true)
 CModelPrinter::Options CModelPrinter::Options::fromSettings()
 {
     const CAppSettings& s = CAppSettings::active();
-    return Options{s.suppressUnused, s.printSecLvl, s.suppressBelowLvl};
+    return Options { s.suppressUnused, s.printSecLvl, s.suppressBelowLvl };
 }
 
 CModelPrinter::CModelPrinter(const CBrivaneDoc* doc, Options options)
@@ -115,7 +115,8 @@ QString CModelPrinter::paramLine(const CParam& p, int row, const QString& code) 
     if (p.hasChoices()) {
         const QString raw = p.value(row);
         const bool missing = ControllerLayout::isNull(raw);
-        line += fit(missing ? QString() : raw, 4) + fit(missing ? QString() : p.choiceText(CParam::leadingInt(raw)), 28);
+        line
+            += fit(missing ? QString() : raw, 4) + fit(missing ? QString() : p.choiceText(CParam::leadingInt(raw)), 28);
     } else {
         QString value = p.displayFormat(row);
         if (ControllerLayout::isNull(value))

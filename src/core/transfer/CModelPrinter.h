@@ -11,14 +11,12 @@ class CSubdirectory;
 // The fixed-pitch text layout in which directories, subdirectories and whole
 // configurations are printed: 84 lines a page, each page's text starting on its
 // fourth line.
-class CModelPrinter
-{
+class CModelPrinter {
 public:
     static constexpr int kLinesPerPage = 84;
     static constexpr int kFirstLine = 3;
 
-    struct Options
-    {
+    struct Options {
         bool suppressUnused = false;
         bool printSecLvl = false;
         int suppressBelowLvl = 0;

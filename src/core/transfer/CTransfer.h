@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/model/ParamCommand.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QString>
-
-#include "core/model/ParamCommand.h"
 
 #include <memory>
 
@@ -22,8 +22,7 @@ struct CTreeNode;
 // Pull and push: one command and one answer per parameter, values and security
 // levels, with the named commands of the current controllers (DV, DC, XR, XW).
 // A parameter that fails is logged and the pass goes on.
-class CTransfer
-{
+class CTransfer {
 public:
     enum Mode {
         ModeChange = ParamCommand::Change,
@@ -65,13 +64,12 @@ public:
     bool writeDirectory(CDirectory& dir);
 
     // How the last pass over the whole configuration (or a selection) ended.
-    struct Outcome
-    {
+    struct Outcome {
         bool completed = false; // every parameter was visited
         bool cancelled = false; // the user cancelled
-        bool stopped = false;   // the controller stopped answering, or the user chose Abort
-        int failed = 0;         // parameter rows whose value or level could not be carried over
-        int notReached = 0;     // parameter rows a cancelled or stopped pass never came to
+        bool stopped = false; // the controller stopped answering, or the user chose Abort
+        int failed = 0; // parameter rows whose value or level could not be carried over
+        int notReached = 0; // parameter rows a cancelled or stopped pass never came to
         // Parameter rows not carried over, the ones never reached included.
         int notDone() const { return failed + notReached; }
     };

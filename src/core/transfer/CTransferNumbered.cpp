@@ -1,5 +1,3 @@
-#include "core/transfer/CTransfer.h"
-
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -8,6 +6,7 @@
 #include "core/model/CDeviceCodes.h"
 #include "core/model/CDirectory.h"
 #include "core/model/ControllerLayout.h"
+#include "core/transfer/CTransfer.h"
 
 QString CTransfer::directoryCode(const QString& table, const QString& column, int row)
 {

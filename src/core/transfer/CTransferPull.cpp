@@ -1,5 +1,3 @@
-#include "core/transfer/CTransfer.h"
-
 #include "core/app/CCommLog.h"
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
@@ -9,6 +7,7 @@
 #include "core/link/TarnProtocol.h"
 #include "core/model/CDirectory.h"
 #include "core/model/ControllerLayout.h"
+#include "core/transfer/CTransfer.h"
 
 #include <algorithm>
 

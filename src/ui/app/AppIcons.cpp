@@ -25,10 +25,7 @@ const QColor kSteel(0x5b, 0x6b, 0x80);
 const QColor kTeal(0x1f, 0x9a, 0x9a);
 const QColor kPurple(0x7b, 0x4f, 0xb8);
 
-QPen pen(const QColor& c, qreal w = 1.6)
-{
-    return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+QPen pen(const QColor& c, qreal w = 1.6) { return QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 
 void page(QPainter& p, const QRectF& r, const QColor& fill = kPaper)
 {
@@ -56,7 +53,8 @@ void textLines(QPainter& p, const QRectF& r, int lines, const QColor& c = kGrey)
     p.setPen(pen(c, 1.4));
     const qreal gap = r.height() / (lines + 1);
     for (int i = 1; i <= lines; ++i)
-        p.drawLine(QPointF(r.left(), r.top() + gap * i), QPointF(r.right() - (i % 2) * r.width() * 0.25, r.top() + gap * i));
+        p.drawLine(
+            QPointF(r.left(), r.top() + gap * i), QPointF(r.right() - (i % 2) * r.width() * 0.25, r.top() + gap * i));
 }
 
 void arrow(QPainter& p, QPointF from, QPointF to, const QColor& c, qreal w = 3.0)
@@ -271,7 +269,8 @@ void meterDial(QPainter& p)
     p.setPen(pen(kInk, 1.3));
     for (int i = 0; i <= 6; ++i) {
         const qreal a = M_PI * (0.8 + i * 1.4 / 6);
-        p.drawLine(QPointF(16 + 9 * std::cos(a), 16 + 9 * std::sin(a)), QPointF(16 + 11 * std::cos(a), 16 + 11 * std::sin(a)));
+        p.drawLine(
+            QPointF(16 + 9 * std::cos(a), 16 + 9 * std::sin(a)), QPointF(16 + 11 * std::cos(a), 16 + 11 * std::sin(a)));
     }
     p.setPen(pen(kRed, 2.2));
     p.drawLine(QPointF(16, 16), QPointF(23, 10));
@@ -285,16 +284,17 @@ void droplet(QPainter& p, const QRectF& r, const QColor& c)
 {
     QPainterPath path;
     path.moveTo(r.center().x(), r.top());
-    path.cubicTo(r.center().x() + r.width() * 0.15, r.top() + r.height() * 0.3, r.right(), r.top() + r.height() * 0.45, r.right(),
-                 r.top() + r.height() * 0.66);
+    path.cubicTo(r.center().x() + r.width() * 0.15, r.top() + r.height() * 0.3, r.right(), r.top() + r.height() * 0.45,
+        r.right(), r.top() + r.height() * 0.66);
     path.arcTo(QRectF(r.left(), r.bottom() - r.width(), r.width(), r.width()), 0, -180);
     path.cubicTo(r.left(), r.top() + r.height() * 0.45, r.center().x() - r.width() * 0.15, r.top() + r.height() * 0.3,
-                 r.center().x(), r.top());
+        r.center().x(), r.top());
     p.setPen(pen(c.darker(150), 1.3));
     p.setBrush(c);
     p.drawPath(path);
     p.setPen(pen(QColor(255, 255, 255, 190), 1.6));
-    p.drawArc(QRectF(r.left() + r.width() * 0.22, r.bottom() - r.width() * 0.8, r.width() * 0.5, r.width() * 0.5), 180 * 16, 70 * 16);
+    p.drawArc(QRectF(r.left() + r.width() * 0.22, r.bottom() - r.width() * 0.8, r.width() * 0.5, r.width() * 0.5),
+        180 * 16, 70 * 16);
 }
 
 void flask(QPainter& p)
@@ -566,13 +566,13 @@ QHash<QString, Draw> buildDrawings()
     d[QStringLiteral("download")] = [](QPainter& p) {
         p.setPen(pen(kInk, 1.6));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(4, 20), QPointF(4, 28), QPointF(28, 28), QPointF(28, 20)}));
+        p.drawPolyline(QPolygonF({ QPointF(4, 20), QPointF(4, 28), QPointF(28, 28), QPointF(28, 20) }));
         arrow(p, QPointF(16, 3), QPointF(16, 24), kGreen, 4.0);
     };
     d[QStringLiteral("upload")] = [](QPainter& p) {
         p.setPen(pen(kInk, 1.6));
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(4, 20), QPointF(4, 28), QPointF(28, 28), QPointF(28, 20)}));
+        p.drawPolyline(QPolygonF({ QPointF(4, 20), QPointF(4, 28), QPointF(28, 28), QPointF(28, 20) }));
         arrow(p, QPointF(16, 24), QPointF(16, 3), kBlue, 4.0);
     };
     d[QStringLiteral("docoptions")] = [](QPainter& p) {
@@ -657,12 +657,8 @@ QHash<QString, Draw> buildDrawings()
         disc(p, QPointF(23, 22), 7, kRed);
         glyph(p, QRectF(16, 15, 14, 14), QStringLiteral("!"), Qt::white, 11);
     };
-    d[QStringLiteral("tree-config")] = [](QPainter& p) {
-        database(p, QRectF(5, 3, 22, 26), kLightBlue);
-    };
-    d[QStringLiteral("tree-system")] = [](QPainter& p) {
-        controller(p, QRectF(3, 2, 26, 28));
-    };
+    d[QStringLiteral("tree-config")] = [](QPainter& p) { database(p, QRectF(5, 3, 22, 26), kLightBlue); };
+    d[QStringLiteral("tree-system")] = [](QPainter& p) { controller(p, QRectF(3, 2, 26, 28)); };
     d[QStringLiteral("tree-arm")] = [](QPainter& p) { loadArm(p); };
     d[QStringLiteral("tree-meter")] = [](QPainter& p) { meterDial(p); };
     d[QStringLiteral("tree-product")] = [](QPainter& p) { droplet(p, QRectF(7, 2, 18, 28), QColor(0xe0, 0x8a, 0x1e)); };
@@ -679,8 +675,7 @@ const QHash<QString, Draw>& drawings()
 }
 
 // Draws on demand at the exact pixel size, so no bitmap is ever scaled.
-class CPaintedIconEngine : public QIconEngine
-{
+class CPaintedIconEngine : public QIconEngine {
 public:
     explicit CPaintedIconEngine(Draw draw)
         : m_draw(std::move(draw))
@@ -754,8 +749,9 @@ QList<QIcon> AppIcons::treeImages()
         images << config;
     for (int i = 0; i < 7; ++i)
         images << system;
-    images << icon(QStringLiteral("tree-arm")) << icon(QStringLiteral("tree-meter")) << icon(QStringLiteral("tree-product"))
-           << icon(QStringLiteral("tree-recipe")) << icon(QStringLiteral("tree-baya")) << icon(QStringLiteral("tree-bayb"));
+    images << icon(QStringLiteral("tree-arm")) << icon(QStringLiteral("tree-meter"))
+           << icon(QStringLiteral("tree-product")) << icon(QStringLiteral("tree-recipe"))
+           << icon(QStringLiteral("tree-baya")) << icon(QStringLiteral("tree-bayb"));
     return images;
 }
 

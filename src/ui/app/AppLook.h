@@ -10,8 +10,7 @@ class QWidget;
 // palette and the ribbon's colours; the number is what "ApplicationLook" stores.
 namespace AppLook {
 
-struct Entry
-{
+struct Entry {
     int id;
     QString menuText;
 };

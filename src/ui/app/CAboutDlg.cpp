@@ -1,10 +1,9 @@
 #include "ui/app/CAboutDlg.h"
 
-#include "ui/app/AppIcons.h"
-
 #include "core/app/BrivaneVersion.h"
 #include "core/app/CCommLog.h"
 #include "core/app/CDataFolder.h"
+#include "ui/app/AppIcons.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>

@@ -7,8 +7,7 @@ class QLabel;
 
 // "About Brivane for Tarnvik(r) IV". Ten clicks on the picture switch debug mode
 // (and with it the communications log) on.
-class CAboutDlg : public QDialog
-{
+class CAboutDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -16,6 +16,9 @@
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CParamListView.h"
+#include "core/terminal/CTerminalEngine.h"
+#include "ui/terminal/CEmulatorFrame.h"
+#include "ui/terminal/CEmulatorView.h"
 
 #include "core/app/CCommLog.h"
 #include "ui/link/CCommSetupDlg.h"
@@ -29,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 
@@ -159,10 +163,13 @@ void CBrivaneApp::registerTemplates()
             return new CChildFrame(doc, t, new CDirectoryView(config), new CParamListView(config));
         });
     }
+    // The terminal is a frame of its own on an open configuration.
+    CDocTemplate* terminal = docs->docTemplate(2);
+    terminal->setFrameFactory([terminal](CDocument* doc) -> CMdiChild* { return new CEmulatorFrame(doc, terminal); });
     // A migrated copy opens as a document of its own.
     CBrivaneDoc::setOpenDocumentHandler([docs](const QString& path) { docs->openDocumentFile(path); });
-    // INTEGRATION: templates 2 to 12 get their documents, views and frames from the
-    // subsystems that own them (terminal, error log, totalizers, reports, equations,
+    // INTEGRATION: templates 3 to 12 get their documents, views and frames from the
+    // subsystems that own them (error log, totalizers, reports, equations,
     // translations, driver databases).
 }
 
@@ -189,8 +196,52 @@ void CBrivaneApp::actOnOptions()
     }
     if (config && connect)
         config->connectQuietly();
-    // INTEGRATION(terminal): with a macro and connect, open the document's terminal
-    // (ID_EMULATOR) and run "PLAY " + r.macro in its command line.
+    m_failed = failed;
+    // A macro runs line by line between window events: the file is saved, and the
+    // program closed, only once it has ended.
+    auto* configDoc = qobject_cast<CConfigDocument*>(doc);
+    CEmulatorView* terminal = nullptr;
+    if (configDoc && connect && !r.macro.isEmpty()) {
+        if (configDoc->canOpenEmulator())
+            terminal = configDoc->openEmulator();
+        // Without a controller the macro cannot play.
+        if (!terminal)
+            m_failed = true;
+    }
+    if (terminal) {
+        terminal->executeText(QStringLiteral("PLAY ") + r.macro);
+        CTerminalEngine* engine = terminal->engine();
+        if (engine && !engine->macroRunning()) {
+            // The macro could not start, or ended at once.
+            if (!engine->macroOutcome().ok())
+                m_failed = true;
+        } else if (engine) {
+            const QPointer<CDocument> target(doc);
+            const auto finishLater = [this, target] {
+                QTimer::singleShot(0, this, [this, target] {
+                    if (!m_optionsFinished)
+                        finishOptions(target);
+                });
+            };
+            QObject::connect(engine, &CTerminalEngine::macroFinished, this, [this, engine, finishLater] {
+                // A script learns that its macro did not run to its end.
+                if (!engine->macroOutcome().ok())
+                    m_failed = true;
+                finishLater();
+            });
+            // EXIT in the macro closes the terminal, and the engine goes with it.
+            QObject::connect(engine, &QObject::destroyed, this, finishLater);
+            return;
+        }
+    }
+    finishOptions(doc);
+}
+
+void CBrivaneApp::finishOptions(CDocument* doc)
+{
+    m_optionsFinished = true;
+    const CCommandLineRequests& r = m_startup.requests();
+    bool failed = m_failed;
     if (doc && !r.saveFile.isEmpty()) {
         if (!doc->onSaveDocument(QFileInfo(r.saveFile).absoluteFilePath()))
             failed = true;
@@ -200,7 +251,7 @@ void CBrivaneApp::actOnOptions()
     if (failed && r.any())
         m_exitCode = 1;
     // A script asked to close is never left waiting, even when a step failed.
-    if (r.close)
+    if (r.close && m_frame)
         QMetaObject::invokeMethod(m_frame.get(), &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CDocument;
 class CMainFrame;
 class QPrinter;
 
@@ -48,6 +49,8 @@ public:
 private:
     void registerTemplates();
     void actOnOptions();
+    // Saves and closes as the options ask, after any macro they started.
+    void finishOptions(CDocument* doc);
     void runHelp();
 
     QStringList m_arguments;
@@ -56,4 +59,6 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     CParameterHelp m_help;
     int m_exitCode = 0;
+    bool m_failed = false;
+    bool m_optionsFinished = false;
 };

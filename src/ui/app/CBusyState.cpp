@@ -9,15 +9,9 @@ CBusyState& CBusyState::instance()
     return state;
 }
 
-bool CBusyState::isBusy()
-{
-    return BusyFlag::isSet();
-}
+bool CBusyState::isBusy() { return BusyFlag::isSet(); }
 
-bool CBusyState::mayClose()
-{
-    return !BusyFlag::isSet() && !PortWaitGuard::busy();
-}
+bool CBusyState::mayClose() { return !BusyFlag::isSet() && !PortWaitGuard::busy(); }
 
 void CBusyState::setBusy(bool busy)
 {

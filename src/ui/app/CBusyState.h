@@ -4,8 +4,7 @@
 
 // The busy flag seen from the widgets: the same process-wide flag the core tests,
 // plus a signal so that the frames can refresh their commands at once.
-class CBusyState : public QObject
-{
+class CBusyState : public QObject {
     Q_OBJECT
 
 public:

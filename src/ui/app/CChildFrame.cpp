@@ -2,14 +2,14 @@
 
 #include "ui/app/AppIcons.h"
 #include "ui/app/CView.h"
-
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/ConfigPrint.h"
 
 #include <QApplication>
 #include <QSplitter>
 
-CChildFrame::CChildFrame(CDocument* document, CDocTemplate* docTemplate, CView* treeView, CView* listView, QWidget* parent)
+CChildFrame::CChildFrame(
+    CDocument* document, CDocTemplate* docTemplate, CView* treeView, CView* listView, QWidget* parent)
     : CMdiChild(document, docTemplate, parent)
     , m_tree(treeView)
     , m_list(listView)
@@ -21,7 +21,7 @@ CChildFrame::CChildFrame(CDocument* document, CDocTemplate* docTemplate, CView* 
     m_splitter->addWidget(m_list->widget());
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({240, 400});
+    m_splitter->setSizes({ 240, 400 });
     m_tree->widget()->setMinimumSize(60, 60);
     m_list->widget()->setMinimumSize(80, 80);
     setWidget(m_splitter);
@@ -44,10 +44,7 @@ std::optional<quint32> CChildFrame::selectedParameterKey() const
     return m_list ? m_list->selectedParameterKey() : std::nullopt;
 }
 
-bool CChildFrame::canPrint() const
-{
-    return qobject_cast<CConfigDocument*>(document()) != nullptr;
-}
+bool CChildFrame::canPrint() const { return qobject_cast<CConfigDocument*>(document()) != nullptr; }
 
 bool CChildFrame::printTo(QPrinter& printer)
 {

@@ -12,13 +12,13 @@ class QSplitter;
 
 // The frame of a configuration: the directory tree beside the parameter list, and
 // the selection both share (current directory, subdirectory and row).
-class CChildFrame : public CMdiChild
-{
+class CChildFrame : public CMdiChild {
     Q_OBJECT
 
 public:
     // treeView goes in the left pane, listView (the active view) in the right one.
-    CChildFrame(CDocument* document, CDocTemplate* docTemplate, CView* treeView, CView* listView, QWidget* parent = nullptr);
+    CChildFrame(
+        CDocument* document, CDocTemplate* docTemplate, CView* treeView, CView* listView, QWidget* parent = nullptr);
 
     CView* treeView() const { return m_tree; }
     CView* listView() const { return m_list; }

@@ -3,8 +3,7 @@
 // The state of one command while the frame refreshes its buttons. A target that
 // knows the command sets handled; a command nobody handles is disabled, so a
 // button whose subsystem is missing shows greyed out rather than disappearing.
-struct CCmdUI
-{
+struct CCmdUI {
     int id = 0;
     bool handled = false;
     bool enabled = false;
@@ -19,8 +18,7 @@ struct CCmdUI
 };
 
 // Something a command can be routed to: a view, a document, a frame or the application.
-class CCommandTarget
-{
+class CCommandTarget {
 public:
     virtual ~CCommandTarget() = default;
     // Returns true when this target handles ui.id, after setting its state.

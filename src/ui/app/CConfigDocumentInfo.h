@@ -5,8 +5,7 @@
 
 // What the frame needs to know of a configuration document: its connection, for the
 // status panes and for choosing the document a device command acts on.
-class CConfigDocumentInfo
-{
+class CConfigDocumentInfo {
 public:
     virtual ~CConfigDocumentInfo() = default;
 

@@ -1,13 +1,12 @@
 #include "ui/app/CDocManager.h"
 
+#include "core/app/CAppSettings.h"
+#include "core/app/CUserInterface.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CView.h"
-
-#include "core/app/CAppSettings.h"
-#include "core/app/CUserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,8 +102,9 @@ CDocument* CDocManager::newDocument(CDocTemplate* docTemplate)
     if (!docTemplate)
         return nullptr;
     if (!docTemplate->canCreateDocuments()) {
-        reportMessage(QStringLiteral("%1 documents cannot be created: that editor is not available in this version of Brivane.")
-                          .arg(docTemplate->kindName()));
+        reportMessage(
+            QStringLiteral("%1 documents cannot be created: that editor is not available in this version of Brivane.")
+                .arg(docTemplate->kindName()));
         return nullptr;
     }
     CDocument* document = docTemplate->createDocument();
@@ -145,8 +145,9 @@ CDocument* CDocManager::openDocumentFile(const QString& path, bool addToRecent)
     if (!docTemplate)
         return nullptr;
     if (!docTemplate->canCreateDocuments()) {
-        reportMessage(QStringLiteral("%1 cannot be opened: the editor for %2 files is not available in this version of Brivane.")
-                          .arg(QDir::toNativeSeparators(absolute), docTemplate->kindName()));
+        reportMessage(
+            QStringLiteral("%1 cannot be opened: the editor for %2 files is not available in this version of Brivane.")
+                .arg(QDir::toNativeSeparators(absolute), docTemplate->kindName()));
         return nullptr;
     }
     CDocument* document = docTemplate->createDocument();

@@ -13,8 +13,7 @@ class CMdiChild;
 class QMdiArea;
 
 // The registered document kinds, the open documents and the recent-file list.
-class CDocManager : public QObject
-{
+class CDocManager : public QObject {
     Q_OBJECT
 
 public:

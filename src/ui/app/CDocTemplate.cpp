@@ -14,10 +14,7 @@ CDocTemplate::CDocTemplate(int resourceId, const QString& docString, const QStri
         m_fields = docString.split(QLatin1Char('\n'));
 }
 
-QString CDocTemplate::docString(DocStringIndex index) const
-{
-    return m_fields.value(index);
-}
+QString CDocTemplate::docString(DocStringIndex index) const { return m_fields.value(index); }
 
 QStringList CDocTemplate::extensions() const
 {
@@ -49,7 +46,7 @@ QString CDocTemplate::fileDialogFilter() const
         name = name.left(paren).trimmed();
     QStringList patterns;
     for (const QString& ext : extensions()) {
-        for (const QString& variant : {ext, ext.toUpper(), ext.toLower()}) {
+        for (const QString& variant : { ext, ext.toUpper(), ext.toLower() }) {
             const QString pattern = QStringLiteral("*.") + variant;
             if (!patterns.contains(pattern))
                 patterns << pattern;
@@ -90,10 +87,7 @@ void CDocTemplate::addDocument(CDocument* document)
     }
 }
 
-void CDocTemplate::removeDocument(CDocument* document)
-{
-    m_documents.removeAll(document);
-}
+void CDocTemplate::removeDocument(CDocument* document) { m_documents.removeAll(document); }
 
 QString CDocTemplate::nextUntitledTitle()
 {

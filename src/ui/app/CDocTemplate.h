@@ -12,8 +12,7 @@ class CView;
 
 // One document kind: its document string, and how to make its documents, views and
 // frames. A kind whose editor is not part of this build has no document factory.
-class CDocTemplate
-{
+class CDocTemplate {
 public:
     // The seven fields of a document string, separated by '\n'.
     enum DocStringIndex { WindowTitle, DocName, FileNewName, FilterName, FilterExt, RegFileTypeId, RegFileTypeName };

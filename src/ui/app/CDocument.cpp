@@ -1,11 +1,10 @@
 #include "ui/app/CDocument.h"
 
+#include "core/app/CUserInterface.h"
 #include "ui/app/CBusyState.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CView.h"
-
-#include "core/app/CUserInterface.h"
+#include "ui/app/CommandId.h"
 
 #include <QFileInfo>
 
@@ -53,15 +52,9 @@ bool CDocument::onNewDocument()
     return true;
 }
 
-bool CDocument::onOpenDocument(const QString&)
-{
-    return false;
-}
+bool CDocument::onOpenDocument(const QString&) { return false; }
 
-bool CDocument::onSaveDocument(const QString&)
-{
-    return false;
-}
+bool CDocument::onSaveDocument(const QString&) { return false; }
 
 QString CDocument::saveQuestionName() const
 {
@@ -72,8 +65,8 @@ bool CDocument::saveModified()
 {
     if (!isModified())
         return true;
-    const int answer = CUserInterface::current().message(QStringLiteral("Save changes to %1?").arg(saveQuestionName()), QString(),
-                                                         MsgButtons::YesNoCancel, MsgIcon::Question);
+    const int answer = CUserInterface::current().message(QStringLiteral("Save changes to %1?").arg(saveQuestionName()),
+        QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)
@@ -117,10 +110,7 @@ void CDocument::addView(CView* view)
         m_views.append(view);
 }
 
-void CDocument::removeView(CView* view)
-{
-    m_views.removeAll(view);
-}
+void CDocument::removeView(CView* view) { m_views.removeAll(view); }
 
 void CDocument::updateAllViews(CView* sender, int hint)
 {

@@ -11,8 +11,7 @@ class CView;
 
 // The base of every document kind: its file, title, modified flag and views,
 // and the framework's own commands (Save, Save As, Close).
-class CDocument : public QObject, public CCommandTarget
-{
+class CDocument : public QObject, public CCommandTarget {
     Q_OBJECT
 
 public:

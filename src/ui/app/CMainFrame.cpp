@@ -16,6 +16,7 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CView.h"
 #include "ui/app/CWindowsDlg.h"
+#include "ui/terminal/EmulatorCommands.h"
 
 #include "core/session/CCoreSession.h"
 #include "core/app/CUserInterface.h"
@@ -37,6 +38,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -316,9 +318,10 @@ void CMainFrame::buildRibbon()
 
     const int terminal = m_ribbon->addCategory(QStringLiteral("Terminal Emulator"));
     CRibbonPanel* clip = m_ribbon->addPanel(terminal, QStringLiteral("Clipboard"));
-    clip->addLargeButton(action(ID_EDIT_PASTE));
-    clip->addSmallButton(action(ID_EDIT_CUT));
-    clip->addSmallButton(action(ID_EDIT_COPY));
+    clip->setProperty("keytip", QStringLiteral("D"));
+    clip->addLargeButton(action(ID_EDIT_PASTE))->setProperty("keytip", QStringLiteral("V"));
+    clip->addSmallButton(action(ID_EDIT_CUT))->setProperty("keytip", QStringLiteral("X"));
+    clip->addSmallButton(action(ID_EDIT_COPY))->setProperty("keytip", QStringLiteral("C"));
     clip->addSmallButton(action(ID_EDIT_SELECT_ALL));
 
     m_ribbon->addCornerAction(action(ID_HELP_FINDER));
@@ -723,9 +726,21 @@ void CMainFrame::setAppLook(int look)
     update();
 }
 
+namespace {
+
+// Showing or hiding a tab does not ask the layout for the bar's new width.
+void refitCategoryTabs(CRibbonBar* ribbon)
+{
+    if (auto* tabs = ribbon->findChild<QTabBar*>(QStringLiteral("ribbonTabs")))
+        tabs->updateGeometry();
+}
+
+} // namespace
+
 void CMainFrame::showTerminalCategory()
 {
     m_ribbon->setCategoryVisible(CategoryTerminal, true);
+    refitCategoryTabs(m_ribbon);
     m_ribbon->setActiveCategory(CategoryTerminal);
 }
 
@@ -738,7 +753,46 @@ void CMainFrame::showHomeCategory()
 void CMainFrame::hideTerminalCategory()
 {
     m_ribbon->setCategoryVisible(CategoryTerminal, false);
+    refitCategoryTabs(m_ribbon);
     m_ribbon->setActiveCategory(CategoryHome);
+}
+
+void CMainFrame::addTerminalPanels()
+{
+    if (m_terminalPanels.isEmpty()) {
+        for (const EmulatorCommands::Panel& p : EmulatorCommands::panels()) {
+            CRibbonPanel* panel = m_ribbon->addPanel(CategoryTerminal, QString::fromLatin1(p.name));
+            panel->setProperty("keytip", QString::fromLatin1(p.keytip));
+            m_terminalPanels << panel;
+        }
+        for (const EmulatorCommands::Command& c : EmulatorCommands::commands()) {
+            // Text only: the two letters are what an engineer looks for.
+            QAction* a = makeAction(c.id, QString::fromLatin1(c.mnemonic), QString());
+            const QString description = QString::fromLatin1(c.description).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            // The title above the argument forms; the table keeps a tooltip from wrapping every few words.
+            a->setToolTip(QStringLiteral("<b>%1</b><table width=\"440\"><tr><td>%2</td></tr></table>")
+                              .arg(QString::fromLatin1(c.title).toHtmlEscaped(),
+                                   description.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
+            a->setWhatsThis(description);
+            a->setStatusTip(description.section(QLatin1Char('\n'), 0, 0));
+            a->setProperty("keytip", QString::fromLatin1(c.mnemonic));
+            m_terminalPanels.at(c.panel)->addSmallButton(a);
+        }
+    }
+    // The bar cannot take panels out again: they wait hidden for the next terminal.
+    for (CRibbonPanel* panel : std::as_const(m_terminalPanels))
+        panel->show();
+    showTerminalCategory();
+    m_ribbon->fitPanels();
+    updateCommandUI();
+}
+
+void CMainFrame::removeTerminalPanels()
+{
+    for (CRibbonPanel* panel : std::as_const(m_terminalPanels))
+        panel->hide();
+    hideTerminalCategory();
+    showHomeCategory();
 }
 
 void CMainFrame::onBusyChanged(bool busy)

@@ -18,6 +18,7 @@ class CDocManager;
 class CDocument;
 class CMdiChild;
 class CRibbonBar;
+class CRibbonPanel;
 class QAction;
 class QDialog;
 class QLabel;
@@ -92,6 +93,11 @@ public:
     void showTerminalCategory();
     void showHomeCategory();
     void hideTerminalCategory();
+    // The terminal's command panels: added (and the category shown) with the first
+    // terminal view, taken away with the last one, which brings Home back.
+    void addTerminalPanels();
+    void removeTerminalPanels();
+    QList<CRibbonPanel*> terminalPanels() const { return m_terminalPanels; }
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
@@ -143,4 +149,5 @@ private:
     int m_logLinesBefore = 0;
     QPointer<CDocument> m_logDocument;
     std::function<void(QDialog*)> m_previewHook;
+    QList<CRibbonPanel*> m_terminalPanels;
 };

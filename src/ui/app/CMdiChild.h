@@ -13,8 +13,7 @@ class CView;
 class QPrinter;
 
 // A tab of the main frame showing one document through one or more views.
-class CMdiChild : public QMdiSubWindow, public CCommandTarget
-{
+class CMdiChild : public QMdiSubWindow, public CCommandTarget {
     Q_OBJECT
 
 public:

@@ -93,8 +93,9 @@ bool CParameterHelp::open(const QUrl& url)
 {
     if (m_opener && m_opener(url))
         return true;
-    reportMessage(QStringLiteral("The help page could not be shown. It is the file\n%1").arg(QDir::toNativeSeparators(url.toLocalFile())),
-                  QString(), MsgButtons::Ok, MsgIcon::Warning);
+    reportMessage(QStringLiteral("The help page could not be shown. It is the file\n%1")
+                      .arg(QDir::toNativeSeparators(url.toLocalFile())),
+        QString(), MsgButtons::Ok, MsgIcon::Warning);
     return false;
 }
 
@@ -129,7 +130,4 @@ CParameterHelp::Result CParameterHelp::showTopic(const QString& topic, bool agai
     return Opened;
 }
 
-bool CParameterHelp::showContents()
-{
-    return open(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.htm")));
-}
+bool CParameterHelp::showContents() { return open(QUrl::fromLocalFile(helpFolder() + QStringLiteral("/index.htm"))); }

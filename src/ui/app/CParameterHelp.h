@@ -10,8 +10,7 @@
 // Help pages of the parameters: one page per parameter, named after its table and
 // column ("arm_config-arm_flow_rate.htm"), installed in share/brivane/hlp beside bin/.
 // The pages are shown in a help window of the program, which needs no browser.
-class CParameterHelp
-{
+class CParameterHelp {
 public:
     enum Result { Opened, Skipped, Unavailable };
 

@@ -31,10 +31,7 @@ CProgressWnd::CProgressWnd(QWidget* parent, const QString& title, bool smooth)
     create(parent, title, smooth);
 }
 
-CProgressWnd::~CProgressWnd()
-{
-    destroyWindow();
-}
+CProgressWnd::~CProgressWnd() { destroyWindow(); }
 
 bool CProgressWnd::create(QWidget* parent, const QString& title, bool smooth)
 {
@@ -104,10 +101,7 @@ void CProgressWnd::setText(const QString& text)
     m_text->setText(text.left(kMaxText));
 }
 
-QString CProgressWnd::text() const
-{
-    return m_text ? m_text->text() : QString();
-}
+QString CProgressWnd::text() const { return m_text ? m_text->text() : QString(); }
 
 void CProgressWnd::setRange(int lower, int upper, int step)
 {
@@ -120,10 +114,7 @@ void CProgressWnd::setRange(int lower, int upper, int step)
     m_bar->setVisible(lower != upper);
 }
 
-bool CProgressWnd::isBarShown() const
-{
-    return m_bar && !m_bar->isHidden();
-}
+bool CProgressWnd::isBarShown() const { return m_bar && !m_bar->isHidden(); }
 
 int CProgressWnd::setPos(int pos)
 {
@@ -186,9 +177,12 @@ bool CProgressWnd::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Close:
     case QEvent::Quit:
     case QEvent::Wheel:
-        // A long operation must not lose the windows it is working on.
-        if (m_restrictInput && !isOwnWidget(watched))
+        // A long operation must not lose the windows it is working on. An eaten close
+        // must also be refused, or the widget still counts it as accepted and goes.
+        if (m_restrictInput && !isOwnWidget(watched)) {
+            event->ignore();
             return true;
+        }
         break;
     default:
         break;

@@ -8,8 +8,7 @@ class QPushButton;
 
 // The modeless progress window of long operations: a text, a bar and Cancel.
 // While one exists the program is busy (see CBusyState).
-class CProgressWnd : public QWidget
-{
+class CProgressWnd : public QWidget {
     Q_OBJECT
 
 public:

@@ -1,9 +1,8 @@
 #include "ui/app/CQtUserInterface.h"
 
-#include "ui/editing/CStringArrayDialog.h"
-
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CProgressWnd.h"
+#include "ui/editing/CStringArrayDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -13,8 +12,7 @@
 namespace {
 
 // The core's progress goes to a progress window, which makes the program busy while it lives.
-class CProgressWndAdapter : public CProgress
-{
+class CProgressWndAdapter : public CProgress {
 public:
     CProgressWndAdapter(QWidget* parent, const QString& title)
         : m_wnd(parent, title)
@@ -38,12 +36,18 @@ private:
 QMessageBox::StandardButtons toButtons(MsgButtons b)
 {
     switch (b) {
-    case MsgButtons::Ok: return QMessageBox::Ok;
-    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
-    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::Ok:
+        return QMessageBox::Ok;
+    case MsgButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case MsgButtons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
@@ -51,25 +55,38 @@ QMessageBox::StandardButtons toButtons(MsgButtons b)
 int toAnswer(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return IDOK;
-    case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    default: return IDCANCEL;
+    case QMessageBox::Ok:
+        return IDOK;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    case QMessageBox::Abort:
+        return IDABORT;
+    case QMessageBox::Retry:
+        return IDRETRY;
+    case QMessageBox::Ignore:
+        return IDIGNORE;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    default:
+        return IDCANCEL;
     }
 }
 
 QMessageBox::Icon toIcon(MsgIcon i)
 {
     switch (i) {
-    case MsgIcon::None: return QMessageBox::NoIcon;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::Error: return QMessageBox::Critical;
-    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::None:
+        return QMessageBox::NoIcon;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Error:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -90,7 +107,8 @@ QWidget* CQtUserInterface::owner() const
 
 int CQtUserInterface::message(const QString& text, const QString& caption, MsgButtons buttons, MsgIcon icon)
 {
-    QMessageBox box(toIcon(icon), caption.isEmpty() ? QStringLiteral("Brivane") : caption, text, toButtons(buttons), owner());
+    QMessageBox box(
+        toIcon(icon), caption.isEmpty() ? QStringLiteral("Brivane") : caption, text, toButtons(buttons), owner());
     return toAnswer(box.exec());
 }
 
@@ -124,7 +142,4 @@ void CQtUserInterface::setStatusText(const QString& text)
         frame->setStatusText(text, CMainFrame::PaneMain);
 }
 
-void CQtUserInterface::pumpEvents()
-{
-    QCoreApplication::processEvents();
-}
+void CQtUserInterface::pumpEvents() { QCoreApplication::processEvents(); }

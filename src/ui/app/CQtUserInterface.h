@@ -7,8 +7,7 @@
 class QWidget;
 
 // Real dialogs for the core's questions.
-class CQtUserInterface : public CUserInterface
-{
+class CQtUserInterface : public CUserInterface {
 public:
     explicit CQtUserInterface(QWidget* parent = nullptr);
     void setParentWidget(QWidget* parent) { m_parent = parent; }

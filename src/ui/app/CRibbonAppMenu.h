@@ -4,8 +4,7 @@
 
 // The application button's menu. A submenu entry that carries a command of its
 // own ("New", "Print") runs it when clicked, as a split button would.
-class CRibbonAppMenu : public QMenu
-{
+class CRibbonAppMenu : public QMenu {
     Q_OBJECT
 
 public:

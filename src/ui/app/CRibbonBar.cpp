@@ -1,7 +1,7 @@
 #include "ui/app/CRibbonBar.h"
 
-#include "ui/app/AppLook.h"
 #include "ui/app/AppIcons.h"
+#include "ui/app/AppLook.h"
 #include "ui/app/CRibbonAppMenu.h"
 #include "ui/app/CRibbonPanel.h"
 
@@ -101,10 +101,7 @@ CRibbonPanel* CRibbonBar::addPanel(int category, const QString& name)
     return panel;
 }
 
-int CRibbonBar::categoryCount() const
-{
-    return int(m_panels.size());
-}
+int CRibbonBar::categoryCount() const { return int(m_panels.size()); }
 
 QString CRibbonBar::categoryName(int category) const
 {
@@ -113,10 +110,7 @@ QString CRibbonBar::categoryName(int category) const
     return m_tabs->tabText(category - 1);
 }
 
-QList<CRibbonPanel*> CRibbonBar::panels(int category) const
-{
-    return m_panels.value(category);
-}
+QList<CRibbonPanel*> CRibbonBar::panels(int category) const { return m_panels.value(category); }
 
 void CRibbonBar::setCategoryVisible(int category, bool visible)
 {
@@ -140,10 +134,7 @@ void CRibbonBar::setActiveCategory(int category)
     m_pages->setCurrentIndex(category - 1);
 }
 
-int CRibbonBar::activeCategory() const
-{
-    return m_tabs->currentIndex() + 1;
-}
+int CRibbonBar::activeCategory() const { return m_tabs->currentIndex() + 1; }
 
 void CRibbonBar::popupApplicationMenu()
 {
@@ -189,7 +180,7 @@ void CRibbonBar::fitPanels()
         for (CRibbonPanel* panel : panels)
             panel->setMode(CRibbonPanel::Full);
         bool fits = needed() <= available;
-        for (CRibbonPanel::Mode mode : {CRibbonPanel::Icons, CRibbonPanel::Collapsed}) {
+        for (CRibbonPanel::Mode mode : { CRibbonPanel::Icons, CRibbonPanel::Collapsed }) {
             for (qsizetype i = panels.size() - 1; i >= 0 && !fits; --i) {
                 panels.at(i)->setMode(mode);
                 fits = needed() <= available;

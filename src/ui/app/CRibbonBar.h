@@ -13,8 +13,7 @@ class QToolButton;
 
 // The ribbon: the application button with its menu (category 0), then
 // categories of panels of buttons, each of which can be hidden and shown.
-class CRibbonBar : public QWidget
-{
+class CRibbonBar : public QWidget {
     Q_OBJECT
 
 public:

@@ -9,8 +9,7 @@ class QToolButton;
 
 // One panel of a ribbon category: large buttons (picture above the text) and
 // columns of up to three small buttons, with the panel's caption underneath.
-class CRibbonPanel : public QFrame
-{
+class CRibbonPanel : public QFrame {
     Q_OBJECT
 
 public:

@@ -4,8 +4,7 @@
 
 // The find dialog's text box: Enter files the text at the top of its history,
 // which keeps the last fifteen texts, newest first.
-class CSearchBox : public QComboBox
-{
+class CSearchBox : public QComboBox {
     Q_OBJECT
 
 public:

@@ -12,8 +12,7 @@ class QWidget;
 
 // What every view of a document is besides its widget: a view class derives from a
 // Qt widget and from CView, and returns itself from widget().
-class CView : public CCommandTarget
-{
+class CView : public CCommandTarget {
 public:
     explicit CView(CDocument* document);
     ~CView() override;

@@ -6,8 +6,7 @@ class QListWidget;
 class QMdiArea;
 
 // "Windows": lists the open tabs, activates or closes the chosen ones.
-class CWindowsDlg : public QDialog
-{
+class CWindowsDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -18,6 +18,9 @@
 #include "core/editing/CDirectoryTree.h"
 #include "ui/app/CMainFrame.h"
 #include "core/transfer/CTransfer.h"
+#include "ui/app/CDocManager.h"
+#include "ui/terminal/CEmulatorFrame.h"
+#include "ui/terminal/CEmulatorView.h"
 
 
 CConfigDocument::CConfigDocument(QObject* parent)
@@ -249,11 +252,13 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_DUMPSELECTED:
         ui.enable(isConnected() && selectedItem() != nullptr);
         return true;
+    case ID_EMULATOR:
+        ui.enable(canOpenEmulator());
+        return true;
     case ID_RETRIEVE_TOTS:
         ui.enable(!CBusyState::isBusy() && serialPort() != -1 && hasLink() && state >= ConnectionState::ReadOnly);
         return true;
-    // INTEGRATION: ID_EMULATOR,
-    // ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
+    // INTEGRATION: ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
     // until then nobody handles them and they stay disabled.
     default:
         return CDocument::updateCommand(ui);
@@ -263,7 +268,8 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
 bool CConfigDocument::onCommand(int id)
 {
     const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_READSELECTED || id == ID_DUMPSELECTED
-        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_RETRIEVE_TOTS;
+        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_EMULATOR
+        || id == ID_RETRIEVE_TOTS;
     // Nothing starts while another operation runs.
     if (own && CBusyState::isBusy())
         return true;
@@ -290,6 +296,9 @@ bool CConfigDocument::onCommand(int id)
     case ID_OFFLINE:
         link.goOffline();
         return true;
+    case ID_EMULATOR:
+        openEmulator();
+        return true;
     case ID_RETRIEVE_TOTS:
         if (CTotalsFrame::of(this) || link.ensureOnline(false))
             CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
@@ -297,6 +306,26 @@ bool CConfigDocument::onCommand(int id)
     default:
         return CDocument::onCommand(id);
     }
+}
+
+bool CConfigDocument::canOpenEmulator() const
+{
+    return !CBusyState::isBusy() && serialPort() != -1 && hasLink() && m_doc->connectionState() > ConnectionState::Offline;
+}
+
+CEmulatorView* CConfigDocument::openEmulator()
+{
+    // One terminal per document: a second request brings the first one forward.
+    CMainFrame* main = CMainFrame::instance();
+    if (!main)
+        return nullptr;
+    if (CEmulatorFrame* frame = CEmulatorFrame::of(this)) {
+        main->docManager()->showFrame(frame);
+        return frame->view();
+    }
+    CDocTemplate* terminal = main->docManager()->docTemplate(2);
+    auto* frame = qobject_cast<CEmulatorFrame*>(main->docManager()->createFrame(terminal, this));
+    return frame ? frame->view() : nullptr;
 }
 
 CDirBase* CConfigDocument::selectedItem() const

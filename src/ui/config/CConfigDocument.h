@@ -8,6 +8,7 @@
 class CBrivaneDoc;
 class CDirBase;
 class CDirectoryTree;
+class CEmulatorView;
 struct CTreeNode;
 
 // A controller configuration in the window: the core's document behind the
@@ -49,6 +50,15 @@ public:
     void setIpAddress(quint32 address) override;
     void connectQuietly() override;
 
+    // Shows the document's terminal, opening it the first time; nullptr when the
+    // terminal is not available.
+    CEmulatorView* openEmulator();
+    // The terminal needs a link that is set up and has been reached at least once.
+    bool canOpenEmulator() const;
+    // Pull All and Push All with their messages and the error log (also the terminal's PULL and PUSH).
+    void pullAll();
+    void pushAll();
+
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
 
@@ -59,8 +69,6 @@ private:
     void pushSelected();
     void startLog();
     void showLogIfAny();
-    void pullAll();
-    void pushAll();
     void retryComm();
     // Says in the status bar (and, when asked, in a message) why connecting failed.
     void explainConnectionFailure(bool withMessage);

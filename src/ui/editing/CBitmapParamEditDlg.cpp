@@ -109,19 +109,19 @@ bool CChoiceBitmapDlg::exchangeOut()
 }
 
 CAlarmBitmapDlg::CAlarmBitmapDlg(QWidget* parent)
-    : CBitmapParamEditDlg({{0, QStringLiteral("Allow Clearing in Run or Ready Mode")},
-                           {1, QStringLiteral("Energize Alarm Relay 1")},
-                           {2, QStringLiteral("Energize Alarm Relay 2")},
-                           {3, QStringLiteral("Send Notification Email")},
-                           {4, QStringLiteral("Allow Flow to Continue")}},
-                          QString(), parent)
+    : CBitmapParamEditDlg(
+        { { 0, QStringLiteral("Allow Clearing in Run or Ready Mode") }, { 1, QStringLiteral("Energize Alarm Relay 1") },
+            { 2, QStringLiteral("Energize Alarm Relay 2") }, { 3, QStringLiteral("Send Notification Email") },
+            { 4, QStringLiteral("Allow Flow to Continue") } },
+        QString(), parent)
 {
 }
 
 CMeterBitmapDlg::CMeterBitmapDlg(QWidget* parent)
     : CBitmapParamEditDlg(numbered(QStringLiteral("Meter"), ControllerLayout::kMetersPerArm)
-                              << Box(ControllerLayout::kMetersPerArm, QStringLiteral("Downstream")),
-                          QStringLiteral("Check the appropriate boxes to select that meter.  Check downstream if plumbed after header."), parent)
+            << Box(ControllerLayout::kMetersPerArm, QStringLiteral("Downstream")),
+        QStringLiteral("Check the appropriate boxes to select that meter.  Check downstream if plumbed after header."),
+        parent)
 {
 }
 

@@ -9,8 +9,7 @@ class QCheckBox;
 
 // An edit dialog whose check boxes stand for the bits of the value. The four kinds
 // differ only in their boxes.
-class CBitmapParamEditDlg : public CParamEditDlg
-{
+class CBitmapParamEditDlg : public CParamEditDlg {
     Q_OBJECT
 
 public:
@@ -34,8 +33,7 @@ private:
 
 // The boxes of a bit-mask column without a dialog of its own: one per choice, bit i
 // for choice i, named as the choices are.
-class CChoiceBitmapDlg : public CBitmapParamEditDlg
-{
+class CChoiceBitmapDlg : public CBitmapParamEditDlg {
     Q_OBJECT
 public:
     explicit CChoiceBitmapDlg(QWidget* parent = nullptr);
@@ -46,29 +44,25 @@ protected:
     bool exchangeOut() override;
 };
 
-class CAlarmBitmapDlg : public CBitmapParamEditDlg
-{
+class CAlarmBitmapDlg : public CBitmapParamEditDlg {
     Q_OBJECT
 public:
     explicit CAlarmBitmapDlg(QWidget* parent = nullptr);
 };
 
-class CMeterBitmapDlg : public CBitmapParamEditDlg
-{
+class CMeterBitmapDlg : public CBitmapParamEditDlg {
     Q_OBJECT
 public:
     explicit CMeterBitmapDlg(QWidget* parent = nullptr);
 };
 
-class CProductBitmapDlg : public CBitmapParamEditDlg
-{
+class CProductBitmapDlg : public CBitmapParamEditDlg {
     Q_OBJECT
 public:
     explicit CProductBitmapDlg(QWidget* parent = nullptr);
 };
 
-class CAdditiveBitmapDlg : public CBitmapParamEditDlg
-{
+class CAdditiveBitmapDlg : public CBitmapParamEditDlg {
     Q_OBJECT
 public:
     explicit CAdditiveBitmapDlg(QWidget* parent = nullptr);

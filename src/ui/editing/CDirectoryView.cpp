@@ -1,17 +1,16 @@
 #include "ui/editing/CDirectoryView.h"
 
-#include "ui/editing/ConfigPrint.h"
-
-#include "core/app/CAppSettings.h"
 #include "core/app/BusyFlag.h"
-#include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
-#include "ui/app/AppIcons.h"
-#include "ui/app/CMainFrame.h"
+#include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
-#include "ui/config/CConfigDocument.h"
 #include "core/model/ControllerLayout.h"
+#include "ui/app/AppIcons.h"
+#include "ui/app/CChildFrame.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/editing/ConfigPrint.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -46,15 +45,9 @@ CDirectoryView::CDirectoryView(CConfigDocument* document, QWidget* parent)
 
 CDirectoryView::~CDirectoryView() = default;
 
-const CConfigClipboard::Source& CDirectoryView::copySource()
-{
-    return g_copySource;
-}
+const CConfigClipboard::Source& CDirectoryView::copySource() { return g_copySource; }
 
-CBrivaneDoc* CDirectoryView::core() const
-{
-    return document() && m_config ? m_config->core() : nullptr;
-}
+CBrivaneDoc* CDirectoryView::core() const { return document() && m_config ? m_config->core() : nullptr; }
 
 CChildFrame* CDirectoryView::frame() const
 {
@@ -90,7 +83,7 @@ void CDirectoryView::addItems(QTreeWidgetItem* parent, const CTreeNode& node, co
     QList<QTreeWidgetItem*> created;
     created.reserve(qsizetype(node.children.size()));
     for (const auto& child : node.children) {
-        auto* item = new QTreeWidgetItem(QStringList{child->text});
+        auto* item = new QTreeWidgetItem(QStringList { child->text });
         if (child->image >= 0 && child->image < images.size())
             item->setIcon(0, images.at(child->image));
         item->setData(0, NodeRole, QVariant::fromValue(quintptr(child.get())));
@@ -134,10 +127,7 @@ const CTreeNode* CDirectoryView::nodeOf(const QTreeWidgetItem* item) const
     return item ? reinterpret_cast<const CTreeNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
 }
 
-QTreeWidgetItem* CDirectoryView::itemOf(const CTreeNode* node) const
-{
-    return m_items.value(node);
-}
+QTreeWidgetItem* CDirectoryView::itemOf(const CTreeNode* node) const { return m_items.value(node); }
 
 bool CDirectoryView::select(const CDirBase* target)
 {
@@ -178,15 +168,13 @@ void CDirectoryView::selectionChanged()
         document()->updateAllViews(this);
 }
 
-bool CDirectoryView::canCopy() const
-{
-    return CConfigClipboard::canCopy(selectedNode());
-}
+bool CDirectoryView::canCopy() const { return CConfigClipboard::canCopy(selectedNode()); }
 
 bool CDirectoryView::canPaste() const
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(CConfigClipboard::mimeType()) && CConfigClipboard::canPaste(selectedNode(), g_copySource);
+    return mime && mime->hasFormat(CConfigClipboard::mimeType())
+        && CConfigClipboard::canPaste(selectedNode(), g_copySource);
 }
 
 bool CDirectoryView::copySelection()
@@ -233,7 +221,8 @@ void CDirectoryView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr,
+            f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CDirectoryView::updateCommand(CCmdUI& ui)

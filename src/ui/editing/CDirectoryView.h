@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/app/CView.h"
 #include "core/editing/CConfigClipboard.h"
 #include "core/editing/CDirectoryTree.h"
+#include "ui/app/CView.h"
 
 #include <QTreeWidget>
 
@@ -13,8 +13,7 @@ class CConfigDocument;
 // The left pane of a configuration: its directories arranged by the load-arm
 // topology. Selecting an item sets the frame's current directory, subdirectory and
 // row; the tree also copies, pastes and prints what is selected.
-class CDirectoryView : public QTreeWidget, public CView
-{
+class CDirectoryView : public QTreeWidget, public CView {
     Q_OBJECT
 
 public:

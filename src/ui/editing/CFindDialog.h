@@ -10,8 +10,7 @@ class QRadioButton;
 // "Search for Text": a modeless dialog kept by the editor that owns it. It tells
 // its owner what to do through findRequest, delivered after the click returns, the
 // way a posted message would be.
-class CFindDialog : public QDialog
-{
+class CFindDialog : public QDialog {
     Q_OBJECT
 
 public:

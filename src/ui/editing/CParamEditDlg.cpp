@@ -1,9 +1,9 @@
 #include "ui/editing/CParamEditDlg.h"
 
-#include "ui/app/CParameterHelp.h"
 #include "core/app/CUserInterface.h"
 #include "core/editing/ParamEditing.h"
 #include "core/model/CParam.h"
+#include "ui/app/CParameterHelp.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -55,7 +55,8 @@ void CParamEditDlg::prepare()
     m_rangeLabel->setObjectName(QStringLiteral("rangeText"));
     top->addWidget(m_rangeLabel);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    auto* buttons
+        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &CParamEditDlg::showHelp);
@@ -147,5 +148,6 @@ int CParamEditDlg::exec()
 
 void CParamEditDlg::showHelp()
 {
-    CParameterHelp::shared().showParameter(m_param ? std::optional<quint32>(quint32(m_param->key())) : std::nullopt, true);
+    CParameterHelp::shared().showParameter(
+        m_param ? std::optional<quint32>(quint32(m_param->key())) : std::nullopt, true);
 }

@@ -12,8 +12,7 @@ class QVBoxLayout;
 // "Edit Program Code Data": one parameter's current and new value, its help and
 // range, and its security level. The caller fills the members, runs the dialog and
 // reads the new value text and level index after OK.
-class CParamEditDlg : public QDialog
-{
+class CParamEditDlg : public QDialog {
     Q_OBJECT
 
 public:

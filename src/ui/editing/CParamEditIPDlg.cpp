@@ -18,7 +18,8 @@ void CParamEditIPDlg::buildValueArea(QFormLayout* form)
 {
     m_currentAddress = ParamEditing::parseAddress(m_current);
     m_newAddress = m_currentAddress;
-    static const QRegularExpression octets(QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){0,3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)?$"));
+    static const QRegularExpression octets(
+        QStringLiteral("^((25[0-5]|2[0-4]\\d|1?\\d?\\d)\\.){0,3}(25[0-5]|2[0-4]\\d|1?\\d?\\d)?$"));
     m_currentAddressEdit = new QLineEdit(this);
     m_currentAddressEdit->setObjectName(QStringLiteral("currentAddress"));
     m_currentAddressEdit->setEnabled(false);

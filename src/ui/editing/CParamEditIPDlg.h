@@ -4,8 +4,7 @@
 
 // The edit dialog of an IPv4 setting: the current and the new address in dotted
 // form. A stored text that is no address shows as 0.0.0.0.
-class CParamEditIPDlg : public CParamEditDlg
-{
+class CParamEditIPDlg : public CParamEditDlg {
     Q_OBJECT
 
 public:

@@ -1,20 +1,19 @@
 #include "ui/editing/CParamListView.h"
 
-#include "ui/editing/CBitmapParamEditDlg.h"
-#include "ui/editing/ConfigPrint.h"
-#include "ui/editing/CParamEditIPDlg.h"
-
-#include "core/app/CAppSettings.h"
 #include "core/app/BusyFlag.h"
-#include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
-#include "ui/app/CParameterHelp.h"
+#include "core/app/CAppSettings.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
-#include "ui/config/CConfigDocument.h"
 #include "core/editing/CParamCodeCache.h"
 #include "core/editing/ParamEditing.h"
 #include "core/model/ControllerLayout.h"
+#include "ui/app/CChildFrame.h"
+#include "ui/app/CParameterHelp.h"
+#include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/editing/CBitmapParamEditDlg.h"
+#include "ui/editing/CParamEditIPDlg.h"
+#include "ui/editing/ConfigPrint.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,15 +31,14 @@ namespace {
 CParamListView::DialogRunner g_runner;
 
 // The subdirectory shown last, by table number and index, to keep its focused row.
-struct LastShown
-{
+struct LastShown {
     int table = -1;
     int subIndex = -1;
 };
 LastShown g_last;
 
-const char* const kHeaders[] = {"ID", "Description", "Value", "Comments", "Security Level"};
-const int kWidths[] = {40, 280, 220, 140, 140};
+const char* const kHeaders[] = { "ID", "Description", "Value", "Comments", "Security Level" };
+const int kWidths[] = { 40, 280, 220, 140, 140 };
 
 } // namespace
 
@@ -65,20 +63,15 @@ CParamListView::CParamListView(CConfigDocument* document, QWidget* parent)
         headerItem()->setText(c, QLatin1String(kHeaders[c]));
         setColumnWidth(c, kWidths[c]);
     }
-    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { editRow(indexOfTopLevelItem(item)); });
+    connect(this, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { editRow(indexOfTopLevelItem(item)); });
 }
 
 CParamListView::~CParamListView() = default;
 
-void CParamListView::setDialogRunner(DialogRunner runner)
-{
-    g_runner = std::move(runner);
-}
+void CParamListView::setDialogRunner(DialogRunner runner) { g_runner = std::move(runner); }
 
-CBrivaneDoc* CParamListView::core() const
-{
-    return document() && m_config ? m_config->core() : nullptr;
-}
+CBrivaneDoc* CParamListView::core() const { return document() && m_config ? m_config->core() : nullptr; }
 
 CChildFrame* CParamListView::frame() const
 {
@@ -112,7 +105,8 @@ void CParamListView::onUpdate(CView*, int)
     fill(m_subdirectory);
 }
 
-QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code)
+QTreeWidgetItem* CParamListView::makeRow(
+    CParam& p, bool showLevel, int valueRow, const QString& table, const QString& code)
 {
     // One list of cells, so the item sizes its columns once.
     QStringList cells;
@@ -131,7 +125,7 @@ QTreeWidgetItem* CParamListView::makeRow(CParam& p, bool showLevel, int valueRow
         if (showLevel)
             cells << level;
     }
-    m_rows.push_back(Row{&p, valueRow});
+    m_rows.push_back(Row { &p, valueRow });
     noteLongest(cells);
     return new QTreeWidgetItem(cells);
 }
@@ -175,7 +169,7 @@ void CParamListView::fill(CSubdirectory* sub)
     }
     addTopLevelItems(items);
 
-    const LastShown now{dir ? dir->number() : -1, sub ? sub->index() : -1};
+    const LastShown now { dir ? dir->number() : -1, sub ? sub->index() : -1 };
     int select = 0;
     if (now.table == g_last.table && now.subIndex == g_last.subIndex && focused >= 0 && focused < topLevelItemCount())
         select = focused;
@@ -215,7 +209,8 @@ int CParamListView::textWidth(const QFontMetrics& fm, const QString& text)
 void CParamListView::fitColumns()
 {
     const QFontMetrics fm(font());
-    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 2 * fm.horizontalAdvance(QLatin1Char('M'));
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this)
+        + 2 * fm.horizontalAdvance(QLatin1Char('M'));
     // A long text must not push the later columns out of the window.
     const int widest = std::max(kWidths[ColValue], viewport()->width() / 2);
     for (int c = 0; c + 1 < columnCount(); ++c) {
@@ -331,7 +326,8 @@ void CParamListView::print(bool direct)
 {
     CChildFrame* f = frame();
     if (core())
-        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr, f ? f->currentSubdirectory() : nullptr, direct);
+        ConfigPrint::run(this, *core(), document()->title(), f ? f->currentDirectory() : nullptr,
+            f ? f->currentSubdirectory() : nullptr, direct);
 }
 
 bool CParamListView::updateCommand(CCmdUI& ui)

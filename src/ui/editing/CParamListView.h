@@ -21,8 +21,7 @@ class CSubdirectory;
 // The right pane of a configuration: the parameters of the frame's current
 // directory and subdirectory with their device codes, values, comments and,
 // when the user asks for it, security levels. Enter or a double-click edits one.
-class CParamListView : public QTreeWidget, public CView
-{
+class CParamListView : public QTreeWidget, public CView {
     Q_OBJECT
 
 public:
@@ -63,8 +62,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
-    struct Row
-    {
+    struct Row {
         CParam* param;
         int valueRow;
     };
@@ -81,6 +79,6 @@ private:
     int m_baseRow = 0;
     std::vector<Row> m_rows;
     std::array<QString, 5> m_longest; // per column, the longest text of the fill
-    QHash<QString, int> m_widths;         // measured texts in m_widthFont
+    QHash<QString, int> m_widths; // measured texts in m_widthFont
     QFont m_widthFont;
 };

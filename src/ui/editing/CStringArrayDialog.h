@@ -6,8 +6,7 @@
 class QListWidget;
 
 // "Entry Selection": picks one string of a list.
-class CStringArrayDialog : public QDialog
-{
+class CStringArrayDialog : public QDialog {
     Q_OBJECT
 
 public:

@@ -17,7 +17,8 @@ QString heading(const QString& title, const QDateTime& when)
     return QStringLiteral("%1 - %2").arg(title, QLocale::c().toString(when, QStringLiteral("MMMM dd, yyyy HH:mm ")));
 }
 
-bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub, bool selectionOnly)
+bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir,
+    const CSubdirectory* sub, bool selectionOnly)
 {
     CModelPrinter model(&doc, CModelPrinter::Options::fromSettings());
     if (selectionOnly && sub)
@@ -35,7 +36,8 @@ bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, cons
     font.setPointSizeF(8.0);
     painter.setFont(font);
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const qreal pitch = std::min<qreal>(painter.fontMetrics().lineSpacing(), page.height() / CModelPrinter::kLinesPerPage);
+    const qreal pitch
+        = std::min<qreal>(painter.fontMetrics().lineSpacing(), page.height() / CModelPrinter::kLinesPerPage);
     const int ascent = painter.fontMetrics().ascent();
 
     const QList<QStringList> pages = model.pages(heading(title, QDateTime::currentDateTime()));
@@ -51,7 +53,8 @@ bool print(QPrinter& printer, const CBrivaneDoc& doc, const QString& title, cons
     return painter.end();
 }
 
-bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub, bool direct)
+bool run(QWidget* parent, const CBrivaneDoc& doc, const QString& title, const CDirectory* dir, const CSubdirectory* sub,
+    bool direct)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);

@@ -1,8 +1,8 @@
 #include "ui/link/CTarnOptions.h"
 
-#include "ui/link/CCommSetupDlg.h"
 #include "core/link/CCommSetup.h"
 #include "core/link/CConnection.h"
+#include "ui/link/CCommSetupDlg.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

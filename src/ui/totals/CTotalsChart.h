@@ -8,19 +8,16 @@ struct CTotalsTables;
 
 // Bars of one kind of total: a group for each arm, a bar for each of its products,
 // so that the arm and product that carried the volume stand out.
-class CTotalsChart : public QWidget
-{
+class CTotalsChart : public QWidget {
     Q_OBJECT
 
 public:
-    struct Bar
-    {
+    struct Bar {
         QString product;
         double value = 0;
         bool operator==(const Bar& o) const { return product == o.product && value == o.value; }
     };
-    struct Group
-    {
+    struct Group {
         QString arm;
         QList<Bar> bars;
         bool operator==(const Group& o) const { return arm == o.arm && bars == o.bars; }

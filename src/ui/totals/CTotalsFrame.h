@@ -7,8 +7,7 @@ class CTotalsView;
 class QMdiArea;
 
 // The tab of a document's totals: at most one per document, closed with it.
-class CTotalsFrame : public CMdiChild
-{
+class CTotalsFrame : public CMdiChild {
     Q_OBJECT
 
 public:

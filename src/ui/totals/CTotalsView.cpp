@@ -1,16 +1,15 @@
 #include "ui/totals/CTotalsView.h"
 
+#include "core/config/CBrivaneDoc.h"
+#include "core/link/CConnection.h"
+#include "core/link/TarnProtocol.h"
 #include "ui/app/CBusyState.h"
-#include "ui/app/CMdiChild.h"
 #include "ui/app/CMainFrame.h"
+#include "ui/app/CMdiChild.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/totals/CTotalsChart.h"
 #include "ui/totals/TotalsPrint.h"
-
-#include "core/config/CBrivaneDoc.h"
-#include "core/link/CConnection.h"
-#include "core/link/TarnProtocol.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -204,14 +203,15 @@ void CTotalsView::print()
 QString CTotalsView::tabSeparatedText() const
 {
     const QStringList kinds = CTotalsReader::kindTitles();
-    const struct
-    {
+    const struct {
         QString title;
         QStringList columns;
         const QList<QStringList>& rows;
     } tables[] = {
-        { QStringLiteral("Totals by Product / Arm"), QStringList { QStringLiteral("Product") } + kinds, m_tables.products },
-        { QStringLiteral("Additive Totals"), { QStringLiteral("Additive"), QStringLiteral("Volume") }, m_tables.additives },
+        { QStringLiteral("Totals by Product / Arm"), QStringList { QStringLiteral("Product") } + kinds,
+            m_tables.products },
+        { QStringLiteral("Additive Totals"), { QStringLiteral("Additive"), QStringLiteral("Volume") },
+            m_tables.additives },
         { QStringLiteral("Totals by Recipe"), QStringList { QStringLiteral("Recipe") } + kinds, m_tables.recipes },
     };
     QString text;
@@ -223,7 +223,9 @@ QString CTotalsView::tabSeparatedText() const
             QStringList cells;
             // A tab or line break inside a name would split its row.
             for (int c = 0; c < t.columns.size(); ++c)
-                cells << QString(row.value(c)).replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                cells << QString(row.value(c))
+                             .replace(QLatin1Char('\t'), QLatin1Char(' '))
+                             .replace(QLatin1Char('\n'), QLatin1Char(' '));
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/app/CView.h"
-
 #include "core/totals/CTotalsReader.h"
+#include "ui/app/CView.h"
 
 #include <QWidget>
 
@@ -15,8 +14,7 @@ class QTreeWidget;
 
 // The non-resettable totals of a document's controller in three lists, read once
 // right after the window opens.
-class CTotalsView : public QWidget, public CView
-{
+class CTotalsView : public QWidget, public CView {
     Q_OBJECT
 
 public:

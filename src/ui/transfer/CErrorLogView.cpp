@@ -1,9 +1,9 @@
 #include "ui/transfer/CErrorLogView.h"
 
-#include "ui/app/CDocument.h"
-#include "ui/app/AppIcons.h"
-#include "ui/app/CMdiChild.h"
 #include "core/app/CDownloadLog.h"
+#include "ui/app/AppIcons.h"
+#include "ui/app/CDocument.h"
+#include "ui/app/CMdiChild.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,7 +59,8 @@ void CErrorLogView::reload()
 void CErrorLogView::append(const QString& line)
 {
     // Log texts may end in a line break of their own; the list shows one line each.
-    addTopLevelItem(new QTreeWidgetItem(QStringList{QString(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'))}));
+    addTopLevelItem(
+        new QTreeWidgetItem(QStringList { QString(line).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')) }));
 }
 
 void CErrorLogView::copy()
@@ -73,10 +74,7 @@ void CErrorLogView::copy()
         QApplication::clipboard()->setText(text);
 }
 
-void CErrorLogView::selectAllLines()
-{
-    selectAll();
-}
+void CErrorLogView::selectAllLines() { selectAll(); }
 
 void CErrorLogView::contextMenuEvent(QContextMenuEvent* event)
 {
@@ -102,15 +100,9 @@ void CErrorLogView::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
-CErrorLogView* CErrorLogView::current()
-{
-    return g_view;
-}
+CErrorLogView* CErrorLogView::current() { return g_view; }
 
-CMdiChild* CErrorLogView::currentFrame()
-{
-    return g_view ? g_frame.data() : nullptr;
-}
+CMdiChild* CErrorLogView::currentFrame() { return g_view ? g_frame.data() : nullptr; }
 
 CErrorLogView* CErrorLogView::show(QMdiArea* area, CDocument* document)
 {

@@ -10,8 +10,7 @@ class QMdiSubWindow;
 
 // The download error log: one line for each parameter a transfer could not carry
 // over. One per program, in a frame of its own titled after the document.
-class CErrorLogView : public QTreeWidget
-{
+class CErrorLogView : public QTreeWidget {
     Q_OBJECT
 
 public:
