@@ -75,6 +75,7 @@ private slots:
     void readsTables_data();
     void readsTables();
     void refusedTotalShowsTheCode();
+    void firstArmOfKindSixHasNoSums();
     void commandLine();
 
 private:
@@ -196,6 +197,25 @@ void TestTotals::refusedTotalShowsTheCode()
     QCOMPARE(tables.products.value(5), (QStringList { "Arm 1 Total:", "1500", "0", "0", "0", "0" }));
     QCOMPARE(tables.additives.value(1), (QStringList { "Additive 2", "   NO03" }));
     QVERIFY(ui.texts().isEmpty());
+}
+
+void TestTotals::firstArmOfKindSixHasNoSums()
+{
+    // The kind of arm 1 decides for every arm whether sums follow the products.
+    const QString fixture = m_dir.filePath("kindsix.json");
+    QVERIFY(TestSupport::writeFile(fixture, R"({"arms": [
+        {"type": 6, "products": [{"name": "A", "IV": 1}, {"name": "B", "IV": 2}]},
+        {"products": [{"name": "C", "IV": 3}, {"name": "D", "IV": 4}]}]})"));
+    QVERIFY(m_sim.start({ "--totals", fixture }));
+    CScriptedUserInterface ui;
+    CTotalsTables tables;
+    QString status;
+    QCOMPARE(read(tables, status), CTotalsReader::Outcome::Done);
+    QCOMPARE(tables.products,
+        (Rows { { "Arm 1 - " }, { "A", "0000001", "0000000", "0000000", "0000000", "0000000" },
+            { "B", "0000002", "0000000", "0000000", "0000000", "0000000" }, { "   " }, { "Arm 2 - " },
+            { "C", "0000003", "0000000", "0000000", "0000000", "0000000" },
+            { "D", "0000004", "0000000", "0000000", "0000000", "0000000" } }));
 }
 
 void TestTotals::commandLine()
