@@ -184,6 +184,24 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
             if (!value(v) || !SimTotals::parseRefusal(v, refusal, error))
                 return false;
             o.totalsRefusals << v;
+        } else if (a == QLatin1String("--ftp-port")) {
+            if (!number(0, 65535, o.ftpPort))
+                return false;
+        } else if (a == QLatin1String("--ftp-work-ms")) {
+            if (!number(1, 600000, o.ftpWorkMs))
+                return false;
+        } else if (a == QLatin1String("--ftp-log-bytes")) {
+            int bytes = 0;
+            if (!number(0, 1 << 30, bytes))
+                return false;
+            o.ftpLogBytes = bytes;
+        } else if (a == QLatin1String("--ftp-never-work")) {
+            o.ftpNeverWork = true;
+        } else if (a == QLatin1String("--ftp-one-byte")) {
+            o.ftpOneByte = true;
+        } else if (a == QLatin1String("--ftp-drops")) {
+            if (!number(0, 1000, o.ftpDrops))
+                return false;
         } else {
             error = QStringLiteral("unknown option \"%1\"").arg(a);
             return false;
@@ -279,7 +297,24 @@ QString SimOptions::helpText()
                           "                       refuse that VT command (at that address, else at\n"
                           "                       every one) with NO<NN>, e.g. \"1:VT A01=19\" (repeatable)\n"
                           "\n"
+                          "FTP server (the controller's file folder, in memory; accounts ftpuser and root):\n"
+                          "  --ftp-port P         listen for FTP on 127.0.0.1:P (default 21 when run as\n"
+                          "                       root and free, else any free port; printed at start)\n"
+                          "  Active mode (PORT) only. A \".command\" file holding \"get X\" (X: trans log,\n"
+                          "  event log, audit log, equation, translation, card, report batch 1 ...\n"
+                          "  report prove) makes the work file \".\"+NAME change a few times and settle;\n"
+                          "  then NAME appears (transaction_log.txt, event_log.txt, ...) and the work\n"
+                          "  file goes. \"clear directory\" empties the folder. Files sent as X.tmp and\n"
+                          "  renamed stay; \"UF\" on the host link installs update.img (NO11 without it)\n"
+                          "  and \"DC1\" is accepted.\n"
+                          "  --ftp-work-ms MS     time between changes of a work file (default 300)\n"
+                          "  --ftp-log-bytes N    make the transaction log N bytes long\n"
+                          "\n"
                           "Faults:\n"
+                          "  --ftp-never-work     requests are never worked on: no work file appears\n"
+                          "  --ftp-one-byte       a produced file stays at one byte\n"
+                          "  --ftp-drops N        the first N downloads of a produced file break off\n"
+                          "                       halfway, the control connection with them\n"
                           "  --echo               send every frame back unchanged, like a loop-back cable\n"
                           "  --silent             never answer\n"
                           "  --noise N            send N bytes of noise before every answer\n"
@@ -300,7 +335,8 @@ QString SimOptions::helpText()
                           "  --max-connections N  TCP connections served at once (default 64); more are\n"
                           "                       closed at once. A connection whose answers pile up\n"
                           "                       unread is closed\n"
-                          "  --trace              print every frame received (\"frame ADDRESS TEXT\")\n"
+                          "  --trace              print every frame received (\"frame ADDRESS TEXT\") and\n"
+                          "                       every FTP command (\"ftp RETR NAME\", passwords hidden)\n"
                           "  --version            print the version\n"
                           "  --help               print this help\n"
                           "\n"

@@ -43,6 +43,13 @@ struct SimOptions {
     // The totals.
     QString totalsPath;          // a JSON file that fixes them
     QStringList totalsRefusals;  // "[ADDRESS:]VT ...=CODE", checked as they are parsed
+    // The FTP server.
+    int ftpPort = -1;          // -1: 21 when run as root (or any free port)
+    int ftpWorkMs = 300;       // time between changes of a work file
+    qint64 ftpLogBytes = 0;    // size of a produced transaction log; 0: a few lines
+    bool ftpNeverWork = false;
+    bool ftpOneByte = false;
+    int ftpDrops = 0;
 
     // False with a message in error for options that make no sense.
     static bool parse(const QStringList& args, SimOptions& out, QString& error);

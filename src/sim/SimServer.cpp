@@ -2,6 +2,9 @@
 
 #include "sim/SimBasicCommands.h"
 #include "sim/SimFlagSchedule.h"
+#include "sim/SimFtpFiles.h"
+#include "sim/SimFtpHostCommands.h"
+#include "sim/SimFtpServer.h"
 #include "sim/SimLink.h"
 #include "sim/SimLoadCommands.h"
 #include "sim/SimParamStore.h"
@@ -33,7 +36,7 @@ SimServer::SimServer(const SimOptions& options, QObject* parent)
     m_faults.silentAfter = options.silentAfter;
 }
 
-bool SimServer::assemble(SimController& controller, const SimOptions& options, QString& error)
+bool SimServer::assemble(SimController& controller, const SimOptions& options, QString& error, SimFtpFiles* ftpFiles)
 {
     for (auto it = options.rejections.cbegin(); it != options.rejections.cend(); ++it)
         controller.setRejection(it.key(), it.value());
@@ -72,6 +75,9 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
         return false;
     if (!options.totalsPath.isEmpty())
         controller.addHandler(std::move(totals));
+    // Before the store, which would take "DC1" for a parameter command.
+    if (ftpFiles)
+        controller.addHandler(std::make_unique<SimFtpHostCommands>(*ftpFiles));
     // The basic commands come before the store: after a log-out they report the
     // checking of the entries, which the store knows nothing of.
     auto basic = std::make_unique<SimBasicCommands>(options.verifyPolls, options.linkProgramming);
@@ -93,7 +99,17 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
 
 bool SimServer::start(QString& error)
 {
-    if (!assemble(m_controller, m_options, error))
+    SimFtpFiles::Behaviour ftp;
+    ftp.workStepMs = m_options.ftpWorkMs;
+    ftp.logBytes = m_options.ftpLogBytes;
+    ftp.neverWork = m_options.ftpNeverWork;
+    ftp.oneByte = m_options.ftpOneByte;
+    ftp.drops = m_options.ftpDrops;
+    m_ftpFiles = new SimFtpFiles(ftp, this);
+    if (!assemble(m_controller, m_options, error, m_ftpFiles))
+        return false;
+    m_ftp = new SimFtpServer(*m_ftpFiles, m_options.trace, this);
+    if (!m_ftp->start(m_options.ftpPort, error))
         return false;
     // Links stop well short of the descriptor limit: the store, the line and the
     // process itself need some, and a process without any fails in odd places.
@@ -144,5 +160,7 @@ void SimServer::acceptFailed()
 }
 
 quint16 SimServer::tcpPort() const { return m_server ? m_server->serverPort() : 0; }
+
+quint16 SimServer::ftpPort() const { return m_ftp ? m_ftp->port() : 0; }
 
 QString SimServer::ptySlave() const { return m_pty ? m_pty->slaveName() : QString(); }

@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     }
     quitOnSignals(app);
     out << "brivane-sim: listening on 127.0.0.1:" << server.tcpPort() << "\n";
+    out << "brivane-sim: FTP on 127.0.0.1:" << server.ftpPort() << "\n";
     if (!options.ptyLink.isEmpty())
         out << "brivane-sim: serial line " << server.ptySlave() << " at " << options.ptyLink << "\n";
     out << "brivane-sim: ready\n";

@@ -154,11 +154,12 @@ void TestProgressWnd::busyWhileAWindowExists()
             CProgressWnd second(nullptr, "B");
             QVERIFY(BusyFlag::isSet());
         }
-        // One flag for all windows: the first destruction clears it.
-        QVERIFY(!BusyFlag::isSet());
+        // A nested window's end (a pull inside a macro) leaves the outer one's work busy.
+        QVERIFY(BusyFlag::isSet());
     }
     QVERIFY(!BusyFlag::isSet());
-    QCOMPARE(spy.size(), 4);
+    // One signal as busy starts, one as it ends.
+    QCOMPARE(spy.size(), 2);
     QCOMPARE(spy.first().first().toBool(), true);
 
     CProgressWnd wnd(nullptr, "C");

@@ -1,10 +1,7 @@
-#include "CScriptedUserInterface.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
-
 #include "core/app/BusyFlag.h"
 #include "core/app/CAppSettings.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/terminal/CTerminalEngine.h"
 #include "ui/app/CBrivaneApp.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
@@ -13,23 +10,26 @@
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
-#include "core/terminal/CTerminalEngine.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
 #include "ui/terminal/EmulatorCommands.h"
 
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -75,8 +75,7 @@ QString tooltipOf(CMainFrame* frame, int id)
 
 } // namespace
 
-class TestEmulatorView : public QObject
-{
+class TestEmulatorView : public QObject {
     Q_OBJECT
 
 private slots:
@@ -138,7 +137,7 @@ void TestEmulatorView::cleanup()
 
 bool TestEmulatorView::start()
 {
-    m_app = std::make_unique<CBrivaneApp>(QStringList{});
+    m_app = std::make_unique<CBrivaneApp>(QStringList {});
     if (!m_app->initInstance())
         return false;
     frame()->resize(1180, 760);
@@ -185,16 +184,20 @@ void TestEmulatorView::buttonTable()
         if (c.atOnce)
             atOnce << QString::fromLatin1(c.mnemonic);
     }
-    QCOMPARE(atOnce, (QStringList{"BA", "EE", "EQ", "RS", "EB", "ET", "RP", "IR", "RR", "SR", "CF", "LO", "SA", "SP", "ST", "PF", "DA",
-                                  "OA", "SW"}));
+    QCOMPARE(atOnce,
+        (QStringList { "BA", "EE", "EQ", "RS", "EB", "ET", "RP", "IR", "RR", "SR", "CF", "LO", "SA", "SP", "ST", "PF",
+            "DA", "OA", "SW" }));
     QCOMPARE(buttonString(*find(32843)),
-             QString("AR - Resets all alarms (if none specified).\rAR <alarm_code> <directory> - Resets specified alarm.\r"
-                     "AR <alarm_code> <inj_alarm> <inj_num> - Resets specified alarm for specified Injector.\nAlarm Reset"));
-    QCOMPARE(buttonString(*find(32865)), QString("EQ - Returns the state of condition flags as a bit field.\nEnquire Status"));
+        QString("AR - Resets all alarms (if none specified).\rAR <alarm_code> <directory> - Resets specified alarm.\r"
+                "AR <alarm_code> <inj_alarm> <inj_num> - Resets specified alarm for specified Injector.\nAlarm Reset"));
+    QCOMPARE(buttonString(*find(32865)),
+        QString("EQ - Returns the state of condition flags as a bit field.\nEnquire Status"));
     QCOMPARE(buttonString(*find(32888)),
-             QString("PC <directory> <param_num> <new_value> - Facilitates modification of program mode parameters by specifying the "
-                     "major directory, program code number, and new value.\rPC <directory> <param_num> +<new_value> - '+' indicates "
-                     "significant digits to the right of the decimal point in the <new_value>.\nProgram Code Change"));
+        QString("PC <directory> <param_num> <new_value> - Facilitates modification of program mode parameters by "
+                "specifying the "
+                "major directory, program code number, and new value.\rPC <directory> <param_num> +<new_value> - '+' "
+                "indicates "
+                "significant digits to the right of the decimal point in the <new_value>.\nProgram Code Change"));
     QCOMPARE(commandLineText(*find(32847)), QString("BA\r\n"));
     QCOMPARE(commandLineText(*find(32839)), QString("AB "));
     QCOMPARE(QString::fromLatin1(panels()[7].name), QString("WritePrompt"));
@@ -219,8 +222,8 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         }
         return names;
     };
-    const QStringList all{"Clipboard",     "Delivery Status", "Batch/Trans", "Recipe",      "System Info",
-                          "Configuration", "Reports/Logs",    "Diagnostics", "WritePrompt", "Miscellaneous"};
+    const QStringList all { "Clipboard", "Delivery Status", "Batch/Trans", "Recipe", "System Info", "Configuration",
+        "Reports/Logs", "Diagnostics", "WritePrompt", "Miscellaneous" };
     // Twice over, so that panels hidden with the last terminal come back with the next.
     for (int round = 0; round < 2; ++round) {
         QPointer<CEmulatorView> a = openTerminal(first);
@@ -231,7 +234,7 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         // Both category tabs have room once the terminal's is back.
         auto* tabs = ribbon->findChild<QTabBar*>("ribbonTabs");
         QCoreApplication::processEvents();
-        for (int tab : {0, 1})
+        for (int tab : { 0, 1 })
             QVERIFY(tabs->rect().contains(tabs->tabRect(tab)));
         QPointer<CEmulatorView> b = openTerminal(second);
         QVERIFY(b);
@@ -243,16 +246,20 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         QStringList labels;
         for (QToolButton* button : status->buttons())
             labels << button->text();
-        QCOMPARE(labels, (QStringList{"AR", "BA", "EA", "EE", "EQ", "FL", "LC", "LD", "LP", "LT", "RA", "RE", "RQ", "RS"}));
+        QCOMPARE(labels,
+            (QStringList { "AR", "BA", "EA", "EE", "EQ", "FL", "LC", "LD", "LP", "LT", "RA", "RE", "RQ", "RS" }));
         QVERIFY(tooltipOf(frame(), 32865).startsWith("<b>Enquire Status</b>"));
         QVERIFY(tooltipOf(frame(), 32865).contains(">EQ - Returns the state of condition flags as a bit field.<"));
-        QVERIFY(tooltipOf(frame(), 32843).contains("<br>AR &lt;alarm_code&gt; &lt;directory&gt; - Resets specified alarm.<br>"));
+        QVERIFY(tooltipOf(frame(), 32843)
+                    .contains("<br>AR &lt;alarm_code&gt; &lt;directory&gt; - Resets specified alarm.<br>"));
 
         // The window's title names the document.
-        QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(), "Brivane Terminal Emulator - " + first->title());
+        QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(),
+            "Brivane Terminal Emulator - " + first->title());
         if (round == 1) {
             first->setTitle("Renamed.tk4");
-            QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(), QString("Brivane Terminal Emulator - Renamed.tk4"));
+            QCOMPARE(qobject_cast<CMdiChild*>(a->parentWidget())->windowTitle(),
+                QString("Brivane Terminal Emulator - Renamed.tk4"));
         }
 
         // The configuration's tree brings Home back; the terminal takes its category again.
@@ -273,19 +280,23 @@ void TestEmulatorView::ribbonFollowsTheTerminals()
         QCOMPARE(CEmulatorView::viewCount(), 0);
         QVERIFY(!ribbon->isCategoryVisible(CMainFrame::CategoryTerminal));
         QCOMPARE(ribbon->activeCategory(), int(CMainFrame::CategoryHome));
-        QCOMPARE(visiblePanels(), QStringList{"Clipboard"});
+        QCOMPARE(visiblePanels(), QStringList { "Clipboard" });
     }
 }
 
 void TestEmulatorView::ribbonButtonsFillTheCommandLine_data()
 {
     QTest::addColumn<int>("id");
-    QTest::addColumn<QString>("executed");    // empty: nothing sent
+    QTest::addColumn<QString>("executed"); // empty: nothing sent
     QTest::addColumn<QString>("commandLine"); // what waits for the arguments
-    QTest::newRow("BA goes at once") << 32847 << "BA" << "";
-    QTest::newRow("EQ goes at once") << 32865 << "EQ" << "";
-    QTest::newRow("AB waits") << 32839 << "" << "AB ";
-    QTest::newRow("PC waits") << 32888 << "" << "PC ";
+    QTest::newRow("BA goes at once") << 32847 << "BA"
+                                     << "";
+    QTest::newRow("EQ goes at once") << 32865 << "EQ"
+                                     << "";
+    QTest::newRow("AB waits") << 32839 << ""
+                              << "AB ";
+    QTest::newRow("PC waits") << 32888 << ""
+                              << "PC ";
 }
 
 void TestEmulatorView::ribbonButtonsFillTheCommandLine()
@@ -300,7 +311,7 @@ void TestEmulatorView::ribbonButtonsFillTheCommandLine()
     QVERIFY(frame()->action(id)->isEnabled());
     frame()->action(id)->trigger();
 
-    QCOMPARE(historyOf(view), executed.isEmpty() ? QStringList() : QStringList{executed});
+    QCOMPARE(historyOf(view), executed.isEmpty() ? QStringList() : QStringList { executed });
     QCOMPARE(view->commandLine()->toPlainText(), commandLine);
     QCOMPARE(view->commandLine()->textCursor().position(), int(commandLine.size()));
     if (!commandLine.isEmpty()) {
@@ -317,13 +328,20 @@ void TestEmulatorView::typing_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("caret");
     QTest::addColumn<QStringList>("executed");
-    QTest::newRow("mnemonic in capitals") << "eq" << "EQ" << 2 << QStringList();
-    QTest::newRow("arguments keep their case") << "pc 1 abC" << "PC 1 abC" << 8 << QStringList();
-    QTest::newRow("one character and Enter") << "e\n" << "E" << 1 << QStringList();
-    QTest::newRow("Enter alone") << "\n" << "" << 0 << QStringList();
-    QTest::newRow("two characters and Enter") << "eq\n" << "" << 0 << QStringList{"EQ"};
-    QTest::newRow("one after another") << "eq\nrs 1\n" << "" << 0 << QStringList{"EQ", "RS 1"};
-    QTest::newRow("trailing blanks go") << "ab 1 \n" << "" << 0 << QStringList{"AB 1"};
+    QTest::newRow("mnemonic in capitals") << "eq"
+                                          << "EQ" << 2 << QStringList();
+    QTest::newRow("arguments keep their case") << "pc 1 abC"
+                                               << "PC 1 abC" << 8 << QStringList();
+    QTest::newRow("one character and Enter") << "e\n"
+                                             << "E" << 1 << QStringList();
+    QTest::newRow("Enter alone") << "\n"
+                                 << "" << 0 << QStringList();
+    QTest::newRow("two characters and Enter") << "eq\n"
+                                              << "" << 0 << QStringList { "EQ" };
+    QTest::newRow("one after another") << "eq\nrs 1\n"
+                                       << "" << 0 << QStringList { "EQ", "RS 1" };
+    QTest::newRow("trailing blanks go") << "ab 1 \n"
+                                        << "" << 0 << QStringList { "AB 1" };
 }
 
 void TestEmulatorView::typing()
@@ -343,7 +361,8 @@ void TestEmulatorView::typing()
     // Answers start in column 84: in a fixed pitch that still fits a window 800 pixels wide.
     const QFontMetricsF metrics(view->outputPane()->font());
     QCOMPARE(metrics.horizontalAdvance("i"), metrics.horizontalAdvance("M"));
-    QVERIFY2(metrics.horizontalAdvance(QString(84, 'M')) <= 84 * 8.25, qPrintable(QString::number(metrics.horizontalAdvance("M"))));
+    QVERIFY2(metrics.horizontalAdvance(QString(84, 'M')) <= 84 * 8.25,
+        qPrintable(QString::number(metrics.horizontalAdvance("M"))));
     // What was executed is printed in the output pane, answers in column 84.
     QString printed;
     for (const QString& command : executed)
@@ -356,7 +375,7 @@ void TestEmulatorView::armSelector()
     QVERIFY(start());
     CConfigDocument* doc = newConfig();
     QVERIFY(doc);
-    doc->core()->settings().armAddress = {11, 12, 0, 0, 0, 0};
+    doc->core()->settings().armAddress = { 11, 12, 0, 0, 0, 0 };
     CEmulatorView* view = openTerminal(doc);
     QVERIFY(view);
     QComboBox* arms = view->armSelector();
@@ -396,7 +415,7 @@ void TestEmulatorView::historyKeys()
     // The output pane recalls too, Down from the oldest.
     QTest::keyClick(view->outputPane(), Qt::Key_Down);
     QCOMPARE(line->toPlainText(), QString("ECHo one"));
-    QCOMPARE(historyOf(view), (QStringList{"ECHo one", "RS 1"}));
+    QCOMPARE(historyOf(view), (QStringList { "ECHo one", "RS 1" }));
 }
 
 void TestEmulatorView::outputFollowsTheCut()
@@ -433,17 +452,16 @@ void TestEmulatorView::editCommands()
     type(view->commandLine(), "echo EQ\necho RS\n");
     QApplication::clipboard()->setText("EQ");
 
-    struct Step
-    {
+    struct Step {
         const char* what;
         QPlainTextEdit* focus;
         bool select;
         bool cut, copy, paste;
     };
     const Step steps[] = {
-        {"output, nothing selected", view->outputPane(), false, false, false, false},
-        {"output, selected", view->outputPane(), true, false, true, false},
-        {"command line, empty", view->commandLine(), false, false, false, true},
+        { "output, nothing selected", view->outputPane(), false, false, false, false },
+        { "output, selected", view->outputPane(), true, false, true, false },
+        { "command line, empty", view->commandLine(), false, false, false, true },
     };
     for (const Step& s : steps) {
         s.focus->setFocus();
@@ -605,23 +623,25 @@ void TestEmulatorView::closingDuringADelay()
         QVERIFY(view);
         return;
     }
-    // The closing document ends the wait, and takes the terminal along after the line.
+    // The closing document ends the wait and takes the terminal along after the line;
+    // its configuration window refuses to close while the operation still pumps, so
+    // the document stays open rather than going under the running work.
     QVERIFY(clock.elapsed() < 900);
     QTRY_VERIFY(!view);
     settle();
-    QVERIFY(!doc);
+    QVERIFY(doc);
     QCOMPARE(CEmulatorView::viewCount(), 0);
 }
 
 void TestEmulatorView::againstTheSimulator()
 {
     SimProcess sim;
-    QVERIFY(sim.start({"--trace"}));
+    QVERIFY(sim.start({ "--trace" }));
     QVERIFY(start());
     frame()->settings().hostPort = sim.port();
     auto* doc = qobject_cast<CConfigDocument*>(frame()->docManager()->newDocument());
     QVERIFY(doc);
-    doc->core()->settings().armAddress = {3, 5, 0, 0, 0, 0};
+    doc->core()->settings().armAddress = { 3, 5, 0, 0, 0, 0 };
     frame()->updateCommandUI();
     QVERIFY(!frame()->action(ID_EMULATOR)->isEnabled());
     doc->setIpAddress(0x7F000001);
@@ -645,7 +665,7 @@ void TestEmulatorView::againstTheSimulator()
     type(view->commandLine(), "hi\n");
     QVERIFY2(sim.frames().contains("05 HI"), qPrintable(sim.frames().join(" | ")));
     QCOMPARE(view->outputPane()->toPlainText(),
-             CTerminalEngine::formatLine(0, true, 5, "HI", "HI Tarnvik IV simulator 1.4.0").replace("\r\n", "\n"));
+        CTerminalEngine::formatLine(0, true, 5, "HI", "HI Tarnvik IV simulator 1.4.0").replace("\r\n", "\n"));
 
     // EXIT closes the terminal and leaves the document online.
     QPointer<CEmulatorView> watched = view;

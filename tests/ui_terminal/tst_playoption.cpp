@@ -1,8 +1,8 @@
-#include "TestSupport.h"
-#include "SimProcess.h"
-
 #include "core/db/CDbSQLite.h"
 #include "core/db/CSqlStatement.h"
+
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,8 +12,7 @@
 
 // The desktop program started with a macro to play, as a script runs it: nobody there
 // to answer, the file saved after the macro, the program gone at the end.
-class TestPlayOption : public QObject
-{
+class TestPlayOption : public QObject {
     Q_OBJECT
 
 private slots:
@@ -73,17 +72,18 @@ void TestPlayOption::macroPullsThenTheFileIsSaved()
     {
         CDbSQLite db;
         QVERIFY(db.openExisting(controller));
-        QVERIFY(db.directStatement("UPDATE arm_config SET arm_ticket_text = 'PLAYED AND PULLED' WHERE arm_config_id = 1"));
+        QVERIFY(
+            db.directStatement("UPDATE arm_config SET arm_ticket_text = 'PLAYED AND PULLED' WHERE arm_config_id = 1"));
     }
     SimProcess sim;
-    QVERIFY(sim.start({"--db", controller}));
+    QVERIFY(sim.start({ "--db", controller }));
     // Named without its extension, as the macro rule allows.
     QVERIFY(TestSupport::writeFile(m_dir->filePath("pull.MAC"), "// read everything\r\nARM 1\r\nEQ\r\nPULL\r\n"));
 
     QByteArray out;
-    const int status = run({"-ip", "127.0.0.1", "-port", QString::number(sim.port()), "-connect", "-play", "pull", "-silent", "-save",
-                            "out.tk4", "-close"},
-                           &out);
+    const int status = run({ "-ip", "127.0.0.1", "-port", QString::number(sim.port()), "-connect", "-play", "pull",
+                               "-silent", "-save", "out.tk4", "-close" },
+        &out);
     QVERIFY2(status == 0, out.constData());
     QCOMPARE(ticketTextIn(m_dir->filePath("out.tk4")), QString("PLAYED AND PULLED"));
 }
@@ -93,9 +93,9 @@ void TestPlayOption::missingMacroStillSavesAndCloses()
     SimProcess sim;
     QVERIFY(sim.start({}));
     QByteArray out;
-    const int status = run({"-ip", "127.0.0.1", "-port", QString::number(sim.port()), "-connect", "-play", "nowhere.MAC", "-silent",
-                            "-save", "out.tk4", "-close"},
-                           &out);
+    const int status = run({ "-ip", "127.0.0.1", "-port", QString::number(sim.port()), "-connect", "-play",
+                               "nowhere.MAC", "-silent", "-save", "out.tk4", "-close" },
+        &out);
     QVERIFY2(out.contains("Error executing nowhere.MAC... File not found"), out.constData());
     // The script learns that its macro did not play; the file is saved all the same.
     QVERIFY2(status == 1, out.constData());

@@ -1,10 +1,16 @@
 #include "ui/app/CBrivaneApp.h"
 
-#include "ui/app/CAboutDlg.h"
+#include "core/app/CCommLog.h"
+#include "core/app/CCommandLine.h"
+#include "core/app/CUserInterface.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/link/CSerialPortTable.h"
+#include "core/model/CMetadata.h"
+#include "core/terminal/CTerminalEngine.h"
 #include "ui/app/AppLook.h"
+#include "ui/app/CAboutDlg.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CConfigDocumentInfo.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
@@ -12,21 +18,13 @@
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CRibbonBar.h"
-
+#include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CParamListView.h"
-#include "core/terminal/CTerminalEngine.h"
+#include "ui/link/CCommSetupDlg.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
-
-#include "core/app/CCommLog.h"
-#include "ui/link/CCommSetupDlg.h"
-#include "core/app/CCommandLine.h"
-#include "core/link/CSerialPortTable.h"
-#include "core/app/CUserInterface.h"
-#include "core/config/CBrivaneDoc.h"
-#include "core/model/CMetadata.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,8 +40,7 @@ namespace {
 
 CBrivaneApp* g_app = nullptr;
 
-struct TemplateDef
-{
+struct TemplateDef {
     int resourceId;
     const char* docString; // the seven fields, '\n'-separated; empty for frames the user never opens
     const char* kindName;
@@ -51,19 +48,25 @@ struct TemplateDef
 
 // The thirteen document kinds, in registration order (the frame keeps this order).
 const TemplateDef kTemplates[] = {
-    {5, "\nTK4ConfigFile\nTK4Configuration\nBrivaneIV Files (*.TK4)\n.TK4;.TK4\nBrivane.Document.1\nBrivane Document", "Configuration"},
-    {6, "\nT3XConfigFile\n\nBrivaneIII Config File (*.T3X)\n.T3X;.TK4\nBrivane.Document.2\nBrivane Document", "BrivaneIII configuration"},
-    {11, "", "Terminal"},
-    {10, "", "Download error log"},
-    {20, "", "Totalizers"},
-    {7, "\nReport\n\nReport File (*.tk4rep)\n.tk4rep\nReport.Document.3\nBrivane Report File", "Report"},
-    {18, "\nReport\n\nReport File (*.RPX)\n.RPX\nReport.Document.3\nBrivane Report File", "BrivaneIII report"},
-    {14, "\nEquation\n\nEquation File (*.tk4equ)\n.tk4equ\nEquation.Document.4\nBrivane Equation File", "Equation"},
-    {17, "\nEquation\n\nEquation File (*.EQX)\n.EQX\nEquation.Document.4\nBrivane Equation File", "BrivaneIII equation"},
-    {9, "\nLang\n\nTranslation File (*.tk4lang)\n.tk4lang\nTranslation.Document.5\nBrivane Translation File", "Translation"},
-    {15, "\nLang\n\nTranslation File (*.LGX)\n.LGX\nTranslation.Document.5\nBrivane Translation File", "BrivaneIII translation"},
-    {12, "\nDDB\n\nDriverDB File (*.tk4ddb)\n.tk4ddb\nDriverDB.Document.6\nBrivane DriverDB File", "Driver database"},
-    {16, "\nDDB\n\nBrivaneIII DriverDB File (*.3DB)\n.3DB\nDriverDB.Document.6\nBrivane DriverDB File", "BrivaneIII driver database"},
+    { 5, "\nTK4ConfigFile\nTK4Configuration\nBrivaneIV Files (*.TK4)\n.TK4;.TK4\nBrivane.Document.1\nBrivane Document",
+        "Configuration" },
+    { 6, "\nT3XConfigFile\n\nBrivaneIII Config File (*.T3X)\n.T3X;.TK4\nBrivane.Document.2\nBrivane Document",
+        "BrivaneIII configuration" },
+    { 11, "", "Terminal" },
+    { 10, "", "Download error log" },
+    { 20, "", "Totalizers" },
+    { 7, "\nReport\n\nReport File (*.tk4rep)\n.tk4rep\nReport.Document.3\nBrivane Report File", "Report" },
+    { 18, "\nReport\n\nReport File (*.RPX)\n.RPX\nReport.Document.3\nBrivane Report File", "BrivaneIII report" },
+    { 14, "\nEquation\n\nEquation File (*.tk4equ)\n.tk4equ\nEquation.Document.4\nBrivane Equation File", "Equation" },
+    { 17, "\nEquation\n\nEquation File (*.EQX)\n.EQX\nEquation.Document.4\nBrivane Equation File",
+        "BrivaneIII equation" },
+    { 9, "\nLang\n\nTranslation File (*.tk4lang)\n.tk4lang\nTranslation.Document.5\nBrivane Translation File",
+        "Translation" },
+    { 15, "\nLang\n\nTranslation File (*.LGX)\n.LGX\nTranslation.Document.5\nBrivane Translation File",
+        "BrivaneIII translation" },
+    { 12, "\nDDB\n\nDriverDB File (*.tk4ddb)\n.tk4ddb\nDriverDB.Document.6\nBrivane DriverDB File", "Driver database" },
+    { 16, "\nDDB\n\nBrivaneIII DriverDB File (*.3DB)\n.3DB\nDriverDB.Document.6\nBrivane DriverDB File",
+        "BrivaneIII driver database" },
 };
 
 void writeStdout(const QString& text)
@@ -91,16 +94,13 @@ CBrivaneApp::~CBrivaneApp()
         g_app = nullptr;
 }
 
-CBrivaneApp* CBrivaneApp::instance()
-{
-    return g_app;
-}
+CBrivaneApp* CBrivaneApp::instance() { return g_app; }
 
 QString CBrivaneApp::bareFileName(const QStringList& arguments)
 {
     // The values of our own options are never taken for a document to open.
-    static const QStringList withValue = {QStringLiteral("-ip"), QStringLiteral("-play"), QStringLiteral("-load"), QStringLiteral("-save"),
-                                          QStringLiteral("-port")};
+    static const QStringList withValue = { QStringLiteral("-ip"), QStringLiteral("-play"), QStringLiteral("-load"),
+        QStringLiteral("-save"), QStringLiteral("-port") };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (withValue.contains(a)) {
@@ -153,9 +153,10 @@ void CBrivaneApp::registerTemplates()
 {
     CDocManager* docs = m_frame->docManager();
     for (const TemplateDef& def : kTemplates)
-        docs->addTemplate(std::make_unique<CDocTemplate>(def.resourceId, QString::fromLatin1(def.docString), QString::fromLatin1(def.kindName)));
+        docs->addTemplate(std::make_unique<CDocTemplate>(
+            def.resourceId, QString::fromLatin1(def.docString), QString::fromLatin1(def.kindName)));
     // Both configuration kinds make the same document in a tree-and-list frame.
-    for (int index : {0, 1}) {
+    for (int index : { 0, 1 }) {
         CDocTemplate* t = docs->docTemplate(index);
         t->setDocumentFactory([] { return new CConfigDocument; });
         t->setFrameFactory([t](CDocument* doc) -> CMdiChild* {

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/app/CAppStartup.h"
 #include "ui/app/CCommandTarget.h"
 #include "ui/app/CParameterHelp.h"
-
-#include "core/app/CAppStartup.h"
 
 #include <QObject>
 #include <QStringList>
@@ -16,8 +15,7 @@ class QPrinter;
 
 // The program: start-up in its fixed order, the document kinds, the application's
 // commands (New, Open, Print Setup, About, help) and the scripted options.
-class CBrivaneApp : public QObject, public CCommandTarget
-{
+class CBrivaneApp : public QObject, public CCommandTarget {
     Q_OBJECT
 
 public:

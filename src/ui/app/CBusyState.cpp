@@ -15,6 +15,8 @@ bool CBusyState::mayClose() { return !BusyFlag::isSet() && !PortWaitGuard::busy(
 
 void CBusyState::setBusy(bool busy)
 {
+    const bool was = BusyFlag::isSet();
     BusyFlag::set(busy);
-    emit busyChanged(busy);
+    if (BusyFlag::isSet() != was)
+        emit busyChanged(BusyFlag::isSet());
 }

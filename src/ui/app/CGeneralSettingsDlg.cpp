@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -70,6 +71,24 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
     portsLayout->addRow(QStringLiteral("TCP/IP &host port:"), m_hostPort);
     portsLayout->addRow(QStringLiteral("&FTP port:"), m_ftpPort);
 
+    auto text = [this](const char* name, const QString& value, bool secret) {
+        auto* edit = new QLineEdit(value, this);
+        edit->setObjectName(QLatin1String(name));
+        if (secret)
+            edit->setEchoMode(QLineEdit::Password);
+        return edit;
+    };
+    m_ftpUser = text("FtpUser", settings.ftpUser, false);
+    m_ftpPassword = text("FtpPassword", settings.ftpPassword, true);
+    m_oneStepUser = text("FtpOneStepUser", settings.oneStepUser, false);
+    m_oneStepPassword = text("FtpOneStepPassword", settings.oneStepPassword, true);
+    auto* accounts = new QGroupBox(QStringLiteral("Controller FTP Accounts"), this);
+    auto* accountsLayout = new QFormLayout(accounts);
+    accountsLayout->addRow(QStringLiteral("File &transfer user:"), m_ftpUser);
+    accountsLayout->addRow(QStringLiteral("File transfer &password:"), m_ftpPassword);
+    accountsLayout->addRow(QStringLiteral("&One-step user:"), m_oneStepUser);
+    accountsLayout->addRow(QStringLiteral("One-step pass&word:"), m_oneStepPassword);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -79,6 +98,7 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
     layout->addWidget(listOptions);
     layout->addWidget(printing);
     layout->addWidget(ports);
+    layout->addWidget(accounts);
     layout->addWidget(buttons);
 }
 
@@ -93,6 +113,10 @@ CAppSettings CGeneralSettingsDlg::result() const
     s.suppressBelowLvl = m_suppressBelow->currentIndex();
     s.hostPort = m_hostPort->value();
     s.ftpPort = m_ftpPort->value();
+    s.ftpUser = m_ftpUser->text();
+    s.ftpPassword = m_ftpPassword->text();
+    s.oneStepUser = m_oneStepUser->text();
+    s.oneStepPassword = m_oneStepPassword->text();
     return s;
 }
 
@@ -109,5 +133,6 @@ bool CGeneralSettingsDlg::edit(CAppSettings& settings, QWidget* parent, bool* sh
     settings = chosen;
     settings.saveGeneral();
     settings.savePorts();
+    settings.saveFtpAccounts();
     return true;
 }

@@ -6,9 +6,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QSpinBox;
 
-// "Brivane General Options": the six user settings and the controller's ports.
+// "Brivane General Options": the six user settings, the controller's ports and the
+// two FTP accounts (passwords masked).
 class CGeneralSettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -20,7 +22,7 @@ public:
     CAppSettings result() const;
 
     // Shows the dialog on the settings; on OK stores the choices in them, writes
-    // all six values and the two ports, and returns true. showSecLvlChanged tells whether the parameter
+    // all six values, the two ports and the accounts, and returns true. showSecLvlChanged tells whether the parameter
     // lists must be redrawn.
     static bool edit(CAppSettings& settings, QWidget* parent, bool* showSecLvlChanged);
 
@@ -34,4 +36,8 @@ private:
     QComboBox* m_suppressBelow;
     QSpinBox* m_hostPort;
     QSpinBox* m_ftpPort;
+    QLineEdit* m_ftpUser;
+    QLineEdit* m_ftpPassword;
+    QLineEdit* m_oneStepUser;
+    QLineEdit* m_oneStepPassword;
 };

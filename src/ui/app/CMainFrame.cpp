@@ -22,6 +22,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/app/CDownloadLog.h"
 #include "core/link/ConnectionState.h"
+#include "ui/filetransfer/FileTransferCommands.h"
 #include "ui/transfer/CErrorLogView.h"
 
 #include <QAction>
@@ -495,6 +496,11 @@ bool CMainFrame::updateCommand(CCmdUI& ui)
         ui.enable(t && t->canCreateDocuments());
         return true;
     }
+    case ID_UPGRADEFIRMWARE: {
+        auto* info = dynamic_cast<CConfigDocumentInfo*>(activeDocument());
+        ui.enable(info && info->isConnected());
+        return true;
+    }
     case ID_HELP_FINDER:
     case ID_HELP:
     case ID_CONTEXT_HELP:
@@ -534,6 +540,10 @@ bool CMainFrame::onCommand(int id)
             refreshConfigViews();
         return true;
     }
+    case ID_UPGRADEFIRMWARE:
+        if (CDocument* doc = activeDocument())
+            FileTransferCommands::upgradeFirmware(*doc);
+        return true;
     case ID_APP_EXIT:
         close();
         return true;

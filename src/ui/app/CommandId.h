@@ -43,6 +43,7 @@ enum CommandId : int {
     ID_EDIT_FIND,
     ID_EDIT_PASTE,
     ID_EDIT_SELECT_ALL = 0xE12A,
+    ID_EDIT_UNDO = 0xE12B,
 
     ID_APP_ABOUT = 0xE140,
     ID_APP_EXIT,

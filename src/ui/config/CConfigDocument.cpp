@@ -1,4 +1,5 @@
 #include "ui/config/CConfigDocument.h"
+#include "ui/filetransfer/FileTransferCommands.h"
 
 #include "core/app/CAppSettings.h"
 #include "ui/app/CBusyState.h"
@@ -258,8 +259,10 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_RETRIEVE_TOTS:
         ui.enable(!CBusyState::isBusy() && serialPort() != -1 && hasLink() && state >= ConnectionState::ReadOnly);
         return true;
-    // INTEGRATION: ID_DOWNLOADFILE and ID_UPLOADFILE arrive with their subsystems;
-    // until then nobody handles them and they stay disabled.
+    case ID_DOWNLOADFILE:
+    case ID_UPLOADFILE:
+        ui.enable(FileTransferCommands::canTransfer(*this));
+        return true;
     default:
         return CDocument::updateCommand(ui);
     }
@@ -302,6 +305,14 @@ bool CConfigDocument::onCommand(int id)
     case ID_RETRIEVE_TOTS:
         if (CTotalsFrame::of(this) || link.ensureOnline(false))
             CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
+        return true;
+    case ID_DOWNLOADFILE:
+        if (!CBusyState::isBusy())
+            FileTransferCommands::downloadFile(*this);
+        return true;
+    case ID_UPLOADFILE:
+        if (!CBusyState::isBusy())
+            FileTransferCommands::uploadFile(*this);
         return true;
     default:
         return CDocument::onCommand(id);

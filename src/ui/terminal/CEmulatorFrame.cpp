@@ -1,8 +1,7 @@
 #include "ui/terminal/CEmulatorFrame.h"
 
-#include "ui/terminal/CEmulatorView.h"
-
 #include "core/terminal/CTerminalEngine.h"
+#include "ui/terminal/CEmulatorView.h"
 
 #include <QCloseEvent>
 

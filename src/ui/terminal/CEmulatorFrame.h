@@ -6,8 +6,7 @@ class CEmulatorView;
 
 // The tab of a document's terminal. It shows the document beside its configuration
 // frame: closing it leaves the document open, closing the document closes it.
-class CEmulatorFrame : public CMdiChild
-{
+class CEmulatorFrame : public CMdiChild {
     Q_OBJECT
 
 public:

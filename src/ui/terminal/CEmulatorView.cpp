@@ -1,15 +1,14 @@
 #include "ui/terminal/CEmulatorView.h"
 
+#include "core/config/CBrivaneDoc.h"
+#include "core/terminal/CTerminalEngine.h"
+#include "core/terminal/CTerminalHost.h"
 #include "ui/app/AppIcons.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
 #include "ui/terminal/EmulatorCommands.h"
-
-#include "core/config/CBrivaneDoc.h"
-#include "core/terminal/CTerminalEngine.h"
-#include "core/terminal/CTerminalHost.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,15 +22,11 @@
 
 namespace {
 
-// Undo of the edit controls; only the terminal offers it.
-constexpr int kEditUndo = 0xE12B;
-
 int g_viewCount = 0;
 
 // The document's Pull All and Push All, with what they do to the windows (views
 // refreshed, the error log shown), for PULL and PUSH.
-class CEmulatorHost : public CDocTerminalHost
-{
+class CEmulatorHost : public CDocTerminalHost {
 public:
     explicit CEmulatorHost(CConfigDocument& config)
         : CDocTerminalHost(*config.core())
@@ -115,7 +110,8 @@ CEmulatorView::CEmulatorView(CDocument* document, QWidget* parent)
     layout->addWidget(m_output, 1);
     setFocusProxy(m_commandLine);
 
-    for (QWidget* w : {static_cast<QWidget*>(m_commandLine), static_cast<QWidget*>(m_arms), static_cast<QWidget*>(m_output)})
+    for (QWidget* w :
+        { static_cast<QWidget*>(m_commandLine), static_cast<QWidget*>(m_arms), static_cast<QWidget*>(m_output) })
         w->installEventFilter(this);
     connect(m_commandLine, &QPlainTextEdit::textChanged, this, &CEmulatorView::onCommandLineChanged);
 
@@ -155,20 +151,11 @@ CEmulatorView::~CEmulatorView()
     }
 }
 
-int CEmulatorView::viewCount()
-{
-    return g_viewCount;
-}
+int CEmulatorView::viewCount() { return g_viewCount; }
 
-CConfigDocument* CEmulatorView::configDocument() const
-{
-    return qobject_cast<CConfigDocument*>(document());
-}
+CConfigDocument* CEmulatorView::configDocument() const { return qobject_cast<CConfigDocument*>(document()); }
 
-int CEmulatorView::selectedArm() const
-{
-    return m_arms->currentIndex() < 0 ? -1 : m_arms->currentData().toInt();
-}
+int CEmulatorView::selectedArm() const { return m_arms->currentIndex() < 0 ? -1 : m_arms->currentData().toInt(); }
 
 void CEmulatorView::onInitialUpdate()
 {
@@ -368,7 +355,7 @@ bool CEmulatorView::updateCommand(CCmdUI& ui)
         ui.enable(edit && !edit->isReadOnly() && mime && mime->hasText());
         return true;
     }
-    case kEditUndo:
+    case ID_EDIT_UNDO:
         ui.enable(edit && !edit->isReadOnly() && edit->document()->isUndoAvailable());
         return true;
     default:
@@ -396,7 +383,7 @@ bool CEmulatorView::onCommand(int id)
         if (edit && !edit->isReadOnly())
             edit->paste();
         return true;
-    case kEditUndo:
+    case ID_EDIT_UNDO:
         if (edit && !edit->isReadOnly())
             edit->undo();
         return true;

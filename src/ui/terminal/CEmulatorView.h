@@ -16,8 +16,7 @@ class QPlainTextEdit;
 // to, and the output of everything executed. The terminal engine executes the lines
 // and keeps the history and the output; this view shows them, and handles the
 // ribbon's command buttons and the edit commands.
-class CEmulatorView : public QWidget, public CView
-{
+class CEmulatorView : public QWidget, public CView {
     Q_OBJECT
 
 public:

@@ -16,19 +16,17 @@ constexpr int kDefaultHelpContext = 128;
 // A command's help context is its number less this.
 constexpr int kHelpContextOffset = 10000;
 
-struct Panel
-{
+struct Panel {
     const char* name;
     const char* keytip;
 };
 
-struct Command
-{
-    int panel;          // index into panels()
+struct Command {
+    int panel; // index into panels()
     const char* mnemonic;
     int id;
-    bool atOnce;        // the button sends the command without waiting for arguments
-    const char* title;  // the button's tooltip
+    bool atOnce; // the button sends the command without waiting for arguments
+    const char* title; // the button's tooltip
     // The argument forms, one a line, separated by carriage returns.
     const char* description;
 };
