@@ -1,9 +1,11 @@
-// Fetching a 20 MB transaction log from an FTP server on loopback (pyftpdlib with the
-// controller's side of the fetch played by the test fixture), in bytes per second,
-// against libcurl's own plain download of the same file in the same run.
+// Fetching a 20 MB transaction log on loopback, in bytes per second, against
+// libcurl's own plain download of the same file from the same server in the same
+// run. The main figure is against brivane-sim's FTP server; a second line repeats
+// it against pyftpdlib (a server we did not write) when that is installed.
 #include "core/app/CUserInterface.h"
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/CTransferClock.h"
+#include "core/filetransfer/TransferKinds.h"
 
 #include "BenchSupport.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -109,78 +112,149 @@ double plainDownload(int port, const QString& target, bool& ok)
     return seconds;
 }
 
-} // namespace
+// One server's figures: the best of several runs, engine and libcurl alternating so
+// that a busy moment hits both alike.
+struct Figures {
+    bool ok = false;
+    double download = 1e30; // the engine's download step
+    double fetch = 1e30; // the engine's whole fetch, request and controller's wait included
+    double plain = 1e30; // libcurl's plain download
+};
 
-int main(int argc, char** argv)
+Figures measure(int port, const QString& folder, CTimingInterface& ui)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir root;
-    QTemporaryDir local;
-
-    QProcess server;
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                                 : QStringLiteral("python3");
-    server.start(python,
-        { QStringLiteral(BRIVANE_SOURCE_DIR "/tests/filetransfer/ftp_fixture.py"), QStringLiteral("--root"),
-            root.path(), QStringLiteral("--size"), QString::number(kBytes), QStringLiteral("--changes"),
-            QStringLiteral("1"), QStringLiteral("--interval"), QStringLiteral("0.01") });
-    QByteArray out;
-    QDeadlineTimer deadline(20000);
-    while (!out.contains('\n') && server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
-        out += server.readAllStandardOutput();
-    if (!out.startsWith("ready ")) {
-        std::printf("the loopback FTP server did not start (python3-pyftpdlib missing?)\n");
-        return 1;
-    }
-    const int port = out.mid(6).trimmed().toInt();
-
-    CTimingInterface ui;
-    CUserInterface::install(&ui);
     CNoWaitClock clock;
     CTransferRequest request;
-    request.kind = 10; // transaction log
+    request.kind = TransferKinds::TransactionLog;
     request.fetch = true;
     request.host = QStringLiteral("127.0.0.1");
     request.port = port;
     request.user = QStringLiteral("ftpuser");
     request.password = QStringLiteral("4837Tolvin");
-    request.dataFolder = local.path() + QLatin1Char('/');
+    request.dataFolder = folder + QLatin1Char('/');
 
-    double fetchBest = 1e30;
-    double downloadBest = 1e30;
-    double plainBest = 1e30;
-    const QString ours = local.filePath(QStringLiteral("ours.txt"));
-    const QString theirs = local.filePath(QStringLiteral("plain.txt"));
-    bool ok = true;
-    for (int run = 0; run < 9 && ok; ++run) {
+    Figures f;
+    const QString ours = folder + QStringLiteral("/ours.txt");
+    const QString theirs = folder + QStringLiteral("/plain.txt");
+    f.ok = true;
+    for (int run = 0; run < 9 && f.ok; ++run) {
         QFile::remove(ours);
+        ui.downloadStart = ui.downloadEnd = 0;
         ui.clock.start();
         CFileTransfer transfer(request, &clock);
-        ok = transfer.run(ours).ok() && QFileInfo(ours).size() == kBytes;
-        fetchBest = std::min(fetchBest, double(ui.clock.nsecsElapsed()) / 1e9);
-        downloadBest = std::min(downloadBest, double(ui.downloadEnd - ui.downloadStart) / 1e9);
+        const CFileTransfer::Result r = transfer.run(ours);
+        f.ok = r.ok() && r.savedPath == ours && ui.downloadEnd > ui.downloadStart;
+        f.fetch = std::min(f.fetch, double(ui.clock.nsecsElapsed()) / 1e9);
+        f.download = std::min(f.download, double(ui.downloadEnd - ui.downloadStart) / 1e9);
 
+        // The produced file stays on the server after the fetch: the same bytes.
         QFile::remove(theirs);
         bool plainOk = false;
-        plainBest = std::min(plainBest, plainDownload(port, theirs, plainOk));
-        ok = ok && plainOk && QFileInfo(theirs).size() == kBytes;
+        f.plain = std::min(f.plain, plainDownload(port, theirs, plainOk));
+        const qint64 size = QFileInfo(ours).size();
+        // Whole lines only: a log may end a line short of the size asked for.
+        f.ok = f.ok && plainOk && size > kBytes - 256 && QFileInfo(theirs).size() == size;
     }
-    CUserInterface::install(nullptr);
-    server.kill();
+    return f;
+}
+
+// Reads a started server's output until it says it is ready or the time runs out.
+QString readUntil(QProcess& server, const QByteArray& marker)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(30000);
+    while (!out.contains(marker) && server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        out += server.readAllStandardOutput();
+    return QString::fromLatin1(out);
+}
+
+void stop(QProcess& server)
+{
+    server.terminate();
+    if (!server.waitForFinished(5000))
+        server.kill();
     server.waitForFinished(5000);
-    if (!ok) {
-        std::printf("a transfer failed\n");
+}
+
+// brivane-sim with its FTP server on a free port; the controller works on a
+// request in a few short steps so that the runs are not spent waiting.
+int startSim(QProcess& sim)
+{
+    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ftp-port"), QStringLiteral("0"),
+            QStringLiteral("--ftp-work-ms"), QStringLiteral("5"), QStringLiteral("--ftp-log-bytes"),
+            QString::number(kBytes) });
+    if (!sim.waitForStarted(10000))
+        return 0;
+    const QString out = readUntil(sim, "brivane-sim: ready");
+    return QRegularExpression(QStringLiteral("FTP on 127\\.0\\.0\\.1:(\\d+)")).match(out).captured(1).toInt();
+}
+
+// pyftpdlib with the controller's side of the fetch played by the test fixture.
+int startFixture(QProcess& server, const QString& root)
+{
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                                 : QStringLiteral("python3");
+    server.start(python,
+        { QStringLiteral(BRIVANE_SOURCE_DIR "/tests/filetransfer/ftp_fixture.py"), QStringLiteral("--root"), root,
+            QStringLiteral("--size"), QString::number(kBytes), QStringLiteral("--changes"), QStringLiteral("1"),
+            QStringLiteral("--interval"), QStringLiteral("0.01") });
+    const QString out = readUntil(server, "\n");
+    return out.startsWith(QLatin1String("ready ")) ? out.mid(6).trimmed().toInt() : 0;
+}
+
+// The speed target is on bytes per second (ours / libcurl's >= 0.9); as times
+// that is ours / libcurl's <= 1 / 0.9, which printRatio's OK/OVER reads.
+void report(const char* name, const Figures& f)
+{
+    const double mb = double(kBytes) / (1024.0 * 1024.0);
+    printRatio(name, f.download, f.plain, 1.0 / 0.9);
+    std::printf("%-40s %.0f MB/s vs libcurl %.0f MB/s  bytes/s ratio %.2f (target >= 0.90) %s\n", "  same, as speed",
+        mb / f.download, mb / f.plain, f.plain / f.download, f.plain / f.download >= 0.9 ? "OK" : "UNDER");
+    std::printf("%-40s %8.4f s (request and controller's wait included, for comparison)\n", "  whole fetch", f.fetch);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    CTimingInterface ui;
+    CUserInterface::install(&ui);
+
+    Figures sim;
+    {
+        QTemporaryDir local;
+        QProcess server;
+        const int port = startSim(server);
+        if (port <= 0) {
+            std::printf("brivane-sim's FTP server did not start\n");
+            return 1;
+        }
+        sim = measure(port, local.path(), ui);
+        stop(server);
+    }
+    if (!sim.ok) {
+        std::printf("a transfer from brivane-sim failed\n");
         return 1;
     }
+    report("Fetch download step, brivane-sim", sim);
 
-    const double mb = double(kBytes) / (1024.0 * 1024.0);
-    const double ratio = plainBest / downloadBest;
-    std::printf("20 MB transaction log: download step %.3f s (%.0f MB/s), whole fetch %.3f s; libcurl alone %.3f s "
-                "(%.0f MB/s)\n",
-        downloadBest, mb / downloadBest, fetchBest, plainBest, mb / plainBest);
-    std::printf("%-40s ratio %.2f (target >= 0.90) %s\n", "Fetch download bytes per second", ratio,
-        ratio >= 0.9 ? "OK" : "UNDER");
-    std::printf(
-        "%-40s ratio %.2f (for comparison)\n", "  whole fetch, request and wait included", plainBest / fetchBest);
+    // The second server is a cross-check, not a requirement of the run.
+    QTemporaryDir root;
+    QTemporaryDir local;
+    QProcess server;
+    const int port = startFixture(server, root.path());
+    if (port <= 0) {
+        std::printf("%-40s skipped (python3-pyftpdlib missing?)\n", "Fetch download step, pyftpdlib");
+    } else {
+        const Figures py = measure(port, local.path(), ui);
+        if (py.ok)
+            report("Fetch download step, pyftpdlib", py);
+        else
+            std::printf("%-40s a transfer failed\n", "Fetch download step, pyftpdlib");
+    }
+    stop(server);
+    CUserInterface::install(nullptr);
     return 0;
 }

@@ -11,13 +11,11 @@ namespace {
 const QString kCommandFile = QStringLiteral(".command");
 const QString kImage = QStringLiteral("update.img");
 
-qint64 now()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
+qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
 
 // Lines until the text reaches bytes (at least one full round of them).
-QByteArray repeatLines(const QList<QByteArray>& lines, qint64 bytes, const std::function<QByteArray(int, const QByteArray&)>& number)
+QByteArray repeatLines(
+    const QList<QByteArray>& lines, qint64 bytes, const std::function<QByteArray(int, const QByteArray&)>& number)
 {
     QByteArray out;
     for (int i = 0; i < lines.size() || out.size() < bytes; ++i)
@@ -51,8 +49,8 @@ QByteArray SimFtpFiles::listing() const
         const QDateTime when = QDateTime::fromSecsSinceEpoch(it->stamp, Qt::UTC);
         const QByteArray date = QLocale::c().toString(when, QStringLiteral("MMM dd HH:mm")).toLatin1();
         // The size takes the 12 characters that end 14 before the name.
-        out += "-rw-r--r--    1 root     root     " + QByteArray::number(it->bytes.size()).rightJustified(12, ' ') + ' ' + date
-            + ' ' + it.key().toLatin1() + "\r\n";
+        out += "-rw-r--r--    1 root     root     " + QByteArray::number(it->bytes.size()).rightJustified(12, ' ') + ' '
+            + date + ' ' + it.key().toLatin1() + "\r\n";
     }
     return out;
 }
@@ -71,13 +69,10 @@ void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
         request(QString::fromLatin1(bytes).trimmed());
         return;
     }
-    m_files.insert(name, Entry{bytes, now()});
+    m_files.insert(name, Entry { bytes, now() });
 }
 
-bool SimFtpFiles::remove(const QString& name)
-{
-    return m_files.remove(name) > 0;
-}
+bool SimFtpFiles::remove(const QString& name) { return m_files.remove(name) > 0; }
 
 bool SimFtpFiles::rename(const QString& from, const QString& to)
 {
@@ -94,10 +89,17 @@ bool SimFtpFiles::takeDrop(const QString& name)
         return false;
     // Only the files the controller produces break off.
     static const QStringList requests = {
-        QStringLiteral("card"),          QStringLiteral("equation"),       QStringLiteral("translation"),
-        QStringLiteral("trans log"),     QStringLiteral("event log"),      QStringLiteral("audit log"),
-        QStringLiteral("report batch 1"), QStringLiteral("report trans 1"), QStringLiteral("report batch 2"),
-        QStringLiteral("report trans 2"), QStringLiteral("report prove"),
+        QStringLiteral("card"),
+        QStringLiteral("equation"),
+        QStringLiteral("translation"),
+        QStringLiteral("trans log"),
+        QStringLiteral("event log"),
+        QStringLiteral("audit log"),
+        QStringLiteral("report batch 1"),
+        QStringLiteral("report trans 1"),
+        QStringLiteral("report batch 2"),
+        QStringLiteral("report trans 2"),
+        QStringLiteral("report prove"),
     };
     for (const QString& r : requests) {
         if (producedName(r) == name) {
@@ -126,18 +128,17 @@ bool SimFtpFiles::startUpdate()
 QString SimFtpFiles::producedName(const QString& request)
 {
     static const QMap<QString, QString> fixed = {
-        {QStringLiteral("card"), QStringLiteral("driver.txt")},
-        {QStringLiteral("equation"), QStringLiteral("equation_set.txt")},
-        {QStringLiteral("translation"), QStringLiteral("translation_file.txt")},
-        {QStringLiteral("trans log"), QStringLiteral("transaction_log.txt")},
-        {QStringLiteral("event log"), QStringLiteral("event_log.txt")},
-        {QStringLiteral("audit log"), QStringLiteral("audit_log.txt")},
+        { QStringLiteral("card"), QStringLiteral("driver.txt") },
+        { QStringLiteral("equation"), QStringLiteral("equation_set.txt") },
+        { QStringLiteral("translation"), QStringLiteral("translation_file.txt") },
+        { QStringLiteral("trans log"), QStringLiteral("transaction_log.txt") },
+        { QStringLiteral("event log"), QStringLiteral("event_log.txt") },
+        { QStringLiteral("audit log"), QStringLiteral("audit_log.txt") },
     };
     if (fixed.contains(request))
         return fixed.value(request);
-    static const QStringList reports = {QStringLiteral("report batch 1"), QStringLiteral("report trans 1"),
-                                        QStringLiteral("report batch 2"), QStringLiteral("report trans 2"),
-                                        QStringLiteral("report prove")};
+    static const QStringList reports = { QStringLiteral("report batch 1"), QStringLiteral("report trans 1"),
+        QStringLiteral("report batch 2"), QStringLiteral("report trans 2"), QStringLiteral("report prove") };
     if (reports.contains(request))
         return QString(request).replace(QLatin1Char(' '), QLatin1Char('_')) + QStringLiteral(".txt");
     return QString();
@@ -172,16 +173,21 @@ void SimFtpFiles::produce(const QString& produced, int step)
         // The work file says how far the controller got; it changes while it works
         // and keeps its last text for a while once it has settled.
         const int shown = qMin(step, m_b.workChanges - 1);
-        m_files.insert(work, Entry{QStringLiteral("collecting %1: %2 of %3\n").arg(produced).arg(shown + 1).arg(m_b.workChanges).toLatin1(),
-                                   now()});
-        QTimer::singleShot(step + 1 == m_b.workChanges ? 3 * m_b.workStepMs : m_b.workStepMs, this,
-                           [this, produced, step, serial] {
-                               if (serial == m_serial)
-                                   produce(produced, step + 1);
-                           });
+        m_files.insert(work,
+            Entry { QStringLiteral("collecting %1: %2 of %3\n")
+                        .arg(produced)
+                        .arg(shown + 1)
+                        .arg(m_b.workChanges)
+                        .toLatin1(),
+                now() });
+        QTimer::singleShot(
+            step + 1 == m_b.workChanges ? 3 * m_b.workStepMs : m_b.workStepMs, this, [this, produced, step, serial] {
+                if (serial == m_serial)
+                    produce(produced, step + 1);
+            });
         return;
     }
-    m_files.insert(produced, Entry{m_b.oneByte ? QByteArray("\n") : content(produced), now()});
+    m_files.insert(produced, Entry { m_b.oneByte ? QByteArray("\n") : content(produced), now() });
     m_files.remove(work);
     emit note(QStringLiteral("produced ") + produced);
 }
@@ -195,28 +201,27 @@ void SimFtpFiles::clear()
 QByteArray SimFtpFiles::content(const QString& produced) const
 {
     if (produced == QLatin1String("transaction_log.txt")) {
-        const QList<QByteArray> lines = {"Arm 1  Recipe 1  Preset    200  Gross    200.3  Net    199.1  Temp 15.2 C",
-                                         "Arm 2  Recipe 3  Preset   1500  Gross   1500.8  Net   1492.6  Temp 16.0 C",
-                                         "Arm 1  Recipe 2  Preset    800  Gross    800.1  Net    797.4  Temp 15.4 C",
-                                         "Arm 4  Recipe 1  Preset   3000  Gross   2999.6  Net   2987.9  Temp 14.8 C"};
+        const QList<QByteArray> lines = { "Arm 1  Recipe 1  Preset    200  Gross    200.3  Net    199.1  Temp 15.2 C",
+            "Arm 2  Recipe 3  Preset   1500  Gross   1500.8  Net   1492.6  Temp 16.0 C",
+            "Arm 1  Recipe 2  Preset    800  Gross    800.1  Net    797.4  Temp 15.4 C",
+            "Arm 4  Recipe 1  Preset   3000  Gross   2999.6  Net   2987.9  Temp 14.8 C" };
         return "Transaction Log\r\n" + repeatLines(lines, m_b.logBytes, [](int i, const QByteArray& line) {
-                   return "TN " + QByteArray::number(1001 + i).rightJustified(6, '0') + "  " + stampOf(i) + "  " + line + "\r\n";
-               });
+            return "TN " + QByteArray::number(1001 + i).rightJustified(6, '0') + "  " + stampOf(i) + "  " + line
+                + "\r\n";
+        });
     }
     if (produced == QLatin1String("event_log.txt")) {
-        const QList<QByteArray> lines = {"Power up", "Arm 2  Alarm: low flow", "Arm 2  Alarm cleared",
-                                         "Program mode entered over the link", "Program mode left", "Arm 1  Permissive lost"};
-        return "Event Log\r\n" + repeatLines(lines, 0, [](int i, const QByteArray& line) {
-                   return stampOf(i) + "  " + line + "\r\n";
-               });
+        const QList<QByteArray> lines = { "Power up", "Arm 2  Alarm: low flow", "Arm 2  Alarm cleared",
+            "Program mode entered over the link", "Program mode left", "Arm 1  Permissive lost" };
+        return "Event Log\r\n"
+            + repeatLines(lines, 0, [](int i, const QByteArray& line) { return stampOf(i) + "  " + line + "\r\n"; });
     }
     if (produced == QLatin1String("audit_log.txt")) {
-        const QList<QByteArray> lines = {"Level 5  comm_config com_lnk_prog  2 -> 5",
-                                         "Level 3  recipe_config recipe_name 3  \"Diesel\" -> \"Diesel B7\"",
-                                         "Level 5  system_config flow_rate_units  0 -> 1"};
-        return "Audit Trail Log\r\n" + repeatLines(lines, 0, [](int i, const QByteArray& line) {
-                   return stampOf(i) + "  " + line + "\r\n";
-               });
+        const QList<QByteArray> lines = { "Level 5  comm_config com_lnk_prog  2 -> 5",
+            "Level 3  recipe_config recipe_name 3  \"Diesel\" -> \"Diesel B7\"",
+            "Level 5  system_config flow_rate_units  0 -> 1" };
+        return "Audit Trail Log\r\n"
+            + repeatLines(lines, 0, [](int i, const QByteArray& line) { return stampOf(i) + "  " + line + "\r\n"; });
     }
     if (produced == QLatin1String("driver.txt"))
         return "driver 1,0001,Driver One,1,1\r\ndriver 2,0002,Driver Two,1,0\r\n";

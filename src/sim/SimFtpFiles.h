@@ -15,12 +15,12 @@ class SimFtpFiles : public QObject {
 
 public:
     struct Behaviour {
-        int workStepMs = 300;   // time between changes of a work file
-        int workChanges = 4;    // changes before it settles
-        qint64 logBytes = 0;    // size of a produced transaction log; 0: a few lines
+        int workStepMs = 300; // time between changes of a work file
+        int workChanges = 4; // changes before it settles
+        qint64 logBytes = 0; // size of a produced transaction log; 0: a few lines
         bool neverWork = false; // a request is never worked on
-        bool oneByte = false;   // a produced file stays at one byte
-        int drops = 0;          // downloads of a produced file that break off halfway
+        bool oneByte = false; // a produced file stays at one byte
+        int drops = 0; // downloads of a produced file that break off halfway
     };
 
     explicit SimFtpFiles(Behaviour behaviour, QObject* parent = nullptr);

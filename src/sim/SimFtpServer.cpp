@@ -138,7 +138,8 @@ private:
             reply(arg == "/" ? "250 OK." : "550 No such directory.");
         } else if (verb == "TYPE") {
             const QByteArray t = arg.toUpper();
-            reply(t == "I" || t == "A" || t == "L 8" ? "200 Type set to " + t + '.' : QByteArray("504 Type not supported."));
+            reply(t == "I" || t == "A" || t == "L 8" ? "200 Type set to " + t + '.'
+                                                     : QByteArray("504 Type not supported."));
         } else if (verb == "PORT") {
             port(arg);
         } else if (verb == "REST") {
@@ -153,7 +154,8 @@ private:
         } else if (verb == "SIZE") {
             QString name;
             if (fileName(arg, name))
-                reply(m_files.contains(name) ? "213 " + QByteArray::number(m_files.file(name).size()) : QByteArray("550 No such file."));
+                reply(m_files.contains(name) ? "213 " + QByteArray::number(m_files.file(name).size())
+                                             : QByteArray("550 No such file."));
         } else if (verb == "LIST" || verb == "NLST") {
             // The listing's options ("-al") are all the controller knows of.
             send(verb == "LIST" ? m_files.listing() : m_files.names(), false);
@@ -352,15 +354,14 @@ SimFtpServer::SimFtpServer(SimFtpFiles& files, bool trace, QObject* parent)
     , m_trace(trace)
 {
     if (trace) {
-        connect(&files, &SimFtpFiles::note, this, [](const QString& text) {
-            QTextStream(stdout) << "ftp: " << text << "\n";
-        });
+        connect(&files, &SimFtpFiles::note, this,
+            [](const QString& text) { QTextStream(stdout) << "ftp: " << text << "\n"; });
     }
 }
 
 QHash<QString, QString> SimFtpServer::accounts()
 {
-    return {{QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin")}, {QStringLiteral("root"), QString()}};
+    return { { QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin") }, { QStringLiteral("root"), QString() } };
 }
 
 bool SimFtpServer::start(int port, QString& error)
@@ -383,10 +384,7 @@ bool SimFtpServer::start(int port, QString& error)
     return true;
 }
 
-quint16 SimFtpServer::port() const
-{
-    return m_server ? m_server->serverPort() : 0;
-}
+quint16 SimFtpServer::port() const { return m_server ? m_server->serverPort() : 0; }
 
 void SimFtpServer::accept()
 {

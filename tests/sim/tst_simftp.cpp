@@ -1,14 +1,13 @@
 // The simulator's FTP server, driven by the program's own file transfer: a fetch,
 // a firmware image with its update, and the faults the server can show.
-#include "CScriptedUserInterface.h"
-#include "TestSupport.h"
-
-#include "../filetransfer/FtpFixture.h"
-
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/CFtpSession.h"
 #include "core/filetransfer/TransferKinds.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "../filetransfer/FtpFixture.h"
+#include "CScriptedUserInterface.h"
+#include "TestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -21,16 +20,15 @@ using namespace TransferKinds;
 namespace {
 
 // brivane-sim with both servers on free ports and every FTP command traced.
-class SimWithFtp
-{
+class SimWithFtp {
 public:
     bool start(const QStringList& options)
     {
         m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
-        m_process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
-                                           QStringLiteral("0"), QStringLiteral("--ftp-work-ms"), QStringLiteral("250"),
-                                           QStringLiteral("--trace")}
-                               + options);
+        m_process.setArguments(
+            QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
+                QStringLiteral("0"), QStringLiteral("--ftp-work-ms"), QStringLiteral("250"), QStringLiteral("--trace") }
+            + options);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -41,7 +39,8 @@ public:
             m_out += m_process.readAllStandardOutput();
         }
         const QString out = QString::fromLatin1(m_out);
-        m_hostPort = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(out).captured(1).toInt();
+        m_hostPort
+            = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(out).captured(1).toInt();
         m_ftpPort = QRegularExpression(QStringLiteral("FTP on 127\\.0\\.0\\.1:(\\d+)")).match(out).captured(1).toInt();
         return m_hostPort > 0 && m_ftpPort > 0;
     }
@@ -84,8 +83,7 @@ CTransferRequest requestFor(int kind, bool fetch, int port, const QString& dataF
 
 } // namespace
 
-class TestSimFtp : public QObject
-{
+class TestSimFtp : public QObject {
     Q_OBJECT
 
 private slots:
@@ -121,8 +119,8 @@ void TestSimFtp::fetch_data()
     QTest::newRow("report") << QStringList() << int(ReportProve) << QByteArray("report report_prove.txt") << 1;
     // The first download breaks off halfway with the control connection; the
     // transfer reconnects and fetches it again.
-    QTest::newRow("dropped once") << QStringList{QStringLiteral("--ftp-drops"), QStringLiteral("1"), QStringLiteral("--ftp-log-bytes"),
-                                                 QStringLiteral("3000000")}
+    QTest::newRow("dropped once") << QStringList { QStringLiteral("--ftp-drops"), QStringLiteral("1"),
+        QStringLiteral("--ftp-log-bytes"), QStringLiteral("3000000") }
                                   << int(TransactionLog) << QByteArray("Transaction Log") << 2;
 }
 
@@ -135,7 +133,8 @@ void TestSimFtp::fetch()
 
     SimWithFtp sim;
     QVERIFY(sim.start(options));
-    const QString target = m_dir.filePath(QStringLiteral("fetched_%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    const QString target = m_dir.filePath(
+        QStringLiteral("fetched_%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     CFileTransfer transfer(requestFor(kind, true, sim.ftpPort(), m_dir.path()));
     const CFileTransfer::Result r = transfer.run(target);
     QVERIFY2(r.ok(), qPrintable(m_ui.texts().join(QLatin1Char('|'))));
@@ -172,7 +171,7 @@ void TestSimFtp::fetchFindsNothing()
 {
     QFETCH(QString, fault);
     SimWithFtp sim;
-    QVERIFY(sim.start({fault}));
+    QVERIFY(sim.start({ fault }));
     CFastClock clock(4);
     const QString target = m_dir.filePath(QStringLiteral("nothing.txt"));
     CFileTransfer transfer(requestFor(Equation, true, sim.ftpPort(), m_dir.path()), &clock);
@@ -183,7 +182,8 @@ void TestSimFtp::fetchFindsNothing()
     const QString trace = sim.trace();
     QVERIFY(trace.contains(QStringLiteral("ftp: request get equation")));
     QVERIFY(!trace.contains(QStringLiteral("ftp RETR equation_set.txt")));
-    QCOMPARE(trace.contains(QStringLiteral("ftp: produced equation_set.txt")), fault == QLatin1String("--ftp-one-byte"));
+    QCOMPARE(
+        trace.contains(QStringLiteral("ftp: produced equation_set.txt")), fault == QLatin1String("--ftp-one-byte"));
 }
 
 void TestSimFtp::firmwareAndUpdate()
@@ -193,7 +193,8 @@ void TestSimFtp::firmwareAndUpdate()
     // Something in the folder, so that it must be cleared first.
     {
         CFtpSession ftp;
-        QVERIFY(ftp.open({QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin")}));
+        QVERIFY(ftp.open(
+            { QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin") }));
         QVERIFY(ftp.uploadBytes(QStringLiteral("old.txt"), "left over"));
     }
     const QString image = m_dir.filePath(QStringLiteral("tarnvik.img"));
@@ -206,12 +207,13 @@ void TestSimFtp::firmwareAndUpdate()
     CTransferRequest request = requestFor(Firmware, false, sim.ftpPort(), m_dir.path());
     request.protocol = &link;
     CFastClock clock(50);
-    m_ui.queueAnswer(IDOK);  // "File transfer complete."
+    m_ui.queueAnswer(IDOK); // "File transfer complete."
     m_ui.queueAnswer(IDYES); // update now
     CFileTransfer transfer(request, &clock);
     QVERIFY2(transfer.run(image).ok(), qPrintable(m_ui.texts().join(QLatin1Char('|'))));
     QCOMPARE(m_ui.texts().last(),
-             QStringLiteral("The Tarnvik IV has started updating.\nFor status updates open a web browser to the unit's IP address."));
+        QStringLiteral(
+            "The Tarnvik IV has started updating.\nFor status updates open a web browser to the unit's IP address."));
 
     const QString trace = sim.trace();
     const qsizetype cleared = trace.indexOf(QStringLiteral("ftp: cleared"));
@@ -227,11 +229,12 @@ void TestSimFtp::loginAndNames()
     QVERIFY(sim.start({}));
     CFtpSession ftp;
     // A wrong password is refused and named nowhere.
-    QVERIFY(!ftp.open({QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("ftpuser"), QStringLiteral("wrong")}));
+    QVERIFY(
+        !ftp.open({ QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("ftpuser"), QStringLiteral("wrong") }));
     QVERIFY(ftp.loginRefused());
     QVERIFY(!sim.trace().contains(QStringLiteral("wrong")));
     // The one-step account has no password.
-    QVERIFY(ftp.open({QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("root"), QString()}));
+    QVERIFY(ftp.open({ QStringLiteral("127.0.0.1"), sim.ftpPort(), QStringLiteral("root"), QString() }));
     QVERIFY(ftp.uploadBytes(QStringLiteral("a.tmp"), "12345"));
     QVERIFY(ftp.rename(QStringLiteral("a.tmp"), QStringLiteral("a")));
     // No way out of the folder.

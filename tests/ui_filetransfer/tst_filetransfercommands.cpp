@@ -1,9 +1,5 @@
 // Download File, Upload File and Firmware Update in the program: when they may run,
 // and a download from the ribbon through both dialogs to the saved file.
-#include "MainFrameFixture.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
-
 #include "core/app/CAppSettings.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
@@ -12,14 +8,17 @@
 #include "ui/filetransfer/CFileDownloadDlg.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
 
+#include "MainFrameFixture.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
+
 #include <QAction>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QtTest>
 
-class TestFileTransferCommands : public QObject, protected MainFrameFixture
-{
+class TestFileTransferCommands : public QObject, protected MainFrameFixture {
     Q_OBJECT
 
 private slots:
@@ -47,7 +46,8 @@ void TestFileTransferCommands::enablingFollowsTheLink()
         ftpPort = probe.serverPort();
     }
     SimProcess sim;
-    QVERIFY(sim.start({QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--ftp-work-ms"), QStringLiteral("150")}));
+    QVERIFY(sim.start({ QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--ftp-work-ms"),
+        QStringLiteral("150") }));
     QVERIFY(start());
     CMainFrame* f = frame();
     f->settings().hostPort = sim.port();
@@ -56,7 +56,7 @@ void TestFileTransferCommands::enablingFollowsTheLink()
     QVERIFY(doc);
     FrameTest::settle();
 
-    const int commands[] = {ID_DOWNLOADFILE, ID_UPLOADFILE, ID_UPGRADEFIRMWARE};
+    const int commands[] = { ID_DOWNLOADFILE, ID_UPLOADFILE, ID_UPGRADEFIRMWARE };
     f->updateCommandUI();
     for (int id : commands)
         QVERIFY2(!f->action(id)->isEnabled(), qPrintable(QString::number(id)));
@@ -92,7 +92,8 @@ void TestFileTransferCommands::enablingFollowsTheLink()
     QVERIFY(f->executeCommand(ID_DOWNLOADFILE));
     QVERIFY(sawChoice);
     QVERIFY(sawTransfer);
-    QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join(QLatin1Char('|'))));
+    QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")),
+        qPrintable(m_ui.texts().join(QLatin1Char('|'))));
     QVERIFY(TestSupport::readFile(target).startsWith("Event Log\r\n"));
 
     // Offline, nothing goes to the controller's FTP server.

@@ -1,15 +1,15 @@
 // The file-transfer dialogs: when Start may be pressed, Cancel while the controller
 // is being waited for, what the download choices fetch, and the accounts in General
 // Options.
-#include "CScriptedUserInterface.h"
-#include "SimProcess.h"
-#include "TestSupport.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/filetransfer/TransferKinds.h"
 #include "ui/app/CGeneralSettingsDlg.h"
 #include "ui/filetransfer/CFileDownloadDlg.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
+
+#include "CScriptedUserInterface.h"
+#include "SimProcess.h"
+#include "TestSupport.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -26,11 +26,7 @@ using namespace TransferKinds;
 
 namespace {
 
-template <typename T>
-T* child(QWidget& w, const char* name)
-{
-    return w.findChild<T*>(QLatin1String(name));
-}
+template <typename T> T* child(QWidget& w, const char* name) { return w.findChild<T*>(QLatin1String(name)); }
 
 int freePort()
 {
@@ -40,8 +36,7 @@ int freePort()
 
 } // namespace
 
-class TestFileTransferDlg : public QObject
-{
+class TestFileTransferDlg : public QObject {
     Q_OBJECT
 
 private slots:
@@ -123,7 +118,7 @@ void TestFileTransferDlg::cancelWhileWaiting()
     QVERIFY(ftpPort > 0);
     SimProcess sim;
     // The controller never works on the request: the fetch waits until cancelled.
-    QVERIFY(sim.start({QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--ftp-never-work")}));
+    QVERIFY(sim.start({ QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--ftp-never-work") }));
 
     CTransferRequest request;
     request.kind = EventLog;
@@ -174,7 +169,7 @@ void TestFileTransferDlg::sendOfAnyFileStaysOpen()
     const int ftpPort = freePort();
     QVERIFY(ftpPort > 0);
     SimProcess sim;
-    QVERIFY(sim.start({QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--trace")}));
+    QVERIFY(sim.start({ QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--trace") }));
     CTransferRequest request;
     request.kind = AnyFile;
     request.fetch = false;

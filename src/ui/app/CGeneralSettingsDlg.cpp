@@ -24,15 +24,19 @@ CGeneralSettingsDlg::CGeneralSettingsDlg(const CAppSettings& settings, QWidget* 
         box->setChecked(on);
         return box;
     };
-    m_autoConnect = make("AutoConnect", QStringLiteral("Attempt to go online automatically when a file is opened"), settings.autoConnect);
-    m_confirmWrites = make("ConfirmWrites", QStringLiteral("When online, prompt for confirmation before making changes"), settings.confirmWrites);
-    m_showSecLvl = make("ShowSecLvl", QStringLiteral("Display security level in parameter list view"), settings.showSecLvl);
-    m_suppressUnused = make("SuppressUnused", QStringLiteral("Suppress printing unused recipes"), settings.suppressUnused);
+    m_autoConnect = make("AutoConnect", QStringLiteral("Attempt to go online automatically when a file is opened"),
+        settings.autoConnect);
+    m_confirmWrites = make("ConfirmWrites",
+        QStringLiteral("When online, prompt for confirmation before making changes"), settings.confirmWrites);
+    m_showSecLvl
+        = make("ShowSecLvl", QStringLiteral("Display security level in parameter list view"), settings.showSecLvl);
+    m_suppressUnused
+        = make("SuppressUnused", QStringLiteral("Suppress printing unused recipes"), settings.suppressUnused);
     m_printSecLvl = make("PrintSecLvl", QStringLiteral("Include security level on printout"), settings.printSecLvl);
     m_suppressBelow = new QComboBox(this);
     m_suppressBelow->setObjectName(QStringLiteral("SuppressBelowLvl"));
-    m_suppressBelow->addItems({QStringLiteral("Print All"), QStringLiteral("Level 2 and above"), QStringLiteral("Level 3 and above"),
-                               QStringLiteral("Level 4 and above"), QStringLiteral("Level 5")});
+    m_suppressBelow->addItems({ QStringLiteral("Print All"), QStringLiteral("Level 2 and above"),
+        QStringLiteral("Level 3 and above"), QStringLiteral("Level 4 and above"), QStringLiteral("Level 5") });
     m_suppressBelow->setCurrentIndex(qBound(0, settings.suppressBelowLvl, 4));
 
     auto* defaults = new QGroupBox(QStringLiteral("Application Defaults"), this);

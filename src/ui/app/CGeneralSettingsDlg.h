@@ -11,8 +11,7 @@ class QSpinBox;
 
 // "Brivane General Options": the six user settings, the controller's ports and the
 // two FTP accounts (passwords masked).
-class CGeneralSettingsDlg : public QDialog
-{
+class CGeneralSettingsDlg : public QDialog {
     Q_OBJECT
 
 public:

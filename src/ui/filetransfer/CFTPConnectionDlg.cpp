@@ -20,11 +20,8 @@ CFTPConnectionDlg::CFTPConnectionDlg(QWidget* parent, int mode)
 void CFTPConnectionDlg::setMode(int mode)
 {
     m_status->setText(mode == Connecting ? QStringLiteral("Connecting...")
-                      : mode == Disconnecting ? QStringLiteral("Disconnecting...")
-                                              : QString());
+            : mode == Disconnecting      ? QStringLiteral("Disconnecting...")
+                                         : QString());
 }
 
-QString CFTPConnectionDlg::statusText() const
-{
-    return m_status->text();
-}
+QString CFTPConnectionDlg::statusText() const { return m_status->text(); }

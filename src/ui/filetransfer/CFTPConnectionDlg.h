@@ -6,8 +6,7 @@ class QLabel;
 
 // "Brivane File Transfer Connection": a small window that says the FTP connection is
 // being made or closed.
-class CFTPConnectionDlg : public QDialog
-{
+class CFTPConnectionDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -15,19 +15,22 @@ namespace {
 
 constexpr int kReportChoice = -1;
 
-struct Choice
-{
+struct Choice {
     const char* label;
     int kind;
 };
 const Choice kChoices[] = {
-    {"Transaction Log", TransactionLog},  {"Event Log", EventLog},      {"Audit Trail Log", AuditLog},
-    {"Equations File", Equation},         {"Report Files", kReportChoice}, {"Driver Database File", DriverDb},
-    {"Translation File", Translation},
+    { "Transaction Log", TransactionLog },
+    { "Event Log", EventLog },
+    { "Audit Trail Log", AuditLog },
+    { "Equations File", Equation },
+    { "Report Files", kReportChoice },
+    { "Driver Database File", DriverDb },
+    { "Translation File", Translation },
 };
 
-const char* const kReports[] = {"Batch Report 1", "Transaction Report 1", "Batch Report 2", "Transaction Report 2",
-                                "Prover Report"};
+const char* const kReports[]
+    = { "Batch Report 1", "Transaction Report 1", "Batch Report 2", "Transaction Report 2", "Prover Report" };
 
 } // namespace
 

@@ -7,8 +7,7 @@ class QComboBox;
 
 // "File Download Selection": what to fetch from the controller. The report files are
 // offered as the five report kinds.
-class CFileDownloadDlg : public QDialog
-{
+class CFileDownloadDlg : public QDialog {
     Q_OBJECT
 
 public:

@@ -40,8 +40,7 @@ QString qtFilter(const QString& mfc)
 } // namespace
 
 // The dialog's own bar and status line as the engine's progress.
-class CFileTransferDlg::CDialogProgress : public CProgress
-{
+class CFileTransferDlg::CDialogProgress : public CProgress {
 public:
     CDialogProgress(QLabel* status, QProgressBar* bar)
         : m_status(status)
@@ -79,7 +78,8 @@ private:
     int m_pos = 0;
 };
 
-CFileTransferDlg::CFileTransferDlg(CTransferRequest request, const QString& path, QWidget* parent, CTransferClock* clock)
+CFileTransferDlg::CFileTransferDlg(
+    CTransferRequest request, const QString& path, QWidget* parent, CTransferClock* clock)
     : QDialog(parent)
     , m_request(std::move(request))
     , m_clock(clock)
@@ -88,8 +88,9 @@ CFileTransferDlg::CFileTransferDlg(CTransferRequest request, const QString& path
     setObjectName(QStringLiteral("fileTransfer"));
     setWindowTitle(kCaption);
 
-    m_prompt = new QLabel(m_request.fetch ? QStringLiteral("Please select save location:") : QStringLiteral("Please select upload file:"),
-                          this);
+    m_prompt = new QLabel(
+        m_request.fetch ? QStringLiteral("Please select save location:") : QStringLiteral("Please select upload file:"),
+        this);
     m_prompt->setObjectName(QStringLiteral("prompt"));
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("path"));

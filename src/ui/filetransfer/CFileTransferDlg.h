@@ -16,15 +16,14 @@ class QPushButton;
 // user picks the file with Browse and presses Start; while a fetch waits for the
 // controller, Start reads Cancel. The window stays responsive during the transfer
 // (the engine lets events run between its steps) but cannot be closed then.
-class CFileTransferDlg : public QDialog
-{
+class CFileTransferDlg : public QDialog {
     Q_OBJECT
 
 public:
     // path: the document file of a send started from an editor (path and Browse are
     // then fixed). clock: tests hand in a faster one.
     explicit CFileTransferDlg(CTransferRequest request, const QString& path = QString(), QWidget* parent = nullptr,
-                              CTransferClock* clock = nullptr);
+        CTransferClock* clock = nullptr);
     ~CFileTransferDlg() override;
 
     // How the last Start ended.

@@ -1,10 +1,5 @@
 #include "ui/filetransfer/FileTransferCommands.h"
 
-#include "ui/app/CMainFrame.h"
-#include "ui/config/CConfigDocument.h"
-#include "ui/filetransfer/CFileDownloadDlg.h"
-#include "ui/filetransfer/CFileTransferDlg.h"
-
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
@@ -12,44 +7,42 @@
 #include "core/filetransfer/TransferKinds.h"
 #include "core/link/CConnection.h"
 #include "core/transfer/CTransfer.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/config/CConfigDocument.h"
+#include "ui/filetransfer/CFileDownloadDlg.h"
+#include "ui/filetransfer/CFileTransferDlg.h"
 
 namespace FileTransferCommands {
 
 namespace {
 
-CTransferRequest requestFor(CConfigDocument& doc, int kind, bool fetch)
-{
-    CTransferRequest r = CTransferRequest::fromSettings(kind, fetch, doc.hostText());
-    r.protocol = doc.core()->link().protocol();
-    r.baseAddress = doc.deviceAddress();
-    // A configuration file goes over the host link with the file's own settings.
-    r.pushConfiguration = [](const QString& path) {
-        CBrivaneDoc file;
-        if (!file.openDocument(path))
-            return 0;
-        CConnection& link = file.link();
-        if (!link.reconnect() || !link.protocol())
-            return -1;
-        CDownloadLog::instance().clear();
-        CDownloadLog::instance().setDocumentTitle(file.title());
-        const bool pushed = CTransfer::pushAllCommand(file, CDownloadLog::instance());
-        link.disconnect();
-        return pushed ? 1 : 0;
-    };
-    return r;
-}
+    CTransferRequest requestFor(CConfigDocument& doc, int kind, bool fetch)
+    {
+        CTransferRequest r = CTransferRequest::fromSettings(kind, fetch, doc.hostText());
+        r.protocol = doc.core()->link().protocol();
+        r.baseAddress = doc.deviceAddress();
+        // A configuration file goes over the host link with the file's own settings.
+        r.pushConfiguration = [](const QString& path) {
+            CBrivaneDoc file;
+            if (!file.openDocument(path))
+                return 0;
+            CConnection& link = file.link();
+            if (!link.reconnect() || !link.protocol())
+                return -1;
+            CDownloadLog::instance().clear();
+            CDownloadLog::instance().setDocumentTitle(file.title());
+            const bool pushed = CTransfer::pushAllCommand(file, CDownloadLog::instance());
+            link.disconnect();
+            return pushed ? 1 : 0;
+        };
+        return r;
+    }
 
-QWidget* owner()
-{
-    return CMainFrame::instance();
-}
+    QWidget* owner() { return CMainFrame::instance(); }
 
 } // namespace
 
-bool canTransfer(const CConfigDocumentInfo& doc)
-{
-    return doc.serialPort() == 0 && doc.isConnected();
-}
+bool canTransfer(const CConfigDocumentInfo& doc) { return doc.serialPort() == 0 && doc.isConnected(); }
 
 void downloadFile(CDocument& document)
 {
