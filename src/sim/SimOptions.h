@@ -41,8 +41,8 @@ struct SimOptions {
     QString flagSchedule; // a file of "MS [ARM:]XX 0|1" lines
 
     // The totals.
-    QString totalsPath;          // a JSON file that fixes them
-    QStringList totalsRefusals;  // "[ADDRESS:]VT ...=CODE", checked as they are parsed
+    QString totalsPath; // a JSON file that fixes them
+    QStringList totalsRefusals; // "[ADDRESS:]VT ...=CODE", checked as they are parsed
     // The FTP server.
     int ftpPort = -1;          // -1: 21 when run as root (or any free port)
     int ftpWorkMs = 300;       // time between changes of a work file
