@@ -1,6 +1,7 @@
 #include "sim/SimOptions.h"
 
 #include "sim/SimFlagSchedule.h"
+#include "sim/SimTotals.h"
 
 namespace {
 
@@ -175,6 +176,14 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
         } else if (a == QLatin1String("--flag-schedule")) {
             if (!value(o.flagSchedule))
                 return false;
+        } else if (a == QLatin1String("--totals")) {
+            if (!value(o.totalsPath))
+                return false;
+        } else if (a == QLatin1String("--refuse-vt")) {
+            SimTotals::Refusal refusal;
+            if (!value(v) || !SimTotals::parseRefusal(v, refusal, error))
+                return false;
+            o.totalsRefusals << v;
         } else if (a == QLatin1String("--ftp-port")) {
             if (!number(0, 65535, o.ftpPort))
                 return false;
@@ -267,6 +276,26 @@ QString SimOptions::helpText()
                           "  --flag-schedule FILE set flags over time: lines \"MS [ARM:]XX 0|1\", the\n"
                           "                       times counted from the first command received;\n"
                           "                       \"#\" starts a comment line, e.g. \"1500 1:AL 1\"\n"
+                          "\n"
+                          "Totals (non-resettable, per arm and product, additive and recipe):\n"
+                          "  VT K Pn       total of kind K (R: IV, G: GV, N: GST, P: GSV, M: mass) of\n"
+                          "                product n of the addressed arm; VT K NN of recipe NN;\n"
+                          "                VT ANN of additive NN, refused with NO19 by other arms\n"
+                          "  PV CF 001     arms; PV CF 2i+2 and 2i+3 the kind of arm i (0: one\n"
+                          "                product) and its products; PV CF 020 additives;\n"
+                          "                PV Pn 101 product names; PV NN 001/002 a recipe's arm, name\n"
+                          "  Built in: six products on every arm that answers, an additive and a\n"
+                          "  recipe each (totals for all 50 recipes); with --db the stored\n"
+                          "  parameters answer PV first. Volume\n"
+                          "  that flows in the load cycle adds to the arm's first product and recipe.\n"
+                          "  --totals FILE.json   fix the totals (and the PV queries above) from a file:\n"
+                          "                       {\"arms\": [{\"type\": 1, \"products\": [{\"name\": \"ULP\",\n"
+                          "                       \"IV\": 1200, \"GV\": 1190, \"GST\": 0, \"GSV\": 0, \"Mass\": 0}]}],\n"
+                          "                       \"additives\": [{\"arm\": 2, \"volume\": 15}], \"recipes\":\n"
+                          "                       [{\"number\": 1, \"arm\": 1, \"name\": \"R1\", \"IV\": 5}]}\n"
+                          "  --refuse-vt [ADDRESS:]COMMAND=NN\n"
+                          "                       refuse that VT command (at that address, else at\n"
+                          "                       every one) with NO<NN>, e.g. \"1:VT A01=19\" (repeatable)\n"
                           "\n"
                           "FTP server (the controller's file folder, in memory; accounts ftpuser and root):\n"
                           "  --ftp-port P         listen for FTP on 127.0.0.1:P (default 21 when run as\n"

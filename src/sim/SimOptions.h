@@ -40,6 +40,9 @@ struct SimOptions {
     QStringList flags;    // "[ARM:]XX=0|1", checked as they are parsed
     QString flagSchedule; // a file of "MS [ARM:]XX 0|1" lines
 
+    // The totals.
+    QString totalsPath; // a JSON file that fixes them
+    QStringList totalsRefusals; // "[ADDRESS:]VT ...=CODE", checked as they are parsed
     // The FTP server.
     int ftpPort = -1;          // -1: 21 when run as root (or any free port)
     int ftpWorkMs = 300;       // time between changes of a work file

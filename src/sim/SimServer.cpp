@@ -10,6 +10,7 @@
 #include "sim/SimParamStore.h"
 #include "sim/SimPtyTransport.h"
 #include "sim/SimTcpTransport.h"
+#include "sim/SimTotals.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -65,7 +66,15 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
         }
         load->setSchedule(std::move(schedule));
     }
+    SimCommandHandler* loadCycle = load.get();
     controller.addHandler(std::move(load));
+    // Totals from a file answer the configuration queries that describe them ahead
+    // of any stored parameters; the built-in ones only what nobody else answers.
+    std::unique_ptr<SimTotals> totals = SimTotals::fromOptions(options, loadCycle, error);
+    if (!totals)
+        return false;
+    if (!options.totalsPath.isEmpty())
+        controller.addHandler(std::move(totals));
     // Before the store, which would take "DC1" for a parameter command.
     if (ftpFiles)
         controller.addHandler(std::make_unique<SimFtpHostCommands>(*ftpFiles));
@@ -83,6 +92,8 @@ bool SimServer::assemble(SimController& controller, const SimOptions& options, Q
         b->setHasStore(true);
         controller.addHandler(std::move(store));
     }
+    if (totals)
+        controller.addHandler(std::move(totals));
     return true;
 }
 

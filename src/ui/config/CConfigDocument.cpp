@@ -13,6 +13,7 @@
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
 #include "core/app/CDownloadLog.h"
+#include "ui/totals/CTotalsFrame.h"
 #include "ui/transfer/CErrorLogView.h"
 #include "ui/app/CChildFrame.h"
 #include "core/editing/CDirectoryTree.h"
@@ -255,12 +256,13 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
     case ID_EMULATOR:
         ui.enable(canOpenEmulator());
         return true;
+    case ID_RETRIEVE_TOTS:
+        ui.enable(!CBusyState::isBusy() && serialPort() != -1 && hasLink() && state >= ConnectionState::ReadOnly);
+        return true;
     case ID_DOWNLOADFILE:
     case ID_UPLOADFILE:
         ui.enable(FileTransferCommands::canTransfer(*this));
         return true;
-    // INTEGRATION: ID_RETRIEVE_TOTS arrives with its subsystem;
-    // until then nobody handles them and they stay disabled.
     default:
         return CDocument::updateCommand(ui);
     }
@@ -269,7 +271,8 @@ bool CConfigDocument::updateCommand(CCmdUI& ui)
 bool CConfigDocument::onCommand(int id)
 {
     const bool own = id == ID_READALL || id == ID_DUMPALL || id == ID_READSELECTED || id == ID_DUMPSELECTED
-        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_EMULATOR;
+        || id == ID_DOC_OPTIONS || id == ID_RETRY_COMM || id == ID_OFFLINE || id == ID_EMULATOR
+        || id == ID_RETRIEVE_TOTS;
     // Nothing starts while another operation runs.
     if (own && CBusyState::isBusy())
         return true;
@@ -298,6 +301,10 @@ bool CConfigDocument::onCommand(int id)
         return true;
     case ID_EMULATOR:
         openEmulator();
+        return true;
+    case ID_RETRIEVE_TOTS:
+        if (CTotalsFrame::of(this) || link.ensureOnline(false))
+            CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
         return true;
     case ID_DOWNLOADFILE:
         if (!CBusyState::isBusy())
