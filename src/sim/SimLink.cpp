@@ -1,8 +1,8 @@
 #include "sim/SimLink.h"
 
+#include "core/link/HostFraming.h"
 #include "sim/SimController.h"
 #include "sim/SimTransport.h"
-#include "core/link/HostFraming.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sim/SimFaults.h"
 #include "core/link/HostFrameReader.h"
+#include "sim/SimFaults.h"
 
 #include <QObject>
 

@@ -31,22 +31,22 @@ struct SimOptions {
     QMap<QByteArray, int> longAnswers; // command code -> answer size
     int verifyPolls = 2;
     QByteArray linkProgramming = "2";
-    QString dbPath;                     // a configuration file that holds the parameters
+    QString dbPath; // a configuration file that holds the parameters
     QMap<QString, int> paramRejections; // column -> rejection code
 
     // The load cycle.
-    int flowRate = 1200;  // volume a minute while the product flows
+    int flowRate = 1200; // volume a minute while the product flows
     int defaultPreset = 200;
-    QStringList flags;    // "[ARM:]XX=0|1", checked as they are parsed
+    QStringList flags; // "[ARM:]XX=0|1", checked as they are parsed
     QString flagSchedule; // a file of "MS [ARM:]XX 0|1" lines
 
     // The totals.
     QString totalsPath; // a JSON file that fixes them
     QStringList totalsRefusals; // "[ADDRESS:]VT ...=CODE", checked as they are parsed
     // The FTP server.
-    int ftpPort = -1;          // -1: 21 when run as root (or any free port)
-    int ftpWorkMs = 300;       // time between changes of a work file
-    qint64 ftpLogBytes = 0;    // size of a produced transaction log; 0: a few lines
+    int ftpPort = -1; // -1: 21 when run as root (or any free port)
+    int ftpWorkMs = 300; // time between changes of a work file
+    qint64 ftpLogBytes = 0; // size of a produced transaction log; 0: a few lines
     bool ftpNeverWork = false;
     bool ftpOneByte = false;
     int ftpDrops = 0;

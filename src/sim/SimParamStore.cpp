@@ -1,9 +1,8 @@
 #include "sim/SimParamStore.h"
 
-#include "sim/SimGrammar.h"
-
 #include "core/db/CSqlStatement.h"
 #include "core/model/CDeviceCodes.h"
+#include "sim/SimGrammar.h"
 
 #include <QFileInfo>
 
@@ -22,8 +21,8 @@ constexpr int kMustBeInProgramMode = 24;
 // Columns that number a row rather than configure it: the controller keeps them.
 bool isKeyColumn(const QString& table, const QString& column)
 {
-    static const QStringList offsets = {QStringLiteral("arm_no"), QStringLiteral("prd_no"), QStringLiteral("recipe_no"),
-                                        QStringLiteral("inj_no"), QStringLiteral("mtr_no")};
+    static const QStringList offsets = { QStringLiteral("arm_no"), QStringLiteral("prd_no"),
+        QStringLiteral("recipe_no"), QStringLiteral("inj_no"), QStringLiteral("mtr_no") };
     return column == table + QStringLiteral("_id") || offsets.contains(column);
 }
 
@@ -161,7 +160,8 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
     const QString key = CDbSQLite::quoteIdentifier(t.table + QStringLiteral("_id"));
     const QString whereColumn = QStringLiteral(
         "WHERE var_columns_id = (SELECT var_columns.var_columns_id FROM var_columns, core_columns, core_tables "
-        "WHERE var_columns.column_id = core_columns.core_columns_id AND core_columns.table_id = core_tables.core_tables_id "
+        "WHERE var_columns.column_id = core_columns.core_columns_id AND core_columns.table_id = "
+        "core_tables.core_tables_id "
         "AND core_tables.table_name = ?1 AND core_columns.column_name = ?2)");
     try {
         if (keyColumn) {
@@ -178,8 +178,9 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
             }
             answer = t.echo + ' ' + t.value.toLocal8Bit();
         } else if (code == "DC") {
-            auto stmt = m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2").arg(table, column, key));
-            stmt->bindAll({t.value, t.row + 1});
+            auto stmt
+                = m_db.newStatement(QStringLiteral("UPDATE %1 SET %2 = ?1 WHERE %3 = ?2").arg(table, column, key));
+            stmt->bindAll({ t.value, t.row + 1 });
             if (!stmt->execute() || sqlite3_changes(m_db.handle()) == 0) {
                 answer = rejection(kValueOutOfRange);
                 return true;
@@ -193,7 +194,7 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
                 return true;
             }
             auto stmt = m_db.newStatement(QStringLiteral("UPDATE var_columns SET var_security = ?3 ") + whereColumn);
-            stmt->bindAll({t.table, t.column, level});
+            stmt->bindAll({ t.table, t.column, level });
             if (!stmt->execute() || sqlite3_changes(m_db.handle()) == 0) {
                 answer = rejection(kValueOutOfRange);
                 return true;
@@ -211,7 +212,7 @@ bool SimParamStore::handle(int address, const QByteArray& command, QByteArray& a
             stmt->reset();
         } else {
             auto stmt = m_db.newStatement(QStringLiteral("SELECT var_security FROM var_columns ") + whereColumn);
-            stmt->bindAll({t.table, t.column});
+            stmt->bindAll({ t.table, t.column });
             const int level = stmt->nextRow() ? stmt->columnInt(0) : 0;
             answer = t.echo + ' ' + QByteArray::number(qBound(1, level, 5));
         }

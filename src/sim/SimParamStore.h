@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/db/CDbSQLite.h"
 #include "sim/SimCommandHandler.h"
 #include "sim/SimGrammar.h"
-
-#include "core/db/CDbSQLite.h"
 
 #include <QHash>
 #include <QSet>
@@ -13,8 +12,7 @@
 // numbered PV and PC) read and change values, XR and XW security levels. Arms are
 // told apart by address, as on a real site: address n is arm n for arm, meter and
 // product rows. Changes need program mode, which HI enters and LO leaves.
-class SimParamStore : public SimCommandHandler
-{
+class SimParamStore : public SimCommandHandler {
 public:
     // False (with the reason) when the file cannot serve as a store.
     bool open(const QString& path, QString* error);
@@ -26,13 +24,12 @@ public:
     void observe(int address, const QByteArray& command) override;
 
 private:
-    struct Target
-    {
+    struct Target {
         QString table;
         QString column;
         int row = 0;
         QByteArray echo; // the words the answer repeats
-        QString value;   // what a change brings
+        QString value; // what a change brings
     };
     SimGrammar::Result parse(int address, const QByteArray& command, Target& t) const;
     SimGrammar::Result parseNumbered(int address, const QByteArray& command, Target& t) const;

@@ -22,8 +22,8 @@ public:
     // The handlers the options ask for, in the order they are asked: the load cycle
     // (which sees the time of every command), the FTP folder's commands, the basic
     // commands, the parameter store.
-    static bool assemble(SimController& controller, const SimOptions& options, QString& error,
-                         SimFtpFiles* ftpFiles = nullptr);
+    static bool assemble(
+        SimController& controller, const SimOptions& options, QString& error, SimFtpFiles* ftpFiles = nullptr);
     quint16 tcpPort() const;
     quint16 ftpPort() const;
     QString ptySlave() const;

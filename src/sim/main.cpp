@@ -1,6 +1,6 @@
+#include "core/app/BrivaneVersion.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServer.h"
-#include "core/app/BrivaneVersion.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -40,6 +40,7 @@ void TestHostCommand::built_data()
         << QByteArray("DC recipe_config recipe_name 03 Premium  Blend") << 4;
     QTest::newRow("numbered read") << HostCommand::numbered("PV", "SY", 12) << QByteArray("PV SY 012 ") << 3;
     QTest::newRow("numbered write") << HostCommand::numbered("PC", "M2", 7, "1.5") << QByteArray("PC M2 007 1.5") << 3;
+    QTest::newRow("query") << HostCommand::query("VT P01 IV") << QByteArray("VT P01 IV") << 3;
     QTest::newRow("typed line") << HostCommand::raw("DV system_config unit_tag")
                                 << QByteArray("DV system_config unit_tag") << 0;
     QTest::newRow("none") << HostCommand() << QByteArray() << 0;
@@ -78,6 +79,9 @@ void TestHostCommand::answeredBy_data()
     QTest::newRow("numbered, another program")
         << HostCommand::numbered("PV", "SY", 12) << QByteArray("PV SY 011 5") << false;
     QTest::newRow("numbered, own") << HostCommand::numbered("PV", "SY", 12) << QByteArray("PV SY 012 7") << true;
+    QTest::newRow("query, own") << HostCommand::query("VT P01 IV") << QByteArray("VT P01 IV 0012345") << true;
+    QTest::newRow("query, another product")
+        << HostCommand::query("VT P01 IV") << QByteArray("VT P02 IV 0012345") << false;
     QTest::newRow("typed line takes anything") << HostCommand::raw("HI") << QByteArray("NO03") << true;
 }
 

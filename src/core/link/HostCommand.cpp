@@ -37,6 +37,13 @@ HostCommand HostCommand::raw(QByteArrayView text)
     return c;
 }
 
+HostCommand HostCommand::query(QByteArrayView text)
+{
+    HostCommand c = raw(text);
+    c.m_echoWords = int(c.m_bytes.simplified().count(' ')) + (c.m_bytes.trimmed().isEmpty() ? 0 : 1);
+    return c;
+}
+
 bool HostCommand::answeredBy(QByteArrayView answer) const { return HostFraming::echoes(m_bytes, answer, m_echoWords); }
 
 bool HostCommand::valueIn(QByteArrayView answer, bool wholeText, QString& value) const

@@ -23,6 +23,9 @@ public:
     // program code, then the value. The answer repeats the first three.
     static HostCommand numbered(
         const QString& code, const QString& directory, int program, const QString& value = QString());
+    // A query sent whole (PV CF 001, VT ...): the answer repeats every word, and the
+    // value follows them.
+    static HostCommand query(QByteArrayView text);
     // A line as the user typed it: any answer is its answer.
     static HostCommand raw(QByteArrayView text);
 

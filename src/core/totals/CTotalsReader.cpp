@@ -2,6 +2,7 @@
 
 #include "core/app/CUserInterface.h"
 #include "core/link/ComStream.h"
+#include "core/link/HostCommand.h"
 #include "core/link/TarnProtocol.h"
 
 #include <cstdlib>
@@ -26,8 +27,7 @@ std::optional<QByteArray> CTotalsReader::exchange(const QByteArray& command)
     ++m_exchanges;
     QByteArray answer;
     // Only an answer that repeats every word of the command is taken as its answer.
-    const int words = int(command.count(' ')) + 1;
-    const int status = m_protocol.exchange(command, answer, words);
+    const int status = m_protocol.exchange(HostCommand::query(command), answer);
     m_lastStatus = status;
     if (status == ComStream::StatusOk)
         return answer;

@@ -1,28 +1,27 @@
 #include "ui/app/CMainFrame.h"
 
+#include "core/app/CDownloadLog.h"
+#include "core/app/CUserInterface.h"
+#include "core/link/ConnectionState.h"
+#include "core/session/CCoreSession.h"
+#include "ui/app/AppIcons.h"
 #include "ui/app/AppLook.h"
 #include "ui/app/CBusyState.h"
 #include "ui/app/CChildFrame.h"
-#include "ui/app/CommandId.h"
 #include "ui/app/CConfigDocumentInfo.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CDocument.h"
 #include "ui/app/CGeneralSettingsDlg.h"
-#include "ui/app/AppIcons.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CRibbonAppMenu.h"
 #include "ui/app/CRibbonBar.h"
 #include "ui/app/CRibbonPanel.h"
 #include "ui/app/CView.h"
 #include "ui/app/CWindowsDlg.h"
-#include "ui/terminal/EmulatorCommands.h"
-
-#include "core/session/CCoreSession.h"
-#include "core/app/CUserInterface.h"
-#include "core/app/CDownloadLog.h"
-#include "core/link/ConnectionState.h"
+#include "ui/app/CommandId.h"
 #include "ui/filetransfer/FileTransferCommands.h"
+#include "ui/terminal/EmulatorCommands.h"
 #include "ui/transfer/CErrorLogView.h"
 
 #include <QAction>
@@ -48,8 +47,7 @@ CMainFrame* g_instance = nullptr;
 
 const QString kAppTitle = QStringLiteral("Brivane for Tarnvik");
 
-struct CommandDef
-{
+struct CommandDef {
     int id;
     const char* text;
     const char* icon;
@@ -57,54 +55,51 @@ struct CommandDef
 
 // Label and picture of every command. The label is the ribbon's.
 const CommandDef kCommands[] = {
-    {ID_FILE_NEW, "&New", "new"},
-    {ID_NEW_REPORT, "Report Configuration", "report"},
-    {ID_NEW_TRANSLATION, "Translation", "translation"},
-    {ID_NEW_EQUATIONSET, "Equation Set", "equation"},
-    {ID_NEW_DRIVERDB, "Driver Database", "driverdb"},
-    {ID_FILE_OPEN, "&Open...", "open"},
-    {ID_FILE_SAVE, "&Save", "save"},
-    {ID_FILE_SAVE_AS, "Save &As...", "saveas"},
-    {ID_UPGRADEFIRMWARE, "Firmware Update...", "firmware"},
-    {ID_FILE_PRINT, "&Print", "print"},
-    {ID_FILE_PRINT_DIRECT, "&Quick Print", "quickprint"},
-    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", "printpreview"},
-    {ID_FILE_PRINT_SETUP, "Print Set&up", "printsetup"},
-    {ID_FILE_CLOSE, "&Close", "close"},
-    {ID_APP_ABOUT, "About Brivane", "about"},
-    {ID_APP_EXIT, "E&xit", "exit"},
-    {ID_HELP_FINDER, "Brivane Help", "help"},
-    {ID_HELP, "Help", "help"},
-    {ID_CONTEXT_HELP, "Parameter Help", "help"},
-    {ID_WINDOW_MANAGER, "&Windows...", "windows"},
-    {ID_EDIT_PASTE, "Paste", "paste"},
-    {ID_EDIT_CUT, "Cut", "cut"},
-    {ID_EDIT_COPY, "Copy", "copy"},
-    {ID_EDIT_FIND, "Find", "find"},
-    {ID_EDIT_CLEAR, "Clear", "clear"},
-    {ID_INSERT, "Insert", "insert"},
-    {ID_EDIT_MOVEUP, "Move Up", "moveup"},
-    {ID_EDIT_MOVEDOWN, "Move Down", "movedown"},
-    {ID_EDIT_SELECT_ALL, "Select All", "selectall"},
-    {ID_READALL, "Pull All From Tarnvik", "readall"},
-    {ID_DUMPALL, "Push All to Tarnvik", "dumpall"},
-    {ID_READSELECTED, "Pull Selected from Tarnvik", "readselected"},
-    {ID_DUMPSELECTED, "Push Selected to Tarnvik", "dumpselected"},
-    {ID_DOWNLOADFILE, "Download File From Tarnvik", "download"},
-    {ID_UPLOADFILE, "Upload File to Tarnvik", "upload"},
-    {ID_DOC_OPTIONS, "Document Options", "docoptions"},
-    {ID_GENERAL_OPTS, "General Options", "generalopts"},
-    {ID_RETRY_COMM, "Retry Comm", "retrycomm"},
-    {ID_OFFLINE, "Go Offline", "offline"},
-    {ID_EMULATOR, "Terminal Emulator", "emulator"},
-    {ID_RETRIEVE_TOTS, "Retrieve Totalizers", "totals"},
-    {ID_VIEW_ERRORLOG, "Download Error &Log", "errorlog"},
+    { ID_FILE_NEW, "&New", "new" },
+    { ID_NEW_REPORT, "Report Configuration", "report" },
+    { ID_NEW_TRANSLATION, "Translation", "translation" },
+    { ID_NEW_EQUATIONSET, "Equation Set", "equation" },
+    { ID_NEW_DRIVERDB, "Driver Database", "driverdb" },
+    { ID_FILE_OPEN, "&Open...", "open" },
+    { ID_FILE_SAVE, "&Save", "save" },
+    { ID_FILE_SAVE_AS, "Save &As...", "saveas" },
+    { ID_UPGRADEFIRMWARE, "Firmware Update...", "firmware" },
+    { ID_FILE_PRINT, "&Print", "print" },
+    { ID_FILE_PRINT_DIRECT, "&Quick Print", "quickprint" },
+    { ID_FILE_PRINT_PREVIEW, "Print Pre&view", "printpreview" },
+    { ID_FILE_PRINT_SETUP, "Print Set&up", "printsetup" },
+    { ID_FILE_CLOSE, "&Close", "close" },
+    { ID_APP_ABOUT, "About Brivane", "about" },
+    { ID_APP_EXIT, "E&xit", "exit" },
+    { ID_HELP_FINDER, "Brivane Help", "help" },
+    { ID_HELP, "Help", "help" },
+    { ID_CONTEXT_HELP, "Parameter Help", "help" },
+    { ID_WINDOW_MANAGER, "&Windows...", "windows" },
+    { ID_EDIT_PASTE, "Paste", "paste" },
+    { ID_EDIT_CUT, "Cut", "cut" },
+    { ID_EDIT_COPY, "Copy", "copy" },
+    { ID_EDIT_FIND, "Find", "find" },
+    { ID_EDIT_CLEAR, "Clear", "clear" },
+    { ID_INSERT, "Insert", "insert" },
+    { ID_EDIT_MOVEUP, "Move Up", "moveup" },
+    { ID_EDIT_MOVEDOWN, "Move Down", "movedown" },
+    { ID_EDIT_SELECT_ALL, "Select All", "selectall" },
+    { ID_READALL, "Pull All From Tarnvik", "readall" },
+    { ID_DUMPALL, "Push All to Tarnvik", "dumpall" },
+    { ID_READSELECTED, "Pull Selected from Tarnvik", "readselected" },
+    { ID_DUMPSELECTED, "Push Selected to Tarnvik", "dumpselected" },
+    { ID_DOWNLOADFILE, "Download File From Tarnvik", "download" },
+    { ID_UPLOADFILE, "Upload File to Tarnvik", "upload" },
+    { ID_DOC_OPTIONS, "Document Options", "docoptions" },
+    { ID_GENERAL_OPTS, "General Options", "generalopts" },
+    { ID_RETRY_COMM, "Retry Comm", "retrycomm" },
+    { ID_OFFLINE, "Go Offline", "offline" },
+    { ID_EMULATOR, "Terminal Emulator", "emulator" },
+    { ID_RETRIEVE_TOTS, "Retrieve Totalizers", "totals" },
+    { ID_VIEW_ERRORLOG, "Download Error &Log", "errorlog" },
 };
 
-QString blanks()
-{
-    return QStringLiteral("   ");
-}
+QString blanks() { return QStringLiteral("   "); }
 
 } // namespace
 
@@ -127,7 +122,7 @@ CMainFrame::CMainFrame()
     action(ID_FILE_PRINT)->setShortcut(QKeySequence::Print);
     action(ID_HELP)->setShortcut(QKeySequence::HelpContents);
     action(ID_CONTEXT_HELP)->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_HELP, ID_CONTEXT_HELP})
+    for (int id : { ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_HELP, ID_CONTEXT_HELP })
         addAction(action(id));
 
     auto* central = new QWidget(this);
@@ -173,7 +168,8 @@ CMainFrame::CMainFrame()
     m_idleTimer->setInterval(250);
     connect(m_idleTimer, &QTimer::timeout, this, &CMainFrame::updateCommandUI);
     m_idleTimer->start();
-    connect(qApp, &QApplication::focusChanged, this, [this] { QTimer::singleShot(0, this, &CMainFrame::updateCommandUI); });
+    connect(
+        qApp, &QApplication::focusChanged, this, [this] { QTimer::singleShot(0, this, &CMainFrame::updateCommandUI); });
     resize(1180, 760);
     updateCommandUI();
 }
@@ -197,10 +193,7 @@ CMainFrame::~CMainFrame()
         g_instance = nullptr;
 }
 
-CMainFrame* CMainFrame::instance()
-{
-    return g_instance;
-}
+CMainFrame* CMainFrame::instance() { return g_instance; }
 
 QAction* CMainFrame::makeAction(int id, const QString& text, const QString& icon)
 {
@@ -299,7 +292,8 @@ void CMainFrame::buildRibbon()
     edit->addSmallButton(action(ID_EDIT_MOVEUP));
     edit->addSmallButton(action(ID_EDIT_MOVEDOWN));
 
-    CRibbonPanel* transfer = m_ribbon->addPanel(home, QStringLiteral("Import/Export configurations to/from the Tarnvik"));
+    CRibbonPanel* transfer
+        = m_ribbon->addPanel(home, QStringLiteral("Import/Export configurations to/from the Tarnvik"));
     transfer->addLargeButton(action(ID_READALL));
     transfer->addLargeButton(action(ID_DUMPALL));
     transfer->addLargeButton(action(ID_READSELECTED));
@@ -370,10 +364,7 @@ bool CMainFrame::openDefaultDatabase()
     return false;
 }
 
-CDbSQLite* CMainFrame::defaultDatabase() const
-{
-    return m_session ? m_session->defaultDb() : nullptr;
-}
+CDbSQLite* CMainFrame::defaultDatabase() const { return m_session ? m_session->defaultDb() : nullptr; }
 
 void CMainFrame::loadMetadata()
 {
@@ -663,10 +654,7 @@ QString CMainFrame::statusText(int pane) const
     return m_panes[pane]->text();
 }
 
-QString CMainFrame::statusNote() const
-{
-    return m_notePane->isHidden() ? QString() : m_notePane->text();
-}
+QString CMainFrame::statusNote() const { return m_notePane->isHidden() ? QString() : m_notePane->text(); }
 
 void CMainFrame::updateStatusPanes()
 {
@@ -714,7 +702,10 @@ CDocument* CMainFrame::chooseConfigDocument(bool last, bool plain)
         if (config->serialPort() == 0 || plain)
             entries << QStringLiteral("%1 (%2)").arg(doc->title(), config->hostText());
         else
-            entries << QStringLiteral("%1 (Com%2,  Addr %3)").arg(doc->title()).arg(config->serialPort()).arg(config->deviceAddress());
+            entries << QStringLiteral("%1 (Com%2,  Addr %3)")
+                           .arg(doc->title())
+                           .arg(config->serialPort())
+                           .arg(config->deviceAddress());
         connected << doc;
     }
     if (connected.size() == 1)
@@ -778,11 +769,12 @@ void CMainFrame::addTerminalPanels()
         for (const EmulatorCommands::Command& c : EmulatorCommands::commands()) {
             // Text only: the two letters are what an engineer looks for.
             QAction* a = makeAction(c.id, QString::fromLatin1(c.mnemonic), QString());
-            const QString description = QString::fromLatin1(c.description).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            const QString description
+                = QString::fromLatin1(c.description).replace(QLatin1Char('\r'), QLatin1Char('\n'));
             // The title above the argument forms; the table keeps a tooltip from wrapping every few words.
             a->setToolTip(QStringLiteral("<b>%1</b><table width=\"440\"><tr><td>%2</td></tr></table>")
                               .arg(QString::fromLatin1(c.title).toHtmlEscaped(),
-                                   description.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
+                                  description.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))));
             a->setWhatsThis(description);
             a->setStatusTip(description.section(QLatin1Char('\n'), 0, 0));
             a->setProperty("keytip", QString::fromLatin1(c.mnemonic));
@@ -851,7 +843,7 @@ void CMainFrame::updateTabCloseButtons()
     if (!tabs)
         return;
     for (int i = 0; i < tabs->count(); ++i) {
-        for (auto side : {QTabBar::LeftSide, QTabBar::RightSide}) {
+        for (auto side : { QTabBar::LeftSide, QTabBar::RightSide }) {
             if (QWidget* button = tabs->tabButton(i, side))
                 button->setVisible(i == tabs->currentIndex());
         }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/app/CCommandTarget.h"
-
 #include "core/app/CAppSettings.h"
+#include "ui/app/CCommandTarget.h"
 
 #include <QHash>
 #include <QList>
@@ -29,8 +28,7 @@ class QTimer;
 // The program's window: ribbon, tabbed documents and the three status panes. It also
 // holds what the whole program shares while it runs: the copies of the user settings,
 // the document kinds and the open default database.
-class CMainFrame : public QMainWindow, public CCommandTarget
-{
+class CMainFrame : public QMainWindow, public CCommandTarget {
     Q_OBJECT
 
 public:
@@ -139,7 +137,7 @@ private:
     QMultiHash<int, QAction*> m_actions;
     QList<QAction*> m_recentActions;
     QAction* m_recentSeparator = nullptr;
-    QLabel* m_panes[3] = {nullptr, nullptr, nullptr};
+    QLabel* m_panes[3] = { nullptr, nullptr, nullptr };
     QLabel* m_notePane = nullptr;
     QTimer* m_idleTimer = nullptr;
     QPointer<CDocument> m_titleDocument;

@@ -1,28 +1,26 @@
 #include "ui/config/CConfigDocument.h"
-#include "ui/filetransfer/FileTransferCommands.h"
 
 #include "core/app/CAppSettings.h"
-#include "ui/app/CBusyState.h"
-#include "ui/app/CommandId.h"
-#include "ui/app/CDocTemplate.h"
-#include "ui/app/CMainFrame.h"
+#include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/editing/CDirectoryTree.h"
 #include "core/link/CConnection.h"
-#include "ui/link/CTarnOptions.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
-#include "core/app/CDownloadLog.h"
-#include "ui/totals/CTotalsFrame.h"
-#include "ui/transfer/CErrorLogView.h"
-#include "ui/app/CChildFrame.h"
-#include "core/editing/CDirectoryTree.h"
-#include "ui/app/CMainFrame.h"
 #include "core/transfer/CTransfer.h"
+#include "ui/app/CBusyState.h"
+#include "ui/app/CChildFrame.h"
 #include "ui/app/CDocManager.h"
+#include "ui/app/CDocTemplate.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CommandId.h"
+#include "ui/filetransfer/FileTransferCommands.h"
+#include "ui/link/CTarnOptions.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
-
+#include "ui/totals/CTotalsFrame.h"
+#include "ui/transfer/CErrorLogView.h"
 
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
@@ -41,7 +39,8 @@ CConfigDocument::CConfigDocument(QObject* parent)
         if (!saveAs)
             return doFileSave();
         const QString filter = docTemplate() ? docTemplate()->fileDialogFilter() : QString();
-        const QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
+        const QString target
+            = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
         return !target.isEmpty() && doSave(target);
     });
 }
@@ -61,15 +60,9 @@ void CConfigDocument::setPathName(const QString& path, bool addToRecent)
     m_doc->setTitle(title());
 }
 
-bool CConfigDocument::isModified() const
-{
-    return m_doc->isModified();
-}
+bool CConfigDocument::isModified() const { return m_doc->isModified(); }
 
-void CConfigDocument::setModifiedFlag(bool modified)
-{
-    m_doc->setModifiedFlag(modified);
-}
+void CConfigDocument::setModifiedFlag(bool modified) { m_doc->setModifiedFlag(modified); }
 
 bool CConfigDocument::onNewDocument()
 {
@@ -99,10 +92,7 @@ bool CConfigDocument::onSaveDocument(const QString& path)
     return true;
 }
 
-QString CConfigDocument::stateNote() const
-{
-    return m_partlyPulled ? QStringLiteral("partly pulled") : QString();
-}
+QString CConfigDocument::stateNote() const { return m_partlyPulled ? QStringLiteral("partly pulled") : QString(); }
 
 void CConfigDocument::setPartlyPulled(bool partly)
 {
@@ -161,8 +151,8 @@ bool CConfigDocument::saveModified()
     // printed and the document closes unsaved, never overwriting a file nobody chose.
     if (isSilentMode()) {
         if (isModified())
-            reportMessage(QStringLiteral("Save changes to %1?").arg(saveQuestionName()), QString(), MsgButtons::YesNoCancel,
-                          MsgIcon::Question);
+            reportMessage(QStringLiteral("Save changes to %1?").arg(saveQuestionName()), QString(),
+                MsgButtons::YesNoCancel, MsgIcon::Question);
         return true;
     }
     const bool wasModified = isModified();
@@ -181,45 +171,21 @@ bool CConfigDocument::isConnected() const
     return serialPort() != -1 && hasLink() && m_doc->connectionState() >= ConnectionState::ReadOnly;
 }
 
-int CConfigDocument::serialPort() const
-{
-    return m_doc->settings().comPort;
-}
+int CConfigDocument::serialPort() const { return m_doc->settings().comPort; }
 
-int CConfigDocument::deviceAddress() const
-{
-    return m_doc->settings().comAddress;
-}
+int CConfigDocument::deviceAddress() const { return m_doc->settings().comAddress; }
 
-QString CConfigDocument::hostText() const
-{
-    return m_doc->hostText();
-}
+QString CConfigDocument::hostText() const { return m_doc->hostText(); }
 
-bool CConfigDocument::hasLink() const
-{
-    return m_doc->link().protocol() != nullptr;
-}
+bool CConfigDocument::hasLink() const { return m_doc->link().protocol() != nullptr; }
 
-QString CConfigDocument::connectionStateText() const
-{
-    return ::connectionStateText(m_doc->connectionState());
-}
+QString CConfigDocument::connectionStateText() const { return ::connectionStateText(m_doc->connectionState()); }
 
-QString CConfigDocument::linkDescription() const
-{
-    return m_doc->linkText();
-}
+QString CConfigDocument::linkDescription() const { return m_doc->linkText(); }
 
-quint32 CConfigDocument::ipAddress() const
-{
-    return m_doc->settings().ipAddress;
-}
+quint32 CConfigDocument::ipAddress() const { return m_doc->settings().ipAddress; }
 
-void CConfigDocument::setIpAddress(quint32 address)
-{
-    m_doc->settings().ipAddress = address;
-}
+void CConfigDocument::setIpAddress(quint32 address) { m_doc->settings().ipAddress = address; }
 
 void CConfigDocument::connectQuietly()
 {
@@ -321,7 +287,8 @@ bool CConfigDocument::onCommand(int id)
 
 bool CConfigDocument::canOpenEmulator() const
 {
-    return !CBusyState::isBusy() && serialPort() != -1 && hasLink() && m_doc->connectionState() > ConnectionState::Offline;
+    return !CBusyState::isBusy() && serialPort() != -1 && hasLink()
+        && m_doc->connectionState() > ConnectionState::Offline;
 }
 
 CEmulatorView* CConfigDocument::openEmulator()
@@ -383,8 +350,9 @@ void CConfigDocument::pushSelected()
     if (!selected || !link.ensureOnline(false))
         return;
     if (CAppSettings::active().confirmWrites
-        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(),
-                         MsgButtons::YesNo, MsgIcon::Question) == IDNO)
+        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"),
+               QString(), MsgButtons::YesNo, MsgIcon::Question)
+            == IDNO)
         return;
     TarnProtocol* protocol = link.protocol();
     if (!protocol)
@@ -434,11 +402,12 @@ void CConfigDocument::pullAll()
         setModifiedFlag(true);
         setPartlyPulled(true);
         // The status bar already says how it ended and how many were not read.
-        const QString how = outcome.cancelled ? QStringLiteral("was cancelled") : QStringLiteral("stopped before its end");
+        const QString how
+            = outcome.cancelled ? QStringLiteral("was cancelled") : QStringLiteral("stopped before its end");
         reportMessage(QStringLiteral("Pull All %1: %2 now holds the values read until then and the file's values "
                                      "for the rest. Pull All again for a complete copy.")
                           .arg(how, title()),
-                      QString(), MsgButtons::Ok, MsgIcon::Warning);
+            QString(), MsgButtons::Ok, MsgIcon::Warning);
     } else if (pulled && outcome.completed) {
         setPartlyPulled(false);
     }
@@ -450,8 +419,9 @@ void CConfigDocument::pushAll()
     if (!m_doc->link().ensureOnline(false))
         return;
     if (CAppSettings::active().confirmWrites
-        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"), QString(),
-                         MsgButtons::YesNo, MsgIcon::Question) == IDNO)
+        && reportMessage(QStringLiteral("You are currently online; are you sure you want to modify the device?"),
+               QString(), MsgButtons::YesNo, MsgIcon::Question)
+            == IDNO)
         return;
     startLog();
     CTransfer::pushAllCommand(*m_doc, CDownloadLog::instance());

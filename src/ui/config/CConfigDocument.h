@@ -13,8 +13,7 @@ struct CTreeNode;
 
 // A controller configuration in the window: the core's document behind the
 // framework's file commands, save question and views.
-class CConfigDocument : public CDocument, public CConfigDocumentInfo
-{
+class CConfigDocument : public CDocument, public CConfigDocumentInfo {
     Q_OBJECT
 
 public:
