@@ -268,10 +268,19 @@ bool CConfigDocument::onCommand(int id)
     case ID_EMULATOR:
         openEmulator();
         return true;
-    case ID_RETRIEVE_TOTS:
-        if (CTotalsFrame::of(this) || link.ensureOnline(false))
-            CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, this);
+    case ID_RETRIEVE_TOTS: {
+        if (!CTotalsFrame::of(this) && !link.ensureOnline(false))
+            return true;
+        // With several connected configurations open, the user says whose totals to read.
+        CConfigDocument* target = this;
+        if (CMainFrame* frame = CMainFrame::instance(); frame && !CTotalsFrame::of(this)) {
+            target = dynamic_cast<CConfigDocument*>(frame->chooseConfigDocument(false, false));
+            if (!target)
+                return true;
+        }
+        CTotalsFrame::open(CMainFrame::instance() ? CMainFrame::instance()->mdiArea() : nullptr, target);
         return true;
+    }
     case ID_DOWNLOADFILE:
         if (!CBusyState::isBusy())
             FileTransferCommands::downloadFile(*this);
