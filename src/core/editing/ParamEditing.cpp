@@ -217,7 +217,10 @@ bool isKey(const CParam& p)
 {
     if (isOneOf(p.columnName, { "arm_no", "prd_no", "recipe_no", "inj_no", "mtr_no" }))
         return true;
-    return !p.tableName.isEmpty() && p.columnName == p.tableName + QStringLiteral("_id");
+    // table + "_id", compared in place: the list asks this for every row it fills.
+    const QString& c = p.columnName;
+    return !p.tableName.isEmpty() && c.size() == p.tableName.size() + 3 && c.startsWith(p.tableName)
+        && c.endsWith(QLatin1String("_id"));
 }
 
 bool isReportedByController(const CParam& p)
