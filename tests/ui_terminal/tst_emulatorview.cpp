@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -540,13 +541,15 @@ void TestEmulatorView::closingEveryWay()
     type(view->commandLine(), "eq\n");
     if (inMacro) {
         QByteArray lines;
-        for (int i = 0; i < 300; ++i)
+        for (int i = 0; i < 3000; ++i)
             lines += "ECHO line " + QByteArray::number(i) + "\r\n" + (i == 5 && how == "macro exit" ? "EXIT\r\n" : "");
         QVERIFY(TestSupport::writeFile(m_dir.filePath("long.MAC"), lines));
         type(view->commandLine(), "play long\n");
         QVERIFY(view->engine()->macroRunning());
-        // A few lines in.
-        QTRY_VERIFY(!view || view->outputPane()->toPlainText().contains("line 3"));
+        // A few lines in (the pane keeps only its last 20000 characters, so any line
+        // from the fourth on will do).
+        static const QRegularExpression fewLinesIn(QStringLiteral("line ([3-9]|\\d\\d+)"));
+        QTRY_VERIFY(!view || view->outputPane()->toPlainText().contains(fewLinesIn));
     }
 
     if (how == "macro exit") {
