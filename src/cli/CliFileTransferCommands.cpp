@@ -1,5 +1,6 @@
 // fetch, upload and firmware: files between this machine and a controller's FTP server.
 #include "cli/CliCommand.h"
+#include "cli/CliLinkOptions.h"
 #include "core/app/CAppSettings.h"
 #include "core/app/CDataFolder.h"
 #include "core/app/CDownloadLog.h"
@@ -107,16 +108,6 @@ struct Options {
     QStringList rest;
 };
 
-bool parseNumber(const QString& text, int min, int max, int& out)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < min || v > max)
-        return false;
-    out = v;
-    return true;
-}
-
 // False with the reason in error.
 bool parseOptions(const QStringList& args, bool allowOutput, bool allowUpdate, Options& o, QString& error)
 {
@@ -136,37 +127,17 @@ bool parseOptions(const QStringList& args, bool allowOutput, bool allowUpdate, O
             return false;
         }
         const QString v = args.at(++i);
+        LinkTarget target { o.ip, o.hostPort, o.mini, o.address };
+        const LinkValue taken = parseLinkValue(a, v, target, error);
+        if (taken == LinkValue::Bad)
+            return false;
+        if (taken == LinkValue::Taken)
+            continue;
         if (a == QLatin1String("-o")) {
             o.output = v;
-        } else if (a == QLatin1String("--ip")) {
-            QHostAddress host;
-            if (!host.setAddress(v) || host.protocol() != QAbstractSocket::IPv4Protocol) {
-                error = QStringLiteral("--ip: \"%1\" is not an IPv4 address").arg(v);
-                return false;
-            }
-            o.ip = host.toString();
-        } else if (a == QLatin1String("--port")) {
-            if (!parseNumber(v, 1, 65535, o.hostPort)) {
-                error = QStringLiteral("--port: \"%1\" is not a TCP port").arg(v);
-                return false;
-            }
         } else if (a == QLatin1String("--ftp-port")) {
             if (!parseNumber(v, 1, 65535, o.ftpPort)) {
                 error = QStringLiteral("--ftp-port: \"%1\" is not a TCP port").arg(v);
-                return false;
-            }
-        } else if (a == QLatin1String("--protocol")) {
-            if (v != QLatin1String("terminal") && v != QLatin1String("mini")) {
-                error = QStringLiteral("--protocol: \"%1\" is neither terminal nor mini").arg(v);
-                return false;
-            }
-            o.mini = v == QLatin1String("mini");
-        } else if (a == QLatin1String("--address")) {
-            if (!parseNumber(v, HostFraming::kMinAddress, HostFraming::kMaxAddress, o.address)) {
-                error = QStringLiteral("--address: \"%1\" is not a communications address from %2 to %3")
-                            .arg(v)
-                            .arg(HostFraming::kMinAddress)
-                            .arg(HostFraming::kMaxAddress);
                 return false;
             }
         } else {

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliLinkOptions.h"
 #include "core/app/CAppSettings.h"
 #include "core/link/CSerialPortTable.h"
 #include "core/link/HostFraming.h"
@@ -19,16 +20,6 @@ struct SendOptions {
     QStringList commands;
 };
 
-bool parseNumber(const QString& text, int min, int max, int& out)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (!ok || v < min || v > max)
-        return false;
-    out = v;
-    return true;
-}
-
 // False with the reason in error.
 bool parseSendOptions(const QStringList& args, SendOptions& o, QString& error)
 {
@@ -41,35 +32,15 @@ bool parseSendOptions(const QStringList& args, SendOptions& o, QString& error)
             return false;
         }
         const QString v = args.at(++i);
-        if (a == QLatin1String("--ip")) {
-            QHostAddress host;
-            if (!host.setAddress(v) || host.protocol() != QAbstractSocket::IPv4Protocol) {
-                error = QStringLiteral("--ip: \"%1\" is not an IPv4 address").arg(v);
-                return false;
-            }
-            o.ip = host.toString();
-        } else if (a == QLatin1String("--com")) {
+        LinkTarget target { o.ip, o.port, o.mini, o.address };
+        const LinkValue taken = parseLinkValue(a, v, target, error);
+        if (taken == LinkValue::Bad)
+            return false;
+        if (taken == LinkValue::Taken)
+            continue;
+        if (a == QLatin1String("--com")) {
             if (!parseNumber(v, 1, 256, o.com)) {
                 error = QStringLiteral("--com: \"%1\" is not a port number from 1 to 256").arg(v);
-                return false;
-            }
-        } else if (a == QLatin1String("--port")) {
-            if (!parseNumber(v, 1, 65535, o.port)) {
-                error = QStringLiteral("--port: \"%1\" is not a TCP port").arg(v);
-                return false;
-            }
-        } else if (a == QLatin1String("--protocol")) {
-            if (v != QLatin1String("terminal") && v != QLatin1String("mini")) {
-                error = QStringLiteral("--protocol: \"%1\" is neither terminal nor mini").arg(v);
-                return false;
-            }
-            o.mini = v == QLatin1String("mini");
-        } else if (a == QLatin1String("--address")) {
-            if (!parseNumber(v, HostFraming::kMinAddress, HostFraming::kMaxAddress, o.address)) {
-                error = QStringLiteral("--address: \"%1\" is not a communications address from %2 to %3")
-                            .arg(v)
-                            .arg(HostFraming::kMinAddress)
-                            .arg(HostFraming::kMaxAddress);
                 return false;
             }
         } else {

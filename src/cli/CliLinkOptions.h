@@ -22,3 +22,17 @@ struct LinkOptions {
 bool parseLinkOptions(const QStringList& args, LinkOptions& o, QTextStream& out);
 // Without options the file's own settings are used.
 void applyLinkOptions(CBrivaneDoc& doc, const LinkOptions& o);
+
+// A whole number from min to max, or false.
+bool parseNumber(const QString& text, int min, int max, int& out);
+
+// Where one link is reached: what --ip, --port, --protocol and --address say.
+struct LinkTarget {
+    QString& ip;
+    int& port;
+    bool& mini;
+    int& address;
+};
+enum class LinkValue { Taken, NotLink, Bad };
+// One of those four options and its value; Bad with the reason in error.
+LinkValue parseLinkValue(const QString& name, const QString& value, LinkTarget& t, QString& error);
