@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,4 +44,20 @@ inline void printRatio(const char* name, double seconds, double baselineSeconds,
     const double ratio = seconds / baselineSeconds;
     std::printf("%-40s %8.4f s vs baseline %8.4f s  ratio %.2f (target <= %.2f) %s\n", name, seconds, baselineSeconds,
         ratio, target, ratio <= target ? "OK" : "OVER");
+}
+
+// Starts brivane-sim on a free loopback port with the given options; its port, or 0
+// when it did not say it was ready within 20 seconds.
+inline int startSimulator(QProcess& sim, const QStringList& options)
+{
+    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
+        QStringList { QStringLiteral("--port"), QStringLiteral("0") } + options);
+    QString seen;
+    QElapsedTimer wait;
+    wait.start();
+    while (!seen.contains(QLatin1String("ready")) && wait.elapsed() < 20000) {
+        sim.waitForReadyRead(200);
+        seen += QString::fromLocal8Bit(sim.readAllStandardOutput());
+    }
+    return QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(seen).captured(1).toInt();
 }

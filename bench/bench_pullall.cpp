@@ -87,16 +87,7 @@ int main(int argc, char** argv)
     QFile::copy(QStringLiteral(BRIVANE_SHARE_DIR "/DefaultTK4.dat"), store);
     QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
     QProcess sim;
-    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
-        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), store });
-    QString seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (!seen.contains(QLatin1String("ready")) && wait.elapsed() < 20000) {
-        sim.waitForReadyRead(200);
-        seen += QString::fromLocal8Bit(sim.readAllStandardOutput());
-    }
-    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(seen).captured(1).toInt();
+    const int port = startSimulator(sim, { QStringLiteral("--db"), store });
     if (port <= 0) {
         std::printf("brivane-sim did not start\n");
         return 1;

@@ -62,15 +62,7 @@ int main(int argc, char** argv)
         return 1;
 
     QProcess sim;
-    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"), { QStringLiteral("--port"), QStringLiteral("0") });
-    QString seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (!seen.contains(QLatin1String("ready")) && wait.elapsed() < 20000) {
-        sim.waitForReadyRead(200);
-        seen += QString::fromLocal8Bit(sim.readAllStandardOutput());
-    }
-    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(seen).captured(1).toInt();
+    const int port = startSimulator(sim, {});
     if (port <= 0) {
         std::printf("brivane-sim did not start\n");
         return 1;

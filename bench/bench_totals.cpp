@@ -84,20 +84,7 @@ int main(int argc, char** argv)
             return 1;
     }
     QProcess sim;
-    sim.start(QStringLiteral(BRIVANE_BIN_DIR "/brivane-sim"),
-        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--trace"), QStringLiteral("--totals"),
-            totals });
-    QByteArray seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (!seen.contains("ready") && wait.elapsed() < 20000) {
-        sim.waitForReadyRead(200);
-        seen += sim.readAllStandardOutput();
-    }
-    const int port = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)"))
-                         .match(QString::fromLatin1(seen))
-                         .captured(1)
-                         .toInt();
+    const int port = startSimulator(sim, { QStringLiteral("--trace"), QStringLiteral("--totals"), totals });
     if (port <= 0) {
         std::printf("brivane-sim did not start\n");
         return 1;
