@@ -1,6 +1,10 @@
 #include "sim/SimFtpFiles.h"
 
+#include "sim/SimDeviceFiles.h"
+
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTimer>
 
@@ -70,6 +74,13 @@ void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
         return;
     }
     m_files.insert(name, Entry { bytes, now() });
+    // Only a plain name is written out: the folder is the controller's, not ours.
+    if (!m_b.uploadDir.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String("..") && name != QLatin1String(".")) {
+        QFile out(QDir(m_b.uploadDir).filePath(name));
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(bytes);
+    }
 }
 
 bool SimFtpFiles::remove(const QString& name) { return m_files.remove(name) > 0; }
@@ -223,6 +234,9 @@ QByteArray SimFtpFiles::content(const QString& produced) const
         return "Audit Trail Log\r\n"
             + repeatLines(lines, 0, [](int i, const QByteArray& line) { return stampOf(i) + "  " + line + "\r\n"; });
     }
+    // Files in the controller's own formats come from the parts that know them.
+    if (const QByteArray made = SimDeviceFiles::make(produced); !made.isNull())
+        return made;
     if (produced == QLatin1String("driver.txt"))
         return "driver 1,0001,Driver One,1,1\r\ndriver 2,0002,Driver Two,1,0\r\n";
     if (produced == QLatin1String("equation_set.txt"))

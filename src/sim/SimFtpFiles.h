@@ -21,6 +21,7 @@ public:
         bool neverWork = false; // a request is never worked on
         bool oneByte = false; // a produced file stays at one byte
         int drops = 0; // downloads of a produced file that break off halfway
+        QString uploadDir; // every stored file is also written here; empty: nowhere
     };
 
     explicit SimFtpFiles(Behaviour behaviour, QObject* parent = nullptr);

@@ -195,6 +195,9 @@ bool SimOptions::parse(const QStringList& args, SimOptions& o, QString& error)
             if (!number(0, 1 << 30, bytes))
                 return false;
             o.ftpLogBytes = bytes;
+        } else if (a == QLatin1String("--upload-dir")) {
+            if (!value(o.uploadDir))
+                return false;
         } else if (a == QLatin1String("--ftp-never-work")) {
             o.ftpNeverWork = true;
         } else if (a == QLatin1String("--ftp-one-byte")) {
@@ -310,6 +313,7 @@ QString SimOptions::helpText()
         "  and \"DC1\" is accepted.\n"
         "  --ftp-work-ms MS     time between changes of a work file (default 300)\n"
         "  --ftp-log-bytes N    make the transaction log N bytes long\n"
+        "  --upload-dir DIR     also write every file sent to the controller into DIR\n"
         "\n"
         "Faults:\n"
         "  --ftp-never-work     requests are never worked on: no work file appears\n"

@@ -47,6 +47,7 @@ struct SimOptions {
     int ftpPort = -1; // -1: 21 when run as root (or any free port)
     int ftpWorkMs = 300; // time between changes of a work file
     qint64 ftpLogBytes = 0; // size of a produced transaction log; 0: a few lines
+    QString uploadDir; // where sent files are copied for inspection; empty: nowhere
     bool ftpNeverWork = false;
     bool ftpOneByte = false;
     int ftpDrops = 0;

@@ -102,6 +102,7 @@ bool SimServer::start(QString& error)
     SimFtpFiles::Behaviour ftp;
     ftp.workStepMs = m_options.ftpWorkMs;
     ftp.logBytes = m_options.ftpLogBytes;
+    ftp.uploadDir = m_options.uploadDir;
     ftp.neverWork = m_options.ftpNeverWork;
     ftp.oneByte = m_options.ftpOneByte;
     ftp.drops = m_options.ftpDrops;

@@ -20,11 +20,15 @@
 #include "ui/app/CRibbonBar.h"
 #include "ui/app/CommandId.h"
 #include "ui/config/CConfigDocument.h"
+#include "ui/driverdb/DriverDbTemplates.h"
 #include "ui/editing/CDirectoryView.h"
 #include "ui/editing/CParamListView.h"
+#include "ui/equation/EquationTemplates.h"
 #include "ui/link/CCommSetupDlg.h"
+#include "ui/report/ReportTemplates.h"
 #include "ui/terminal/CEmulatorFrame.h"
 #include "ui/terminal/CEmulatorView.h"
+#include "ui/translation/TranslationTemplates.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,9 +173,12 @@ void CBrivaneApp::registerTemplates()
     terminal->setFrameFactory([terminal](CDocument* doc) -> CMdiChild* { return new CEmulatorFrame(doc, terminal); });
     // A migrated copy opens as a document of its own.
     CBrivaneDoc::setOpenDocumentHandler([docs](const QString& path) { docs->openDocumentFile(path); });
-    // INTEGRATION: templates 3 to 12 get their documents, views and frames from the
-    // subsystems that own them (error log, totalizers, reports, equations,
-    // translations, driver databases).
+    // Templates 5 to 12 get their documents, views and frames from the subsystems
+    // that own them.
+    ReportTemplates::registerTemplates(*docs);
+    EquationTemplates::registerTemplates(*docs);
+    TranslationTemplates::registerTemplates(*docs);
+    DriverDbTemplates::registerTemplates(*docs);
 }
 
 void CBrivaneApp::actOnOptions()

@@ -1,0 +1,12 @@
+#include "ui/driverdb/DriverDbTemplates.h"
+
+#include "ui/app/CDocManager.h"
+
+namespace DriverDbTemplates {
+
+void registerTemplates(CDocManager& docs)
+{
+    (void)docs;
+}
+
+} // namespace DriverDbTemplates

@@ -1,0 +1,8 @@
+#pragma once
+
+class CDocManager;
+
+// Gives the equation document kinds their documents, views and frames.
+namespace EquationTemplates {
+void registerTemplates(CDocManager& docs);
+}
