@@ -6,10 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -118,8 +117,8 @@ void FuzzSupport::loadMetadata()
         return;
     CDbSQLite db;
     QString problem;
-    if (!db.openExisting(dataFolder() + QStringLiteral("/DefaultTK4.dat"), true) || !CMetadata::instance().load(db, &problem)
-        || !problem.isEmpty()) {
+    if (!db.openExisting(dataFolder() + QStringLiteral("/DefaultTK4.dat"), true)
+        || !CMetadata::instance().load(db, &problem) || !problem.isEmpty()) {
         std::fprintf(stderr, "No metadata from %s: %s\n", qPrintable(dataFolder()), qPrintable(problem));
         std::abort();
     }

@@ -1,11 +1,11 @@
 // A configuration file as it is opened: its revision, the metadata checks, then the
 // directory model and the document's settings built from the file's own metadata.
-#include "FuzzSupport.h"
-
 #include "core/config/CConfigModel.h"
 #include "core/config/CConfigReader.h"
 #include "core/db/CDbSQLite.h"
 #include "core/link/CLinkSettings.h"
+
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

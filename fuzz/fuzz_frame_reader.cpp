@@ -1,9 +1,9 @@
 // Bytes as a controller receives them, cut into command frames in pieces of any
 // size; and binary payloads through escaping and back.
-#include "FuzzSupport.h"
-
 #include "core/link/HostFrameReader.h"
 #include "core/link/HostFraming.h"
+
+#include "FuzzSupport.h"
 
 #include <cstdlib>
 

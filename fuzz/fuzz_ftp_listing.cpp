@@ -1,7 +1,7 @@
 // The controller's "LIST -al" answer: whether it names a file and that file's size.
-#include "FuzzSupport.h"
-
 #include "core/filetransfer/FtpListing.h"
+
+#include "FuzzSupport.h"
 
 #include <cstdlib>
 
@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte says how long the name is, taken from the end of the input.
     const size_t nameLength = qMin<size_t>(data[0] % 32, size - 1);
     const QByteArray listing(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1 - nameLength));
-    const QString name = QString::fromLatin1(reinterpret_cast<const char*>(data + size - nameLength), qsizetype(nameLength));
+    const QString name
+        = QString::fromLatin1(reinterpret_cast<const char*>(data + size - nameLength), qsizetype(nameLength));
 
     const bool named = FtpListing::names(listing, name);
     qint64 bytes = -1;

@@ -1,12 +1,12 @@
 // Answers from a controller, as a byte stream, read by both framings over a serial
 // line and the network: plain answers, rejections, binary answers, and whether an
 // answer answers the command that was sent and what value it carries.
-#include "FuzzSupport.h"
-
 #include "core/link/HostCommand.h"
 #include "core/link/HostFraming.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/TerminalProtocol.h"
+
+#include "FuzzSupport.h"
 
 #include <memory>
 

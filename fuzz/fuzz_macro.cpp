@@ -4,14 +4,14 @@
 // the macro b.MAC and the controller's answers, one line for each command sent.
 // Lines that would run programs, wait in real time or write outside the scratch
 // folder are turned into harmless ones first; the rest reach the macro as written.
-#include "FuzzSupport.h"
-
 #include "core/app/CDownloadLog.h"
 #include "core/link/MiniProtocol.h"
 #include "core/link/TerminalProtocol.h"
 #include "core/terminal/CTerminalEngine.h"
 #include "core/terminal/CTerminalHost.h"
 #include "core/terminal/CTerminalLog.h"
+
+#include "FuzzSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTerminalEngine engine(host);
         engine.setPacing(CTerminalEngine::Pacing::Caller);
         engine.executeLine(QStringLiteral("PLAY a"));
-        for (int i = 0; i < 4096 && engine.runPendingLine(); ++i) {
-        }
+        for (int i = 0; i < 4096 && engine.runPendingLine(); ++i) { }
     }
     CTerminalLog::instance().close();
     CDownloadLog::instance().clear();

@@ -1,11 +1,11 @@
 // A configuration of an older revision carried over into a copy of the default
 // configuration, as opening it does.
-#include "FuzzSupport.h"
-
 #include "core/app/CDownloadLog.h"
 #include "core/config/CConfigReader.h"
 #include "core/config/CMigration.h"
 #include "core/db/CDbSQLite.h"
+
+#include "FuzzSupport.h"
 
 #include <QFile>
 

@@ -1,8 +1,6 @@
 // Pull and push of one directory against a controller whose answers come from the
 // input, one line for each command sent: answers to other commands, rejections,
 // values that are no values, security levels out of range, silence.
-#include "FuzzSupport.h"
-
 #include "core/app/CAppSettings.h"
 #include "core/app/CDownloadLog.h"
 #include "core/config/CBrivaneDoc.h"
@@ -11,6 +9,8 @@
 #include "core/model/CDirectory.h"
 #include "core/session/CCoreSession.h"
 #include "core/transfer/CTransfer.h"
+
+#include "FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
