@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include "core/app/CDataFolder.h"
 #include "core/db/CDbSQLite.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,7 @@ void init()
     static CQuietUserInterface ui;
     CUserInterface::install(&ui);
     qputenv("BRIVANE_DATA_DIR", dataFolder().toLocal8Bit());
+    CDataFolder::setCurrent(dataFolder() + QLatin1Char('/'));
     g_scratch = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brivane-fuzz-XXXXXX"));
 }
 

@@ -10,10 +10,10 @@
 #include "core/terminal/CTerminalEngine.h"
 #include "core/terminal/CTerminalHost.h"
 #include "core/terminal/CTerminalLog.h"
+#include "core/terminal/TerminalText.h"
 
 #include "FuzzSupport.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <memory>
@@ -67,28 +67,35 @@ private:
     std::unique_ptr<TarnProtocol> m_protocol;
 };
 
-bool startsWith(const QByteArray& line, const char* word) { return line.toUpper().startsWith(word); }
+QString inScratch(const QString& name) { return FuzzSupport::scratchFolder() + QLatin1Char('/') + name; }
 
+// The same trimming and word test as the macro and the terminal apply, so that no
+// spelling of SHELL (white space of any kind before it, any case) gets through.
 QByteArray harmless(const QByteArray& text)
 {
+    using namespace TerminalText;
     QByteArray out;
-    for (QByteArray line : text.split('\n')) {
-        const QByteArray trimmed = line.trimmed();
-        if (startsWith(trimmed, "SHELL")) {
-            line = "// " + line;
-        } else if (startsWith(trimmed, "DELAY")) {
-            line = "DELAY 0";
-        } else if (startsWith(trimmed, "LOG")) {
-            line = trimmed.size() > 3 ? "LOG fuzz.log" : "LOG";
-        } else if (startsWith(trimmed, "PLAY")) {
+    for (QByteArray bytes : text.split('\n')) {
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const QString line = leftTrimmed(QString::fromLocal8Bit(bytes));
+        QString safe = line;
+        if (begins(line, QLatin1String("SHELL"))) {
+            safe = QStringLiteral("// shell");
+        } else if (begins(line, QLatin1String("DELAY"))) {
+            safe = QStringLiteral("DELAY 0");
+        } else if (begins(line, QLatin1String("LOG"))) {
+            safe = rightTrimmed(line.mid(3)).isEmpty() ? QStringLiteral("LOG")
+                                                       : QStringLiteral("LOG ") + inScratch("fuzz.log");
+        } else if (begins(line, QLatin1String("PLAY"))) {
             // Only the macros of this input, by a bare name.
-            QByteArray name;
-            for (char c : trimmed.mid(4))
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            QString name;
+            for (QChar c : line.mid(4))
+                if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
                     name += c;
-            line = "PLAY " + name.left(4);
+            safe = name.isEmpty() ? QStringLiteral("PLAY") : QStringLiteral("PLAY ") + inScratch(name.left(4));
         }
-        out += line + '\n';
+        out += safe.toLocal8Bit() + '\n';
     }
     return out;
 }
@@ -105,14 +112,13 @@ void writeFile(const QString& name, const QByteArray& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzSupport::init();
-    static const bool moved = QDir::setCurrent(FuzzSupport::scratchFolder());
-    if (!moved || size < 1)
+    if (size < 1)
         return 0;
     const bool mini = data[0] & 1;
     const QList<QByteArray> parts
         = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
-    writeFile(QStringLiteral("a.MAC"), harmless(parts.value(0)));
-    writeFile(QStringLiteral("b.MAC"), harmless(parts.value(1)));
+    writeFile(inScratch(QStringLiteral("a.MAC")), harmless(parts.value(0)));
+    writeFile(inScratch(QStringLiteral("b.MAC")), harmless(parts.value(1)));
     QList<QByteArray> answers;
     for (const QByteArray& line : parts.value(2).split('\n'))
         answers << line + '\n';
@@ -121,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Host host(mini, answers);
         CTerminalEngine engine(host);
         engine.setPacing(CTerminalEngine::Pacing::Caller);
-        engine.executeLine(QStringLiteral("PLAY a"));
+        engine.executeLine(QStringLiteral("PLAY ") + inScratch(QStringLiteral("a")));
         for (int i = 0; i < 4096 && engine.runPendingLine(); ++i) { }
     }
     CTerminalLog::instance().close();
