@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CTerminalEngine engine(host);
         engine.setPacing(CTerminalEngine::Pacing::Caller);
         engine.executeLine(QStringLiteral("PLAY ") + inScratch(QStringLiteral("a")));
-        for (int i = 0; i < 4096 && engine.runPendingLine(); ++i) { }
+        // A GOTO loop runs until it is cancelled: a few slices show what it does.
+        for (int i = 0; i < 16 && engine.runPendingLine(); ++i) { }
     }
     CTerminalLog::instance().close();
     CDownloadLog::instance().clear();

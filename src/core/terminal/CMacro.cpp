@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+
 namespace {
 
 QString leftTrimmed(const QString& text)
@@ -179,19 +181,23 @@ CMacro::Verdict CMacro::examineLine(const QString& line)
 int CMacro::findLabel(const QString& name) const
 {
     // Blanks an editor leaves at a line's end must not hide a label.
-    const QString wanted = rightTrimmed(name) + QLatin1Char(':');
-    const int last = int(m_lines.size()) - 1;
-    auto matches
-        = [&](int i) { return i != last && rightTrimmed(m_lines.at(i)).compare(wanted, Qt::CaseInsensitive) == 0; };
-    for (int i = m_next; i <= last; ++i) {
-        if (matches(i))
-            return i + 1;
+    const QString wanted = (rightTrimmed(name) + QLatin1Char(':')).toCaseFolded();
+    if (!m_labelsKnown) {
+        // A GOTO loop searches again and again, many times in one slice: the lines
+        // are looked through once. A label on the last line does not count.
+        for (int i = 0; i + 1 < int(m_lines.size()); ++i) {
+            const QString line = rightTrimmed(m_lines.at(i));
+            if (line.endsWith(QLatin1Char(':')))
+                m_labels[line.toCaseFolded()].append(i);
+        }
+        m_labelsKnown = true;
     }
-    for (int i = 0; i < m_next && i <= last; ++i) {
-        if (matches(i))
-            return i + 1;
-    }
-    return -1;
+    const auto found = m_labels.constFind(wanted);
+    if (found == m_labels.constEnd())
+        return -1;
+    // From the next line on, then from the top.
+    const auto after = std::lower_bound(found->begin(), found->end(), m_next);
+    return (after != found->end() ? *after : found->first()) + 1;
 }
 
 void CMacro::startShell(QProcess& process, const QString& command)

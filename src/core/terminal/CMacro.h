@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +79,9 @@ private:
     void start();
 
     QStringList m_lines;
+    // Case-folded label lines ("name:") and where they stand, read on the first GOTO.
+    mutable QHash<QString, QList<int>> m_labels;
+    mutable bool m_labelsKnown = false;
     QString m_fileName;
     CMacro* m_parent = nullptr;
     int m_state = Empty;
