@@ -47,6 +47,7 @@ public:
     QHash<QString, QByteArray> levels;
     QHash<QString, int> reject; // column -> rejection code
     QSet<QString> rejectLevels; // columns whose level commands are refused
+    QSet<QString> echoOnce; // columns whose next command comes back as its own answer
     QList<QByteArray> sent;
     int answerLimit = -1; // exchanges answered before it falls silent
 
@@ -76,6 +77,12 @@ public:
             return ComStream::StatusOk;
         }
         const QString column = words.size() >= 2 ? QString::fromLatin1(words.at(1)) : QString();
+        if (echoOnce.remove(column)) {
+            // A loop-back: the command, never seen by the controller.
+            setStatus(ComStream::StatusOk);
+            answer = m_last;
+            return ComStream::StatusOk;
+        }
         const bool levelCommand = code == "XR" || code == "XW";
         if (reject.contains(column) || (levelCommand && rejectLevels.contains(column))) {
             m_lastRejection = reject.value(column, 3);
@@ -137,6 +144,7 @@ private slots:
     void selectedTransfers();
     void numberedCommands();
     void silentControllerEndsThePass();
+    void echoedReadIsAskedAgain();
     void levelsOncePerColumn();
     void pullOutcomeAndProgress();
 
@@ -445,6 +453,25 @@ void TestTransfer::silentControllerEndsThePass()
     }
 }
 
+// A read that comes back as it was sent reads as an empty text; it is only taken for
+// one when the controller says so a second time.
+void TestTransfer::echoedReadIsAskedAgain()
+{
+    CBrivaneDoc doc;
+    QVERIFY(doc.newDocument());
+    MemoryController controller;
+    controller.values.insert("1@system_config terminal_name", "West Gate");
+    controller.values.insert("1@system_config site_address_2", "");
+    controller.echoOnce = { "terminal_name", "site_address_2" };
+    setEverywhere(doc, "system_config", "site_address_2", 0, "old");
+    CTransfer pull(doc, controller, CDownloadLog::instance());
+    QVERIFY(pull.readDirectory(*doc.systemDirectory()));
+    QCOMPARE(doc.findParam("system_config", "terminal_name")->value(0), QStringLiteral("West Gate"));
+    QCOMPARE(doc.findParam("system_config", "site_address_2")->value(0), QString());
+    QCOMPARE(controller.sent.count("DV system_config terminal_name "), 2);
+    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+}
+
 void TestTransfer::levelsOncePerColumn()
 {
     CBrivaneDoc a;
@@ -478,7 +505,11 @@ void TestTransfer::levelsOncePerColumn()
             return int(std::count_if(controller.sent.begin(), controller.sent.end(),
                 [&](const QByteArray& c) { return c.startsWith(prefix); }));
         };
-        const int reads = count("DV ");
+        // An empty text is read twice (once it could be a loop-back): each read counts once.
+        int reads = 0;
+        for (qsizetype i = 0; i < controller.sent.size(); ++i)
+            if (controller.sent[i].startsWith("DV ") && (i == 0 || controller.sent[i - 1] != controller.sent[i]))
+                ++reads;
         QSet<QByteArray> columns;
         for (const QByteArray& c : std::as_const(controller.sent))
             if (c.startsWith("XR "))

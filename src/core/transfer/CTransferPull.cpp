@@ -28,7 +28,12 @@ CTransfer::Step CTransfer::readParam(CDirectory& dir, CParam& p, int row)
         return stepProgress(QString()) ? Step::Next : Step::Stop;
     }
     QByteArray answer;
-    const int status = exchange(cmd, answer);
+    int status = exchange(cmd, answer);
+    // The command coming back as it went out reads as an empty text, and is what a
+    // loop-back gives (the controller never saw it): a second such answer is the
+    // controller's.
+    if (status == ComStream::StatusOk && answer == cmd.bytes())
+        status = exchange(cmd, answer);
     if (status != ComStream::StatusOk) {
         m_log.add(QStringLiteral("Unable to read %1 %2 (%3)%4")
                       .arg(dir.displayName(row), p.description, cmd.text(), rejectionSuffix(status)));
