@@ -67,13 +67,13 @@ void installCatalogue()
     Table arms { QStringLiteral("arm_live_data"), QStringLiteral("Arm Status"), 6, 1,
         { Level { QStringLiteral("arm_no"), QStringLiteral("Arm"), 6 } },
         { { kArmState, QStringLiteral("Arm State") } } };
-    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("Unit Tag"), QStringLiteral("TEXT"),
+    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"), QStringLiteral("TEXT"),
         QStringLiteral("%*.*s"), 8, 0, {} };
-    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"),
+    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"), QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"),
         QStringLiteral("%*.*f"), 6, 4, {} };
-    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("Injection Rate"), QStringLiteral("INTEGER"),
+    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"), QStringLiteral("INTEGER"),
         QStringLiteral("%*.*u"), 4, 0, {} };
-    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("Arm State"), QStringLiteral("INTEGER"),
+    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"), QStringLiteral("INTEGER"),
         QStringLiteral("%*.*u"), 1, 0, { QStringLiteral("Idle"), QStringLiteral("Loading") } };
     ReportCatalog::install({ system, meters, injectors, arms }, { tag, factor, rate, state });
 }

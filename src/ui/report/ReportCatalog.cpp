@@ -1,5 +1,18 @@
 #include "ui/report/ReportCatalog.h"
 
+#include "ui/app/CDocManager.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/config/CConfigDocument.h"
+#include "core/config/CBrivaneDoc.h"
+#include "core/model/CParam.h"
+
+#if __has_include("core/report/CReportCatalogue.h")
+#include "core/report/CReportCatalogue.h"
+#include "core/report/ReportFormat.h"
+#include "core/report/ReportOffsets.h"
+#define BRIVANE_REPORT_MODEL 1
+#endif
+
 #include <QHash>
 
 namespace ReportCatalog {
@@ -13,6 +26,7 @@ namespace {
         QHash<quint32, Entry> entries;
         QHash<quint32, int> tableOfKey;
         ValueSource values;
+        bool loaded = false;
     };
 
     State& state()
@@ -34,6 +48,23 @@ namespace {
         QChar type;
         bool valid = false;
     };
+
+    // Samples come from the first open configuration that holds the parameter.
+    std::optional<QString> openConfigurationValue(quint32 code)
+    {
+        CMainFrame* frame = CMainFrame::instance();
+        const Entry* e = entry(code);
+        if (!frame || !e || e->columnName.isEmpty())
+            return std::nullopt;
+        const int row = qMax(0, offsetPart(code) - 1);
+        for (CDocument* doc : frame->docManager()->documents()) {
+            auto* config = qobject_cast<CConfigDocument*>(doc);
+            const CParam* param = config ? config->core()->findParam(e->tableName, e->columnName) : nullptr;
+            if (param && param->rowInFile(row))
+                return param->value(row);
+        }
+        return std::nullopt;
+    }
 
     Spec parse(const QString& format, const Entry& entry)
     {
@@ -75,6 +106,7 @@ namespace {
 void install(const QList<Table>& tables, const QList<Entry>& entries)
 {
     State& s = state();
+    s.loaded = true;
     s.tables = tables;
     s.entries.clear();
     s.tableOfKey.clear();
@@ -86,16 +118,67 @@ void install(const QList<Table>& tables, const QList<Entry>& entries)
     }
 }
 
-const QList<Table>& tables() { return state().tables; }
+const QList<Table>& tables()
+{
+    ensureLoaded();
+    return state().tables;
+}
+
+void ensureLoaded()
+{
+    if (state().loaded)
+        return;
+    state().loaded = true;
+#ifdef BRIVANE_REPORT_MODEL
+    CReportCatalogue& catalogue = CReportCatalogue::instance();
+    CMainFrame* frame = CMainFrame::instance();
+    if (!catalogue.isBuilt() && frame && frame->defaultDatabase())
+        catalogue.build(*frame->defaultDatabase());
+    QList<Table> tables;
+    QList<Entry> entries;
+    for (const CReportTable& t : catalogue.tables()) {
+        Table table;
+        table.name = t.name;
+        table.englishName = t.englishName;
+        table.maxRows = t.maxRows;
+        table.offsetCount = ReportOffsets::levelCount(t.name);
+        for (int k = 0; k < qMax(1, table.offsetCount); ++k) {
+            const ReportOffsets::Level l = ReportOffsets::level(t.name, k);
+            table.levels << CReportParamBrowseDlg::Level { l.keyName, l.label, l.entries };
+        }
+        for (const CReportColumn& c : t.columns) {
+            table.items << CReportParamBrowseDlg::Item { c.code, c.description };
+            Entry e;
+            e.code = c.code;
+            e.tableName = c.tableName;
+            e.columnName = c.columnName;
+            e.description = c.description;
+            e.dataType = c.dataType;
+            e.defaultFormat = c.defaultFormat;
+            e.width = c.width;
+            e.decimals = c.decimals;
+            if (c.hasEnumeration()) {
+                for (const auto& pair : c.enumerations)
+                    e.enumTexts << pair.second;
+            }
+            entries << e;
+        }
+        tables << table;
+    }
+    install(tables, entries);
+#endif
+}
 
 const Entry* entry(quint32 code)
 {
+    ensureLoaded();
     const auto it = state().entries.constFind(code & kKeyMask);
     return it == state().entries.constEnd() ? nullptr : &it.value();
 }
 
 const Table* tableOf(quint32 code)
 {
+    ensureLoaded();
     const int t = state().tableOfKey.value(code & kKeyMask, -1);
     return t < 0 ? nullptr : &state().tables.at(t);
 }
@@ -147,7 +230,7 @@ QString displayText(quint32 code, int type, const QString& format)
         return QString();
     if (type == 1)
         return e->description;
-    const std::optional<QString> value = state().values ? state().values(code) : std::nullopt;
+    const std::optional<QString> value = state().values ? state().values(code) : openConfigurationValue(code);
     if (type == 3 && !e->enumTexts.isEmpty()) {
         if (value) {
             bool ok = false;
@@ -227,11 +310,20 @@ QStringList restrictionTexts()
         QStringLiteral("Print if reference register's recipe was delivered") };
 }
 
-int checkFormat(const QString&, const QString&, QString* text)
+int checkFormat(const QString& format, const QString& dataType, QString* text)
 {
+#ifdef BRIVANE_REPORT_MODEL
+    const int result = ReportFormat::check(format, dataType);
+    if (text)
+        *text = result == 0 ? QString() : ReportFormat::resultText(result);
+    return result;
+#else
+    Q_UNUSED(format);
+    Q_UNUSED(dataType);
     if (text)
         text->clear();
     return 0;
+#endif
 }
 
 bool hasBatchOffset(const QString& table)

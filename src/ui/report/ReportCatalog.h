@@ -19,6 +19,7 @@ namespace ReportCatalog {
 struct Entry {
     quint32 code = 0; // offset bits clear
     QString tableName;
+    QString columnName;
     QString description;
     QString dataType; // "INTEGER", "FLOAT", "TEXT", "DATE", "IPV4" ...
     QString defaultFormat;
@@ -30,6 +31,8 @@ struct Entry {
 using Table = CReportParamBrowseDlg::Table;
 
 void install(const QList<Table>& tables, const QList<Entry>& entries);
+// Fills the tables from the program's report catalogue, once, unless some were installed.
+void ensureLoaded();
 const QList<Table>& tables();
 const Entry* entry(quint32 code);
 const Table* tableOf(quint32 code);
