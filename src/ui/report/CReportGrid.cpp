@@ -14,6 +14,7 @@ CReportGrid::CReportGrid(CReportView* view, QWidget* parent)
 {
     setAcceptDrops(true);
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CReportGrid::setFeedback(const QRect& rect)

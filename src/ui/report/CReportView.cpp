@@ -25,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -47,7 +48,8 @@ CReportView::CReportView(CReportDocument* document, QWidget* parent)
     , m_grid(new CReportGrid(this))
 {
     setObjectName(QStringLiteral("reportView"));
-    setBackgroundRole(QPalette::Button);
+    // Outside the page a darker shade, so that the page's edge shows.
+    setBackgroundRole(QPalette::Mid);
     setWidgetResizable(false);
     QScrollArea::setWidget(m_grid);
 }
@@ -153,6 +155,8 @@ void CReportView::focusItem(ReportItem* item)
     if (CReportItemWnd* window = m_windows.value(item)) {
         window->setFocus(Qt::OtherFocusReason);
         ensureWidgetVisible(window);
+        // A dialog that just closed hands the focus back to where it was: take it after that.
+        QTimer::singleShot(0, window, [window] { window->setFocus(Qt::OtherFocusReason); });
     }
     m_grid->update();
 }
