@@ -1,4 +1,5 @@
 #include "core/app/CAppSettings.h"
+#include "core/app/CDataFolder.h"
 #include "ui/app/CommandId.h"
 #include "ui/report/CReportDestDlg.h"
 #include "ui/report/CReportDocument.h"
@@ -10,6 +11,8 @@
 #include "ui/report/CReportParamBrowseDlg.h"
 #include "ui/report/CReportView.h"
 #include "ui/report/ReportCatalog.h"
+#include "ui/report/ReportFiles.h"
+#include "ui/report/ReportTransfer.h"
 
 #include "CScriptedUserInterface.h"
 #include "MainFrameFixture.h"
@@ -159,6 +162,7 @@ private slots:
     void browserSearchWalk();
     void advancedChecks_data();
     void advancedChecks();
+    void filesRoundTrip();
     void saveRules();
     void saveChangesQuestion();
     void printShowsHeadingAndItems();
@@ -402,6 +406,17 @@ void TestReportEditor::propertiesRefuseOverlapAndEdge()
     data.accept();
     QCOMPARE(data.result().type, int(ReportItem::EnumValue));
     QCOMPARE(data.result().text, QStringLiteral("Idle"));
+
+    // A format that does not suit the data item is refused with the check's text.
+    ReportItem floating = *item;
+    floating.type = ReportItem::DataValue;
+    floating.dataRegister = kMeterFactor | 1;
+    floating.format = QStringLiteral("%10d");
+    CReportItemDlg badFormat(floating, *e.doc, item);
+    m_ui.clear();
+    badFormat.accept();
+    QCOMPARE(m_ui.texts(), QStringList { "Invalid Format String - Type specifier does not match item data type" });
+    QVERIFY(badFormat.result() == floating);
 }
 
 void TestReportEditor::optionsRefuseShrinkingBelowItems()
@@ -571,6 +586,68 @@ void TestReportEditor::advancedChecks()
     CReportItemAdvancedDlg dlg(item);
     const bool usable = reference && data && reference != kMeterFactor && data != kUnitTag;
     QCOMPARE(dlg.offsetBox()->isEnabled(), usable);
+}
+
+void TestReportEditor::filesRoundTrip()
+{
+    CDataFolder::setCurrent(m_dir.path() + "/");
+    CReportDocument doc;
+    doc.onNewDocument();
+    doc.setReportTitle(QStringLiteral("Loading Ticket"));
+    doc.setPage(132, 66, 3);
+    doc.setFormFeed(false);
+    doc.setCharSet(2);
+    doc.insertItem(textItem(0, 0, QStringLiteral("LOADING TICKET")));
+    doc.insertItem(textItem(150, 100, QStringLiteral("End")));
+    const QString path = m_dir.filePath("round.tk4rep");
+    QVERIFY(doc.onSaveDocument(path));
+    QVERIFY(!doc.isModified());
+
+    const auto layoutOf = [](const CReportDocument& d) {
+        QStringList out { QStringLiteral("%1 %2x%3x%4 ff%5 cs%6")
+                .arg(d.reportTitle())
+                .arg(d.columnsPerPage())
+                .arg(d.linesPerPage())
+                .arg(d.pages())
+                .arg(d.formFeed())
+                .arg(d.charSet()) };
+        for (const ReportItem* item : d.items())
+            out << QStringLiteral("%1,%2:%3").arg(item->line).arg(item->column).arg(item->text);
+        return out;
+    };
+    CReportDocument back;
+    QVERIFY(back.onOpenDocument(path));
+    QCOMPARE(layoutOf(back), layoutOf(doc));
+    QVERIFY(!back.isModified());
+
+    // The same content under an old-kind name opens modified and is saved in the current form.
+    const QString old = m_dir.filePath("ROUND2.RPX");
+    QVERIFY(QFile::copy(path, old));
+    CReportDocument fromOld;
+    QVERIFY(fromOld.onOpenDocument(old));
+    fromOld.setPathName(old, false);
+    QVERIFY(fromOld.isModified());
+    QVERIFY(fromOld.fileSave());
+    QCOMPARE(fromOld.pathName(), m_dir.filePath("ROUND2.tk4rep"));
+    QFile saved(fromOld.pathName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.read(4), QByteArray("\x59\x77\x00\x00", 4)); // 30553
+
+    // A fetched controller file becomes a report file of its own.
+    doc.setFormFeed(false);
+    const QString device = ReportFiles::compile(doc, 1);
+    QCOMPARE(QFileInfo(device).fileName(), QStringLiteral("TRANRPT1.CFG"));
+    const QString fetched = m_dir.filePath("fetched.tk4rep");
+    QVERIFY(ReportTransfer::convertFetched(4, device, fetched));
+    CReportDocument pulled;
+    QVERIFY(pulled.onOpenDocument(fetched));
+    QCOMPARE(layoutOf(pulled).mid(1), layoutOf(doc).mid(1));
+
+    // A file that is not a report is refused with a message, and the document keeps what it had.
+    m_ui.clear();
+    QVERIFY(!back.onOpenDocument(device));
+    QCOMPARE(m_ui.texts().size(), 1);
+    QCOMPARE(layoutOf(back), layoutOf(doc));
 }
 
 void TestReportEditor::saveRules()

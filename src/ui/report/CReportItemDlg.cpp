@@ -1,6 +1,7 @@
 #include "ui/report/CReportItemDlg.h"
 
 #include "core/app/CUserInterface.h"
+#include "core/report/ReportFormat.h"
 #include "ui/report/CReportDocument.h"
 #include "ui/report/CReportItemAdvancedDlg.h"
 #include "ui/report/ReportCatalog.h"
@@ -199,7 +200,9 @@ void CReportItemDlg::accept()
     }
     if (entry) {
         QString why;
-        if (ReportCatalog::checkFormat(item.format, entry->dataType, &why) != 0) {
+        // The default formats take width and precision from the data item ("*.*"),
+        // which is not the user's to write.
+        if (ReportCatalog::checkFormat(ReportFormat::withoutStars(item.format), entry->dataType, &why) != 0) {
             ui.message(QStringLiteral("Invalid Format String - %1").arg(why), windowTitle());
             return;
         }
