@@ -10,6 +10,7 @@
 #include "core/report/ReportOffsets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace ReportDeviceFile {
@@ -463,6 +464,36 @@ bool readFromDataFolder(int choice, CReport& report, QString* error)
     // One byte more than the limit shows a file that is too large without reading all of it.
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     return read(bytes, report, error);
+}
+
+QString compileReportFile(const QString& reportPath, int choice)
+{
+    CReport report;
+    QString error;
+    if (!report.load(reportPath, &error)) {
+        reportMessage(error);
+        return QString();
+    }
+    return compileToDataFolder(report, choice);
+}
+
+bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chosenPath)
+{
+    if (choiceOfTransferKind(kind) < 0)
+        return false;
+    QFile file(deviceFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    CReport report;
+    report.reset(QFileInfo(chosenPath).completeBaseName());
+    if (!read(file.read(kMaxFileSize + 1), report))
+        return false;
+    QString error;
+    if (!report.save(chosenPath, &error)) {
+        reportMessage(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ReportDeviceFile

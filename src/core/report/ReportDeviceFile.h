@@ -55,4 +55,11 @@ QString compileToDataFolder(const CReport& report, int choice);
 bool readFromDataFolder(int choice, CReport& report, QString* error = nullptr);
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The file transfer's hooks (CTransferRequest::compileReport and convertFetched):
+// compile the saved report at reportPath for a choice into the data folder; read a
+// fetched device file of a report kind (3 to 7) and save it as a report at
+// chosenPath, titled by its file name. The data folder is the process's.
+QString compileReportFile(const QString& reportPath, int choice);
+bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chosenPath);
+
 } // namespace ReportDeviceFile
