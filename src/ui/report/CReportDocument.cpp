@@ -137,7 +137,7 @@ QString CReportDocument::proposedSaveName() const
 bool CReportDocument::fileSaveAs()
 {
     QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), proposedSaveName(),
-        QStringLiteral("Report File (*.tk4rep)|*.tk4rep|All Files (*.*)|*.*||"));
+        QStringLiteral("Report File (*.tk4rep);;All Files (*)"));
     if (target.isEmpty())
         return false;
     if (QFileInfo(target).suffix().isEmpty())

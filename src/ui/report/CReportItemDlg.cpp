@@ -58,8 +58,7 @@ CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& do
     valueFont.setStyleHint(QFont::SansSerif);
     valueFont.setPixelSize(13);
     m_value->setFont(valueFont);
-    if (item.type == ReportItem::UserText)
-        m_value->setText(item.text);
+    m_userText = item.type == ReportItem::UserText ? item.text : ReportItem::newItemText();
     m_register->setObjectName(QStringLiteral("dataRegister"));
     m_register->setReadOnly(true);
     m_change->setObjectName(QStringLiteral("change"));
@@ -86,6 +85,7 @@ CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& do
     connect(advancedButton, &QPushButton::clicked, this, &CReportItemDlg::advanced);
     connect(m_change, &QPushButton::clicked, this, &CReportItemDlg::changeRegister);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CReportItemDlg::typeChanged);
+    connect(m_value, &QLineEdit::textEdited, this, [this](const QString& text) { m_userText = text; });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -112,6 +112,14 @@ void CReportItemDlg::refresh()
     if (entry && m_item.format.isEmpty())
         m_item.format = entry->defaultFormat;
     m_format->setText(text ? QString() : m_item.format);
+    // A data item shows what it will look like; the typed text waits for a switch back.
+    const QSignalBlocker block(m_value);
+    if (text)
+        m_value->setText(m_userText);
+    else if (entry)
+        m_value->setText(ReportCatalog::displayText(m_item.dataRegister, chosenType(), m_item.format));
+    else
+        m_value->setText(ReportItem::noneText());
 }
 
 void CReportItemDlg::setDataRegister(quint32 code)

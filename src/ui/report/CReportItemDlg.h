@@ -44,6 +44,7 @@ private:
     const ReportItem* m_self;
     ReportItem m_item;
     ReportItem m_result;
+    QString m_userText;
     QLineEdit* m_line;
     QLineEdit* m_column;
     QComboBox* m_type;
