@@ -153,6 +153,7 @@ private slots:
     void pasteRules();
     void cutCopyPasteKeepsProperties();
     void dragMovesAndCtrlCopies();
+    void keysOnItems();
     void insertAndCancelLeavesNothing();
     void propertiesRefuseOverlapAndEdge();
     void optionsRefuseShrinkingBelowItems();
@@ -338,6 +339,39 @@ void TestReportEditor::dragMovesAndCtrlCopies()
     QCOMPARE(e.doc->items().size(), 3);
     for (const ReportItem* item : e.doc->items())
         QVERIFY(e.view->windowOf(item) && e.view->windowOf(item)->isVisible());
+}
+
+void TestReportEditor::keysOnItems()
+{
+    Editor e;
+    ReportItem* a = e.add(0, 0, QStringLiteral("A"));
+    ReportItem* b = e.add(0, 5, QStringLiteral("B"));
+    ReportItem* c = e.add(3, 0, QStringLiteral("C"));
+    e.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.view));
+    e.view->windowOf(a)->setFocus();
+    QTRY_COMPARE(e.view->focusedWindow(), e.view->windowOf(a));
+
+    // Tab follows the report's order and wraps around.
+    for (ReportItem* next : { b, c, a }) {
+        QTest::keyClick(e.view->focusedWindow(), Qt::Key_Tab);
+        QCOMPARE(e.view->focusedWindow(), e.view->windowOf(next));
+    }
+    // Alt+. deletes the focused item; the next one takes the focus.
+    QTest::keyClick(e.view->focusedWindow(), Qt::Key_Period, Qt::AltModifier);
+    QCOMPARE(e.layout(), QStringList({ "0,5:B", "3,0:C" }));
+    QVERIFY(e.doc->isModified());
+    QTRY_COMPARE(e.view->focusedWindow(), e.view->windowOf(b));
+
+    // Alt+- inserts a new item through its dialog.
+    FrameTest::onNextDialog([](QDialog* dlg) {
+        auto* item = qobject_cast<CReportItemDlg*>(dlg);
+        QVERIFY(item);
+        item->lineEdit()->setText(QStringLiteral("2"));
+        item->accept();
+    });
+    QTest::keyClick(e.view->focusedWindow(), Qt::Key_Minus, Qt::AltModifier);
+    QCOMPARE(e.layout(), QStringList({ "0,5:B", "1,0:New Item", "3,0:C" }));
 }
 
 void TestReportEditor::insertAndCancelLeavesNothing()

@@ -1,5 +1,6 @@
-// Pull and Push of a report from its editor against the simulated controller: when
-// they are offered, what they refuse, and a push and a pull through both dialogs.
+// The report editor in the program: closing a changed report every way, and Pull
+// and Push against the simulated controller (when they are offered, what they
+// refuse, and a push and a pull through both dialogs).
 #include "core/app/CDataFolder.h"
 #include "core/report/CReport.h"
 #include "core/report/ReportDeviceFile.h"
@@ -17,6 +18,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,7 +53,7 @@ void answerTransfer(int choice, const QString& target, CScriptedUserInterface& u
 
 } // namespace
 
-class TestReportTransferUi : public QObject, protected MainFrameFixture {
+class TestReportFrame : public QObject, protected MainFrameFixture {
     Q_OBJECT
 
 private slots:
@@ -67,10 +69,60 @@ private slots:
         CUserInterface::install(nullptr);
     }
 
+    void closingAsks();
     void pushAndPull();
 };
 
-void TestReportTransferUi::pushAndPull()
+void TestReportFrame::closingAsks()
+{
+    QVERIFY(start());
+    CMainFrame* f = frame();
+    const auto newChanged = [&] {
+        f->executeCommand(ID_NEW_REPORT);
+        auto* report = qobject_cast<CReportDocument*>(f->activeDocument());
+        auto* item = new ReportItem;
+        item->text = QStringLiteral("Item");
+        report->insertItem(item);
+        report->changed();
+        return QPointer<CReportDocument>(report);
+    };
+
+    // File Close: Cancel keeps the report, No lets it go unsaved.
+    QPointer<CReportDocument> report = newChanged();
+    QVERIFY(report);
+    m_ui.queueAnswer(IDCANCEL);
+    f->executeCommand(ID_FILE_CLOSE);
+    FrameTest::settle();
+    QVERIFY(report);
+    QCOMPARE(m_ui.texts(), QStringList { QStringLiteral("Save changes to %1?").arg(report->title()) });
+    m_ui.queueAnswer(IDNO);
+    f->executeCommand(ID_FILE_CLOSE);
+    FrameTest::settle();
+    QVERIFY(!report);
+
+    // The tab's own close: Yes saves under the name chosen, then it closes.
+    report = newChanged();
+    const QString path = m_dir.filePath(QStringLiteral("closed.tk4rep"));
+    m_ui.queueAnswer(IDYES);
+    m_ui.queueFileName(path);
+    f->activeChild()->close();
+    FrameTest::settle();
+    QVERIFY(!report);
+    CReportDocument back;
+    QVERIFY(back.onOpenDocument(path));
+    QCOMPARE(back.items().size(), 1);
+
+    // Leaving the program asks too, and Cancel keeps it running.
+    report = newChanged();
+    m_ui.clear();
+    m_ui.queueAnswer(IDCANCEL);
+    QVERIFY(!f->close());
+    QVERIFY(report);
+    QCOMPARE(m_ui.texts().size(), 1);
+    report->setModifiedFlag(false);
+}
+
+void TestReportFrame::pushAndPull()
 {
     int ftpPort = 0;
     {
@@ -166,5 +218,5 @@ void TestReportTransferUi::pushAndPull()
     QVERIFY(!opened->isModified());
 }
 
-QTEST_MAIN(TestReportTransferUi)
-#include "tst_reporttransferui.moc"
+QTEST_MAIN(TestReportFrame)
+#include "tst_reportframe.moc"
