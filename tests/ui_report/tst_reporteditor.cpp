@@ -153,6 +153,7 @@ private slots:
     void pasteRules();
     void cutCopyPasteKeepsProperties();
     void dragMovesAndCtrlCopies();
+    void resizing();
     void keysOnItems();
     void insertAndCancelLeavesNothing();
     void propertiesRefuseOverlapAndEdge();
@@ -339,6 +340,47 @@ void TestReportEditor::dragMovesAndCtrlCopies()
     QCOMPARE(e.doc->items().size(), 3);
     for (const ReportItem* item : e.doc->items())
         QVERIFY(e.view->windowOf(item) && e.view->windowOf(item)->isVisible());
+}
+
+void TestReportEditor::resizing()
+{
+    Editor e;
+    ReportItem* text = e.add(0, 0, QStringLiteral("ABC"));
+    e.add(0, 8, QStringLiteral("Next"));
+    ReportItem* value = e.add(2, 0, QStringLiteral("NNNNNN"));
+    value->type = ReportItem::DataValue;
+    value->dataRegister = kMeterFactor | 1;
+    value->format = QStringLiteral("%*.*f");
+    ReportItem* description = e.add(4, 0, QStringLiteral("Meter Factor"));
+    description->type = ReportItem::DataDescription;
+    description->dataRegister = kMeterFactor | 1;
+
+    QVERIFY(e.view->resizeItem(text, 5));
+    QCOMPARE(text->text, QStringLiteral("ABC  "));
+    QVERIFY(e.view->resizeItem(text, 2));
+    QCOMPARE(text->text, QStringLiteral("AB"));
+    QCOMPARE(e.view->windowOf(text)->width(), 2 * e.view->cellSize().width());
+
+    // Up to the next item and no further.
+    QVERIFY(e.view->resizeItem(text, 8));
+    m_ui.clear();
+    QVERIFY(!e.view->resizeItem(text, 9));
+    QCOMPARE(text->width(), 8);
+    QCOMPARE(m_ui.texts().size(), 1);
+
+    // A data value prints as wide as its format says.
+    QVERIFY(e.view->resizeItem(value, 10));
+    QCOMPARE(value->format, QStringLiteral("%10.4f"));
+    QCOMPARE(value->text, QString(10, QLatin1Char('N')));
+    QVERIFY(e.view->resizeItem(value, 12));
+    QCOMPARE(value->format, QStringLiteral("%12.4f"));
+    m_ui.clear();
+    QVERIFY(!e.view->resizeItem(value, 81));
+    QCOMPARE(m_ui.texts(), QStringList { "Invalid Format String - Entered width/precision value out of range." });
+    QCOMPARE(value->format, QStringLiteral("%12.4f"));
+
+    QVERIFY(!e.view->canResize(description));
+    QVERIFY(!e.view->resizeItem(description, 20));
 }
 
 void TestReportEditor::keysOnItems()

@@ -9,6 +9,7 @@
 #include "ui/report/CReportItemDlg.h"
 #include "ui/report/CReportItemWnd.h"
 #include "ui/report/CReportOptionsDlg.h"
+#include "ui/report/ReportCatalog.h"
 #include "ui/report/ReportItem.h"
 
 #include <QAction>
@@ -224,6 +225,52 @@ void CReportView::deleteItem(ReportItem* item)
     const QList<ReportItem*>& items = doc->items();
     if (!items.isEmpty())
         focusItem(items.at(at < items.size() ? at : 0));
+}
+
+bool CReportView::canResize(const ReportItem* item) const
+{
+    return item && (item->type == ReportItem::UserText || item->type == ReportItem::DataValue);
+}
+
+bool CReportView::resizeItem(ReportItem* item, int width)
+{
+    CReportDocument* doc = report();
+    if (!canResize(item) || !doc->items().contains(item) || width < 1 || width == item->width()) {
+        onUpdate(nullptr, 0);
+        return false;
+    }
+    ReportItem resized = *item;
+    if (item->type == ReportItem::UserText) {
+        resized.text = width > item->width() ? item->text.leftJustified(width) : item->text.left(width);
+    } else {
+        const ReportCatalog::Entry* entry = ReportCatalog::entry(item->dataRegister);
+        if (!entry) {
+            onUpdate(nullptr, 0);
+            return false;
+        }
+        resized.format = ReportCatalog::formatWithWidth(item->format, width, entry->decimals);
+        QString why;
+        if (ReportCatalog::checkFormat(resized.format, entry->dataType, &why) != 0) {
+            reportMessage(QStringLiteral("Invalid Format String - %1").arg(why));
+            onUpdate(nullptr, 0);
+            return false;
+        }
+        resized.text = ReportCatalog::displayText(item->dataRegister, item->type, resized.format);
+    }
+    const int check = doc->checkPosition(resized.line, resized.column, resized.width(), item);
+    if (check != CReportDocument::PositionOk) {
+        reportMessage(check == CReportDocument::PositionOverlap
+                ? QStringLiteral("Placing a report item at this position would cause overlap with an existing item. "
+                                 "Please choose a different line and/or column.")
+                : QStringLiteral("Placing a report item at this position would exceed the column bounds. Please "
+                                 "choose a different line and/or column."));
+        onUpdate(nullptr, 0);
+        return false;
+    }
+    *item = resized;
+    doc->changed();
+    focusItem(item);
+    return true;
 }
 
 void CReportView::options()

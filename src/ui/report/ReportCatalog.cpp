@@ -11,6 +11,7 @@
 #include "core/report/ReportOffsets.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace ReportCatalog {
 
@@ -192,6 +193,20 @@ QString displayText(quint32 code, int type, const QString& format)
     if (value)
         return ReportFormat::apply(used, *value, e->dataType, e->width, e->decimals);
     return QString(ReportFormat::sampleWidth(used, e->width), QLatin1Char('N'));
+}
+
+QString formatWithWidth(const QString& format, int width, int decimals)
+{
+    static const QRegularExpression field(QStringLiteral("%([-+ #0]*)(\\*|\\d*)(?:\\.(\\*|\\d*))?"));
+    const QRegularExpressionMatch m = field.match(format);
+    if (!m.hasMatch())
+        return format;
+    QString replacement = QLatin1Char('%') + m.captured(1) + QString::number(width);
+    if (m.capturedStart(3) >= 0) {
+        const QString precision = m.captured(3);
+        replacement += QLatin1Char('.') + (precision == QLatin1String("*") ? QString::number(decimals) : precision);
+    }
+    return format.left(m.capturedStart()) + replacement + format.mid(m.capturedEnd());
 }
 
 std::optional<quint32> browse(QWidget* parent, quint32 current)

@@ -55,6 +55,9 @@ QString registerNameOrNone(quint32 code);
 // first text of its enumeration.
 QString displayText(quint32 code, int type, const QString& format);
 
+// A format with its field width set (an open "*" precision takes the decimals).
+QString formatWithWidth(const QString& format, int width, int decimals);
+
 // Runs "Select Data Item" on a register; the new code, or nothing on Cancel.
 std::optional<quint32> browse(QWidget* parent, quint32 current);
 
