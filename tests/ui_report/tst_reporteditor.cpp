@@ -70,14 +70,15 @@ void installCatalogue()
     Table arms { QStringLiteral("arm_live_data"), QStringLiteral("Arm Status"), 6, 1,
         { Level { QStringLiteral("arm_no"), QStringLiteral("Arm"), 6 } },
         { { kArmState, QStringLiteral("Arm State") } } };
-    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"), QStringLiteral("TEXT"),
-        QStringLiteral("%*.*s"), 8, 0, {} };
-    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"), QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"),
-        QStringLiteral("%*.*f"), 6, 4, {} };
-    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"), QStringLiteral("INTEGER"),
-        QStringLiteral("%*.*u"), 4, 0, {} };
-    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"), QStringLiteral("INTEGER"),
-        QStringLiteral("%*.*u"), 1, 0, { QStringLiteral("Idle"), QStringLiteral("Loading") } };
+    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"),
+        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {} };
+    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"),
+        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {} };
+    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"),
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {} };
+    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"),
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0,
+        { QStringLiteral("Idle"), QStringLiteral("Loading") } };
     ReportCatalog::install({ system, meters, injectors, arms }, { tag, factor, rate, state });
 }
 
@@ -442,17 +443,19 @@ void TestReportEditor::insertAndCancelLeavesNothing()
 void TestReportEditor::propertiesRefuseOverlapAndEdge()
 {
     Editor e;
-    ReportItem* fixed = e.add(0, 10, QStringLiteral("Fixed"));
+    e.add(0, 10, QStringLiteral("Fixed"));
     ReportItem* item = e.add(1, 0, QStringLiteral("0123456789"));
     const struct {
         const char* line;
         const char* column;
         const char* message;
     } cases[] = {
-        { "1", "8", "Placing a report item at this position would cause overlap with an existing item. Please "
-                    "choose a different line and/or column." },
-        { "1", "75", "Placing a report item at this position would exceed the column bounds. Please choose a "
-                     "different line and/or column." },
+        { "1", "8",
+            "Placing a report item at this position would cause overlap with an existing item. Please "
+            "choose a different line and/or column." },
+        { "1", "75",
+            "Placing a report item at this position would exceed the column bounds. Please choose a "
+            "different line and/or column." },
         { "0", "1", "Cannot have a non-positive line/column - choose another line or column" },
         { "61", "1", "Please enter an integer between 1 and 60." },
     };
@@ -470,7 +473,6 @@ void TestReportEditor::propertiesRefuseOverlapAndEdge()
     dlg.columnEdit()->setText(QStringLiteral("3"));
     dlg.accept();
     QCOMPARE(dlg.result().column, 2);
-    Q_UNUSED(fixed);
 
     // A data value whose data item has an enumeration becomes an enumerated value.
     CReportItemDlg data(*item, *e.doc, item);
@@ -525,7 +527,9 @@ void TestReportEditor::optionsRefuseShrinkingBelowItems()
         dlg.accept();
         QCOMPARE(dlg.result() == QDialog::Accepted, c.accepted);
         if (!c.accepted) {
-            const QString why = QString::fromLatin1(c.columns).toInt() > 0 ? "New page boundaries won't fit the current report items" : "Invalid";
+            const QString why = QString::fromLatin1(c.columns).toInt() > 0
+                ? "New page boundaries won't fit the current report items"
+                : "Invalid";
             QCOMPARE(m_ui.texts(), QStringList { why });
         }
     }
@@ -601,7 +605,8 @@ void TestReportEditor::browserSearchWalk()
     dlg.offsetField(1)->setText(QStringLiteral("2x"));
     m_ui.clear();
     dlg.accept();
-    QCOMPARE(m_ui.texts(), QStringList { "Invalid value entered for Offset 2 Injector #:\nInvalid character detected." });
+    QCOMPARE(
+        m_ui.texts(), QStringList { "Invalid value entered for Offset 2 Injector #:\nInvalid character detected." });
     dlg.offsetField(1)->setText(QStringLiteral("5"));
     dlg.accept();
     QCOMPARE(dlg.offsetPart(), 5 + 24 * 2);
@@ -625,17 +630,18 @@ void TestReportEditor::advancedChecks_data()
     QTest::addColumn<bool>("useOffset");
     QTest::addColumn<QString>("message");
     QTest::newRow("always") << quint32(0) << quint32(0) << 0 << false << QString();
-    QTest::newRow("nonzero on a text item") << quint32(0) << quint32(0) << 1 << false
-                                            << "Function selected only valid for database data type items";
-    QTest::newRow("reference nonzero without one") << kMeterFactor << quint32(0) << 2 << false
-                                                   << "Function selected requires a valid reference register";
-    QTest::newRow("batch delivered on meters") << kMeterFactor << quint32(0) << 3 << false
-                                               << "Function selected requires a register that has a batch offset";
+    QTest::newRow("nonzero on a text item")
+        << quint32(0) << quint32(0) << 1 << false << "Function selected only valid for database data type items";
+    QTest::newRow("reference nonzero without one")
+        << kMeterFactor << quint32(0) << 2 << false << "Function selected requires a valid reference register";
+    QTest::newRow("batch delivered on meters")
+        << kMeterFactor << quint32(0) << 3 << false << "Function selected requires a register that has a batch offset";
     QTest::newRow("recipe delivered") << kInjRate << quint32(0) << 7 << false << QString();
-    QTest::newRow("offset from a float") << kInjRate << kMeterFactor << 0 << true
-                                         << "reference Parameter must be an integral type to use the value as an offset";
-    QTest::newRow("offset on a single row") << kUnitTag << kArmState << 0 << true
-                                            << "Cannot use an offset for this report item";
+    QTest::newRow("offset from a float")
+        << kInjRate << kMeterFactor << 0 << true
+        << "reference Parameter must be an integral type to use the value as an offset";
+    QTest::newRow("offset on a single row")
+        << kUnitTag << kArmState << 0 << true << "Cannot use an offset for this report item";
     QTest::newRow("offset without reference") << kInjRate << quint32(0) << 0 << true
                                               << "Must select a valid reference parameter (or clear \"Use refererence "
                                                  "Register's value...\" checkbox)";
@@ -655,7 +661,7 @@ void TestReportEditor::advancedChecks()
     item.referenceRegister = reference;
     item.restriction = restriction;
     item.useReferenceOffset = useOffset;
-    QCOMPARE(CReportItemAdvancedDlg::checkItem(item, nullptr), message.isEmpty());
+    QCOMPARE(CReportItemAdvancedDlg::checkItem(item), message.isEmpty());
     QCOMPARE(m_ui.texts(), message.isEmpty() ? QStringList() : QStringList { message });
 
     // The offset box is offered only where it could be used.
@@ -681,12 +687,12 @@ void TestReportEditor::filesRoundTrip()
 
     const auto layoutOf = [](const CReportDocument& d) {
         QStringList out { QStringLiteral("%1 %2x%3x%4 ff%5 cs%6")
-                .arg(d.reportTitle())
-                .arg(d.columnsPerPage())
-                .arg(d.linesPerPage())
-                .arg(d.pages())
-                .arg(d.formFeed())
-                .arg(d.charSet()) };
+                              .arg(d.reportTitle())
+                              .arg(d.columnsPerPage())
+                              .arg(d.linesPerPage())
+                              .arg(d.pages())
+                              .arg(d.formFeed())
+                              .arg(d.charSet()) };
         for (const ReportItem* item : d.items())
             out << QStringLiteral("%1,%2:%3").arg(item->line).arg(item->column).arg(item->text);
         return out;

@@ -18,8 +18,8 @@
 #include "TestSupport.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
@@ -142,7 +142,8 @@ void TestReportFrame::pushAndPull()
     const QString data = m_dir.filePath(QStringLiteral("data/"));
     QVERIFY(QDir().mkpath(data));
     // A data folder of its own for the controller's files, with the default configuration.
-    QVERIFY(QFile::copy(CDataFolder::current() + CDataFolder::defaultConfigName(), data + CDataFolder::defaultConfigName()));
+    QVERIFY(QFile::copy(
+        CDataFolder::current() + CDataFolder::defaultConfigName(), data + CDataFolder::defaultConfigName()));
     CDataFolder::setCurrent(data);
 
     QVERIFY(f->executeCommand(ID_NEW_REPORT));

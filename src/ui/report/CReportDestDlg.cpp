@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-
 CReportDestDlg::CReportDestDlg(QWidget* parent)
     : QDialog(parent)
     , m_group(new QButtonGroup(this))

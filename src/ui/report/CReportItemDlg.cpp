@@ -28,7 +28,8 @@ bool readNumber(const QString& text, int& value)
 
 } // namespace
 
-CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent)
+CReportItemDlg::CReportItemDlg(
+    const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent)
     : QDialog(parent)
     , m_doc(doc)
     , m_self(self)
@@ -163,8 +164,8 @@ void CReportItemDlg::accept()
         return;
     }
     if (line <= 0 || column <= 0) {
-        ui.message(QStringLiteral("Cannot have a non-positive line/column - choose another line or column"),
-            windowTitle());
+        ui.message(
+            QStringLiteral("Cannot have a non-positive line/column - choose another line or column"), windowTitle());
         return;
     }
     if (line > totalLines) {
@@ -215,7 +216,7 @@ void CReportItemDlg::accept()
             return;
         }
     }
-    if (!CReportItemAdvancedDlg::checkItem(item, this))
+    if (!CReportItemAdvancedDlg::checkItem(item))
         return;
     m_result = item;
     QDialog::accept();

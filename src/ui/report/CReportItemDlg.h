@@ -17,7 +17,8 @@ class CReportItemDlg : public QDialog {
 public:
     // self: the item as it is in the report (not counted by the position check);
     // nullptr for an item that is not in the report yet.
-    CReportItemDlg(const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent = nullptr);
+    CReportItemDlg(
+        const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent = nullptr);
 
     // The item as confirmed.
     ReportItem result() const { return m_result; }

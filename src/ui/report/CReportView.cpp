@@ -31,8 +31,7 @@
 namespace {
 
 const QString kOverlapPaste = QStringLiteral("Cannot paste over existing item.");
-const QString kOutsidePaste
-    = QStringLiteral("Cannot paste over edge of report, item exceeds page boundaries.");
+const QString kOutsidePaste = QStringLiteral("Cannot paste over edge of report, item exceeds page boundaries.");
 
 QString singleLine(QString text)
 {
@@ -176,8 +175,8 @@ void CReportView::itemFocused(CReportItemWnd* window)
     if (window) {
         m_current = window->item();
         if (CMainFrame* frame = CMainFrame::instance())
-            frame->setStatusText(QString::asprintf("Line: %3.3d  Col: %3.3d", window->item()->line + 1,
-                                     window->item()->column + 1),
+            frame->setStatusText(
+                QString::asprintf("Line: %3.3d  Col: %3.3d", window->item()->line + 1, window->item()->column + 1),
                 CMainFrame::PaneState);
     }
     m_grid->update();
@@ -448,8 +447,8 @@ QRect CReportView::dropTarget(const QMimeData* mime, const QPoint& gridPoint, bo
     const int column = cell.x() - grab;
     if (checkAt(item, cell.y(), column, copy || !m_dragItem) != CReportDocument::PositionOk)
         return QRect();
-    return QRect(column * m_cell.width(), cell.y() * m_cell.height(), qMax(1, item.width()) * m_cell.width(),
-        m_cell.height());
+    return QRect(
+        column * m_cell.width(), cell.y() * m_cell.height(), qMax(1, item.width()) * m_cell.width(), m_cell.height());
 }
 
 bool CReportView::drop(const QMimeData* mime, const QPoint& gridPoint, bool copy)
@@ -638,8 +637,9 @@ bool CReportView::printTo(QPrinter& printer)
     if (!painter.begin(&printer))
         return false;
     const QString heading = printHeading(QDateTime::currentDateTime());
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    const QRect area = printer.pageLayout()
+                           .paintRectPixels(printer.resolution())
+                           .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     for (int page = 0; page < report()->pages(); ++page) {
         if (page > 0)
             printer.newPage();

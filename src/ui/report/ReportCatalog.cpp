@@ -1,14 +1,13 @@
 #include "ui/report/ReportCatalog.h"
 
-#include "ui/app/CDocManager.h"
-#include "ui/app/CMainFrame.h"
-#include "ui/config/CConfigDocument.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/model/CParam.h"
-
 #include "core/report/CReportCatalogue.h"
 #include "core/report/ReportFormat.h"
 #include "core/report/ReportOffsets.h"
+#include "ui/app/CDocManager.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/config/CConfigDocument.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -150,8 +149,8 @@ int productOffset(quint32 code)
 
 quint32 withOffsets(quint32 baseCode, const QString& tableName, int part, int product)
 {
-    const quint32 offsets = tableName == kBatchProduct ? (quint32(part & 0xFF) << 4) | quint32(product & 0xF)
-                                                      : quint32(part & 0xFFF);
+    const quint32 offsets
+        = tableName == kBatchProduct ? (quint32(part & 0xFF) << 4) | quint32(product & 0xF) : quint32(part & 0xFFF);
     return (baseCode & ~0xFFFu) | offsets;
 }
 

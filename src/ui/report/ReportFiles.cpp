@@ -83,11 +83,7 @@ bool save(const CReportDocument& doc, const QString& path, QString* error)
     return report.save(path, error);
 }
 
-
-QString compile(CReportDocument& doc, int choice)
-{
-    return ReportDeviceFile::compileToDataFolder(toCore(doc), choice);
-}
+QString compile(CReportDocument& doc, int choice) { return ReportDeviceFile::compileToDataFolder(toCore(doc), choice); }
 
 bool readDeviceFile(const QString& path, int choice, CReportDocument& doc)
 {
