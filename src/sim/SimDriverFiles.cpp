@@ -28,7 +28,7 @@ namespace {
         { "00212F00D", 61453, 5678, "K. NAKAMURA", "EAST DEPOT", "" },
         { "002FFFFFF", 65535, 9999, "SPARE CARD", "", "" },
         { "002018001", 32769, 1, "M. OYELARAN", "WESTGATE", "Trailer 3, bay \"B\"" },
-        { "1A2B3C", 0, 42, "LEGACY READER", "", "" },
+        { "1A2B3C", 12, 42, "LEGACY READER", "", "" },
     };
 
     bool run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
