@@ -342,6 +342,14 @@ void TestDriverDb::clipboardText()
     QVERIFY(DriverDbClipboard::decode(QStringLiteral("99|A,0,0001,,,")).isEmpty());
     QVERIFY(DriverDbClipboard::decode(QStringLiteral("hello")).isEmpty());
     QVERIFY(DriverDbClipboard::fromBlock(QByteArray("A\0B", 3)) == QStringLiteral("A"));
+
+    // Commas and bars in fields make the text ambiguous; the exact form keeps them.
+    const QList<CDriverCard> awkward { CDriverCard { "0A", "0", "0001", "x,y", "a|b", "," } };
+    QVERIFY(DriverDbClipboard::decode(DriverDbClipboard::encode(awkward)) != awkward);
+    QCOMPARE(DriverDbClipboard::fromExact(DriverDbClipboard::toExact(awkward)), awkward);
+    QVERIFY(DriverDbClipboard::fromExact(R"([["0A","0","0001","x","y"]])").isEmpty());
+    QVERIFY(DriverDbClipboard::fromExact(R"([["0A","0","0001","x","y",7]])").isEmpty());
+    QVERIFY(DriverDbClipboard::fromExact("not json").isEmpty());
 }
 
 void TestDriverDb::find()

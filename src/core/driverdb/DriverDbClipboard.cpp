@@ -1,5 +1,7 @@
 #include "core/driverdb/DriverDbClipboard.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QtEndian>
 
 namespace DriverDbClipboard {
@@ -44,6 +46,39 @@ QList<CDriverCard> decode(const QString& text)
             card.setField(f, fields.at(f));
         cards << card;
         pending = QString();
+    }
+    return cards;
+}
+
+QByteArray toExact(const QList<CDriverCard>& cards)
+{
+    QJsonArray list;
+    for (const CDriverCard& c : cards) {
+        QJsonArray fields;
+        for (int f = 0; f < CDriverCard::FieldCount; ++f)
+            fields.append(c.field(f));
+        list.append(fields);
+    }
+    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+}
+
+QList<CDriverCard> fromExact(const QByteArray& bytes)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isArray())
+        return {};
+    QList<CDriverCard> cards;
+    for (const QJsonValue& entry : doc.array()) {
+        const QJsonArray fields = entry.toArray();
+        if (fields.size() != CDriverCard::FieldCount)
+            return {};
+        CDriverCard card;
+        for (int f = 0; f < CDriverCard::FieldCount; ++f) {
+            if (!fields.at(f).isString())
+                return {};
+            card.setField(f, fields.at(f).toString());
+        }
+        cards << card;
     }
     return cards;
 }

@@ -47,10 +47,7 @@ CDriverDBView::CDriverDBView(CDriverDBDoc* document, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Card data lines up best in a fixed-pitch face.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setBold(true);
-    setFont(font);
+    setFont(listFont());
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row) { editRow(row); });
 }
 
@@ -58,6 +55,21 @@ CDriverDBView::~CDriverDBView()
 {
     if (m_find)
         m_find->deleteLater();
+}
+
+QFont CDriverDBView::listFont()
+{
+    // Card data lines up best in a fixed-pitch face; some platforms name none as
+    // their fixed font, so ask the font matching for one.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(QLatin1Char('i')) != fm.horizontalAdvance(QLatin1Char('W'))) {
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
+    font.setBold(true);
+    return font;
 }
 
 CDriverDBDoc* CDriverDBView::doc() const { return static_cast<CDriverDBDoc*>(document()); }
@@ -215,6 +227,7 @@ void CDriverDBView::copySelected()
         return;
     auto* mime = new QMimeData;
     mime->setData(DriverDbClipboard::formatName(), DriverDbClipboard::toBlock(DriverDbClipboard::encode(picked)));
+    mime->setData(DriverDbClipboard::exactFormatName(), DriverDbClipboard::toExact(picked));
     QApplication::clipboard()->setMimeData(mime);
     if (QApplication::clipboard()->mimeData() == nullptr)
         reportMessage(QStringLiteral("An error has occured while copying. Please try again."));
@@ -236,8 +249,9 @@ void CDriverDBView::paste()
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (!mime || !mime->hasFormat(DriverDbClipboard::formatName()))
         return;
-    const QList<CDriverCard> incoming
-        = DriverDbClipboard::decode(DriverDbClipboard::fromBlock(mime->data(DriverDbClipboard::formatName())));
+    QList<CDriverCard> incoming = DriverDbClipboard::fromExact(mime->data(DriverDbClipboard::exactFormatName()));
+    if (incoming.isEmpty())
+        incoming = DriverDbClipboard::decode(DriverDbClipboard::fromBlock(mime->data(DriverDbClipboard::formatName())));
     const int at = currentRow();
     if (incoming.isEmpty() || at < 0)
         return;

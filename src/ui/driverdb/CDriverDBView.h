@@ -19,6 +19,9 @@ public:
     explicit CDriverDBView(CDriverDBDoc* document, QWidget* parent = nullptr);
     ~CDriverDBView() override;
 
+    // The application's fixed-pitch font, bold.
+    static QFont listFont();
+
     QWidget* widget() override { return this; }
     CDriverDBDoc* doc() const;
 

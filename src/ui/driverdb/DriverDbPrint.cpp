@@ -1,6 +1,7 @@
 #include "ui/driverdb/DriverDbPrint.h"
 
-#include <QFontDatabase>
+#include "ui/driverdb/CDriverDBView.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
@@ -56,8 +57,7 @@ bool print(QPrinter& printer, const QString& title, const QList<CDriverCard>& ca
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setBold(true);
+    QFont font = CDriverDBView::listFont();
     font.setPointSizeF(9);
     painter.setFont(font);
     const QFontMetricsF fm(font, &printer);
