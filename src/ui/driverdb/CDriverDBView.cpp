@@ -48,6 +48,8 @@ CDriverDBView::CDriverDBView(CDriverDBDoc* document, QWidget* parent)
     setWordWrap(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(listFont());
+    // A report list: one line of text a row.
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 6);
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row) { editRow(row); });
 }
 
@@ -317,17 +319,19 @@ bool CDriverDBView::printTo(QPrinter& printer)
     return d && DriverDbPrint::print(printer, d->title(), d->database().cards());
 }
 
-void CDriverDBView::print()
+void CDriverDBView::print(bool direct)
 {
     if (CBusyState::isBusy())
         return;
     QPrinter printer(QPrinter::HighResolution);
     if (CDriverDBDoc* d = doc())
         printer.setDocName(d->title());
-    QPrintDialog dialog(&printer, this);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    if (!direct) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
     if (!printTo(printer))
         reportMessage(QStringLiteral("The printer could not be started."), QString(), MsgButtons::Ok, MsgIcon::Warning);
 }
@@ -350,6 +354,7 @@ bool CDriverDBView::updateCommand(CCmdUI& ui)
     case ID_EDIT_PASTE:
     case ID_EDIT_FIND:
     case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
         ui.enable(idle);
         return true;
     default:
@@ -376,7 +381,10 @@ bool CDriverDBView::onCommand(int id)
         showFind();
         return true;
     case ID_FILE_PRINT:
-        print();
+        print(false);
+        return true;
+    case ID_FILE_PRINT_DIRECT:
+        print(true);
         return true;
     default:
         return false;

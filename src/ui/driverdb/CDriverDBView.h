@@ -39,7 +39,8 @@ public:
     void cutSelected();
     void paste();
     void showFind();
-    void print();
+    // Through the print dialog, or straight to the default printer.
+    void print(bool direct);
     CFindDialog* findDialog() const;
 
     // "Card %d of %d" or "%d cards", as the status bar shows it.

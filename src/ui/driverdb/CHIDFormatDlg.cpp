@@ -67,6 +67,8 @@ CHIDFormatDlg::CHIDFormatDlg(const QString& cardData, QWidget* parent)
     m_facility->setText(QString::number(d.facility));
     m_cardNumber->setText(QString::number(d.cardNumber));
     showExtended();
+    m_facility->setFocus();
+    m_facility->selectAll();
     connect(m_facility, &QLineEdit::textChanged, this, &CHIDFormatDlg::showExtended);
     connect(m_cardNumber, &QLineEdit::textChanged, this, &CHIDFormatDlg::showExtended);
 }
