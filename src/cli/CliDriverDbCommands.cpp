@@ -118,8 +118,16 @@ int cmdDump(const QStringList& args, QTextStream& out)
     if (!a.ok || a.words.size() != 1 || a.flags.size() > 1)
         return usage();
     CDriverDatabase db;
-    if (!db.load(a.words.first()))
+    const QString file = a.words.first();
+    // The previous generation's text shows as the editor would import it.
+    if (file.endsWith(QLatin1String(".3db"), Qt::CaseInsensitive)) {
+        if (!db.import3db(file))
+            return fail(db.errorString());
+        for (const CDriverDatabase::Refused& r : db.refused())
+            cliErr() << file << ": line " << r.line << ": " << r.reason << "\n";
+    } else if (!db.load(file)) {
         return fail(db.errorString());
+    }
     const QList<CDriverCard>& cards = db.cards();
     if (a.flags.contains(QStringLiteral("--json"))) {
         QJsonArray list;

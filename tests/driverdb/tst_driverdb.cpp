@@ -178,6 +178,13 @@ void TestDriverDb::importText()
             "7: the PIN \"1x\" is not a number", "8: the PIN \"12345\" has more than 4 digits" }));
     db.recomputeCardNumbers();
     QCOMPARE(db.cards().at(0).hidNum, QStringLiteral("0"));
+
+    // A file that is not UTF-8 is read in the Western code page.
+    const QString western = path(QStringLiteral("western.3DB"));
+    QVERIFY(TestSupport::writeFile(western, "DEF,Ren\xe9 \x80,b,c,1,2\r\n"));
+    CDriverDatabase other;
+    QVERIFY(other.import3db(western));
+    QCOMPARE(other.cards().first().field1, QStringLiteral("René €"));
 }
 
 void TestDriverDb::importStopsAtTheCardLimit()

@@ -158,6 +158,11 @@ void TestDriverDbCli::importReportsRefusedLines()
     // Saved as the editor would: the card number follows the raw data.
     r = run({ "ddb", "dump", out, "--csv" });
     QCOMPARE(r.out.section('\n', 1, 1), QStringLiteral("ABC,0,0012,F1,F2,F3"));
+    // The text itself dumps as it reads, its refusals on standard error.
+    r = run({ "ddb", "dump", text, "--csv" });
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.section('\n', 1), QStringLiteral("ABC,345,0012,F1,F2,F3\n"));
+    QCOMPARE(r.err.count(QStringLiteral(": line ")), 3);
 }
 
 void TestDriverDbCli::hid_data()

@@ -31,15 +31,21 @@ QString textOf(const CSqlStatement& stmt, int column)
     return stmt.columnIsNull(column) ? QString() : stmt.columnText(column);
 }
 
-// Older files were written in the system's 8-bit code page; newer ones may be UTF-8.
+// Older files were written in the Western 8-bit code page; newer ones may be UTF-8.
 QString decodeText(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
+    QStringDecoder western("windows-1252");
+    if (western.isValid())
+        return western.decode(bytes);
     return QString::fromLatin1(bytes);
 }
+
+// A full database is a few hundred kilobytes as text; anything far beyond is no card list.
+constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
 
 bool allDigits(const QString& text)
 {
@@ -106,7 +112,11 @@ bool CDriverDatabase::import3db(const QString& path)
         m_error = file.exists() ? file.errorString() : path + QStringLiteral(" not found.");
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    if (file.size() > kMaxTextBytes) {
+        m_error = QStringLiteral("%1 is too large to be a driver database (%2 bytes).").arg(path).arg(file.size());
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxTextBytes);
     if (file.error() != QFileDevice::NoError) {
         m_error = file.errorString();
         return false;
