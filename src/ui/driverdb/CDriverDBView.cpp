@@ -53,11 +53,7 @@ CDriverDBView::CDriverDBView(CDriverDBDoc* document, QWidget* parent)
     connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row) { editRow(row); });
 }
 
-CDriverDBView::~CDriverDBView()
-{
-    if (m_find)
-        m_find->deleteLater();
-}
+CDriverDBView::~CDriverDBView() = default;
 
 QFont CDriverDBView::listFont()
 {
