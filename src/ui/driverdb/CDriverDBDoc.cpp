@@ -26,7 +26,7 @@ void status(const QString& text) { CUserInterface::current().setStatusText(text)
 
 QString refusedText(const QString& path, const QList<CDriverDatabase::Refused>& refused)
 {
-    QString text = QStringLiteral("These lines of %1 hold no card and were skipped:\n").arg(path);
+    QString text = QStringLiteral("These lines of %1 were not imported:\n").arg(path);
     for (int i = 0; i < refused.size() && i < kListedRefusals; ++i)
         text += QStringLiteral("\nLine %1: %2").arg(refused.at(i).line).arg(refused.at(i).reason);
     if (refused.size() > kListedRefusals)
