@@ -14,13 +14,13 @@
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "usage: brivane-cli ddb new -o OUT.tk4ddb [--force]\n"
-    "       brivane-cli ddb dump FILE [--json|--csv]\n"
-    "       brivane-cli ddb import FILE.3DB -o OUT.tk4ddb [--force]\n"
-    "       brivane-cli ddb add FILE --raw HEX --pin N [--field1 T --field2 T --field3 T]\n"
-    "       brivane-cli ddb hid --facility F --card N\n"
-    "       brivane-cli ddb hid --raw HEX\n");
+const QString kUsage
+    = QStringLiteral("usage: brivane-cli ddb new -o OUT.tk4ddb [--force]\n"
+                     "       brivane-cli ddb dump FILE [--json|--csv]\n"
+                     "       brivane-cli ddb import FILE.3DB -o OUT.tk4ddb [--force]\n"
+                     "       brivane-cli ddb add FILE --raw HEX --pin N [--field1 T --field2 T --field3 T]\n"
+                     "       brivane-cli ddb hid --facility F --card N\n"
+                     "       brivane-cli ddb hid --raw HEX\n");
 
 const char* const kColumns[] = { "id_number", "hid_num", "pin", "field_1", "field_2", "field_3" };
 const char* const kTitles[] = { "ID Number", "HID #", "PIN", "Field #1", "Field #2", "Field #3" };
@@ -246,8 +246,7 @@ bool number(const QString& text, int high, int* value)
 
 int cmdHid(const QStringList& args, QTextStream& out)
 {
-    const Args a
-        = parse(args, { QStringLiteral("--facility"), QStringLiteral("--card"), QStringLiteral("--raw") }, {});
+    const Args a = parse(args, { QStringLiteral("--facility"), QStringLiteral("--card"), QStringLiteral("--raw") }, {});
     if (!a.ok || !a.words.isEmpty())
         return usage();
     if (a.values.contains(QStringLiteral("--raw"))) {

@@ -41,9 +41,10 @@ namespace {
             sqlite3_close(db);
             return QByteArray();
         }
-        bool ok = run(db,
-                      "CREATE TABLE card_reader (id_number TEXT NOT NULL DEFAULT '', hid_num INTEGER DEFAULT 0, "
-                      "pin INTEGER DEFAULT 0, field_1 TEXT DEFAULT '', field_2 TEXT DEFAULT '', field_3 TEXT DEFAULT '')")
+        bool ok
+            = run(db,
+                  "CREATE TABLE card_reader (id_number TEXT NOT NULL DEFAULT '', hid_num INTEGER DEFAULT 0, "
+                  "pin INTEGER DEFAULT 0, field_1 TEXT DEFAULT '', field_2 TEXT DEFAULT '', field_3 TEXT DEFAULT '')")
             && run(db, "BEGIN");
         sqlite3_stmt* insert = nullptr;
         ok = ok

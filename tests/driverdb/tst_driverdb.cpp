@@ -125,16 +125,26 @@ void TestDriverDb::recordChecksInOrder_data()
     const QString tooLong
         = QStringLiteral("Record Too Long - Total length (ID + PIN + FIELDS 1 - 3) must be < 75 characters");
     // Each row breaks the rules from its own one on, so only the first may speak.
-    QTest::newRow("empty data before a bad PIN") << "" << "12345" << QString(76, 'x') << empty;
-    QTest::newRow("non-hex data before a bad PIN") << "12G4" << "" << QString() << notHex;
-    QTest::newRow("empty PIN before the length") << "00307000A" << "" << QString(76, 'x') << pinEmpty;
-    QTest::newRow("12345 refused") << "00307000A" << "12345" << QString(76, 'x') << pinLong;
-    QTest::newRow("letters in the PIN") << "00307000A" << "12a" << QString(76, 'x') << pinDigits;
-    QTest::newRow("minus sign") << "00307000A" << "-1" << QString() << pinDigits;
+    QTest::newRow("empty data before a bad PIN") << ""
+                                                 << "12345" << QString(76, 'x') << empty;
+    QTest::newRow("non-hex data before a bad PIN") << "12G4"
+                                                   << "" << QString() << notHex;
+    QTest::newRow("empty PIN before the length") << "00307000A"
+                                                 << "" << QString(76, 'x') << pinEmpty;
+    QTest::newRow("12345 refused") << "00307000A"
+                                   << "12345" << QString(76, 'x') << pinLong;
+    QTest::newRow("letters in the PIN") << "00307000A"
+                                        << "12a" << QString(76, 'x') << pinDigits;
+    QTest::newRow("minus sign") << "00307000A"
+                                << "-1" << QString() << pinDigits;
     // 9 + 4 + 61 = 74 passes, one more does not; the PIN counts as its four stored digits.
-    QTest::newRow("74 characters") << "00307000A" << "7" << QString(61, 'x') << QString();
-    QTest::newRow("75 characters") << "00307000A" << "7" << QString(62, 'x') << tooLong;
-    QTest::newRow("all good, lower case hex") << "abcdef" << "0" << "Driver" << QString();
+    QTest::newRow("74 characters") << "00307000A"
+                                   << "7" << QString(61, 'x') << QString();
+    QTest::newRow("75 characters") << "00307000A"
+                                   << "7" << QString(62, 'x') << tooLong;
+    QTest::newRow("all good, lower case hex") << "abcdef"
+                                              << "0"
+                                              << "Driver" << QString();
 }
 
 void TestDriverDb::recordChecksInOrder()
@@ -308,7 +318,8 @@ void TestDriverDb::paste()
     db.cards() << card("A", "0001") << card("B", "0002") << card("C", "0003");
     QList<QPair<QString, QString>> asked;
     int end = -1;
-    const int duplicates = db.paste({ card("A", "0001"), card("B", "0009"), card("D", "0004") }, 1,
+    const int duplicates = db.paste(
+        { card("A", "0001"), card("B", "0009"), card("D", "0004") }, 1,
         [&](const CDriverCard& added, const CDriverCard& previous) {
             asked << qMakePair(added.pin, previous.pin);
             return replace;
@@ -326,7 +337,8 @@ void TestDriverDb::paste()
     QCOMPARE(gotIds, ids);
     QCOMPARE(gotPins, pins);
     QCOMPARE(CDriverDatabase::duplicatesNote(1), QStringLiteral("There was 1 duplicate record skipped while pasting."));
-    QCOMPARE(CDriverDatabase::duplicatesNote(2), QStringLiteral("There were 2 duplicate records skipped while pasting."));
+    QCOMPARE(
+        CDriverDatabase::duplicatesNote(2), QStringLiteral("There were 2 duplicate records skipped while pasting."));
     QCOMPARE(CDriverDatabase::conflictQuestion(card("B", "0009", "x"), card("B", "0002")),
         QStringLiteral("Conflicting entries were found while pasting. Do you want to replace the previous entry with "
                        "the new one?\n\nNew:\n\tID:\t\"B\"\n\tHID:\t\"0\"\n\tPIN:\t\"0009\"\n\tField 1:\t\"x\"\n"

@@ -21,8 +21,9 @@ public:
     bool start(const QStringList& options = {})
     {
         m_process.setProgram(TestSupport::binPath(QStringLiteral("brivane-sim")));
-        m_process.setArguments(QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
-                                   QStringLiteral("0"), QStringLiteral("--ftp-work-ms"), QStringLiteral("100") }
+        m_process.setArguments(
+            QStringList { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
+                QStringLiteral("0"), QStringLiteral("--ftp-work-ms"), QStringLiteral("100") }
             + options);
         m_process.start();
         if (!m_process.waitForStarted(10000))
@@ -35,7 +36,8 @@ public:
             out += m_process.readAllStandardOutput();
         }
         const QString text = QString::fromLatin1(out);
-        m_host = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(text).captured(1).toInt();
+        m_host
+            = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(text).captured(1).toInt();
         m_ftp = QRegularExpression(QStringLiteral("FTP on 127\\.0\\.0\\.1:(\\d+)")).match(text).captured(1).toInt();
         return m_host > 0 && m_ftp > 0;
     }

@@ -210,8 +210,8 @@ void TestDriverDbView::recordAndEncodingDialogs()
     dlg.pinEdit()->setText(QStringLiteral("12345"));
     dlg.accept();
     // The first failing check speaks, and the dialog keeps what was typed.
-    QCOMPARE(m_ui.texts().last(),
-        QStringLiteral("Card data must be a valid hexadecimal string (characters 0-9, a-f only)"));
+    QCOMPARE(
+        m_ui.texts().last(), QStringLiteral("Card data must be a valid hexadecimal string (characters 0-9, a-f only)"));
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.result(), 0);
     QCOMPARE(dlg.pinEdit()->text(), QStringLiteral("12345"));
@@ -266,8 +266,8 @@ void TestDriverDbView::cardLimit()
     DialogWatch watch([](QDialog* d) { d->reject(); });
     view->editRow(view->newCardRow());
     QCOMPARE(watch.seen(), 0);
-    QCOMPARE(m_ui.texts().last(),
-        QStringLiteral("Cannot add a new card. The maximum number of cards has been reached."));
+    QCOMPARE(
+        m_ui.texts().last(), QStringLiteral("Cannot add a new card. The maximum number of cards has been reached."));
     QCOMPARE(view->doc()->cards().size(), 1000);
     // One card fewer, and the row may take a new card again.
     view->doc()->cards().removeLast();
@@ -334,8 +334,8 @@ void TestDriverDbView::copyPaste()
 
 void TestDriverDbView::find()
 {
-    CDriverDBView* view = newDatabase(
-        { card("0A", "0001", "Alpha"), card("0B", "0002", "beta"), card("0C", "0003", "alphabet") });
+    CDriverDBView* view
+        = newDatabase({ card("0A", "0001", "Alpha"), card("0B", "0002", "beta"), card("0C", "0003", "alphabet") });
     QVERIFY(view);
     QVERIFY(frame()->executeCommand(ID_EDIT_FIND));
     CFindDialog* dlg = view->findDialog();
@@ -430,8 +430,8 @@ void TestDriverDbView::print()
 
 void TestDriverDbView::saveAndOpen()
 {
-    CDriverDBView* view = newDatabase({ CDriverCard { "00307000A", "10", "0007", "O'Brien, \"Big\" | Jim",
-        QStringLiteral("водитель"), "" } });
+    CDriverDBView* view = newDatabase(
+        { CDriverCard { "00307000A", "10", "0007", "O'Brien, \"Big\" | Jim", QStringLiteral("водитель"), "" } });
     QVERIFY(view);
     CDriverDBDoc* doc = view->doc();
     doc->setModifiedFlag(true);
@@ -472,7 +472,8 @@ void TestDriverDbView::saveAndOpen()
     const int before = docs()->documents().size();
     QVERIFY(!docs()->openDocumentFile(text));
     QCOMPARE(m_ui.texts().last(),
-        QFileInfo(text).absoluteFilePath() + QStringLiteral(" does not appear to be a valid Tarnvik data file... aborting."));
+        QFileInfo(text).absoluteFilePath()
+            + QStringLiteral(" does not appear to be a valid Tarnvik data file... aborting."));
     QCOMPARE(docs()->documents().size(), before);
 }
 
@@ -530,8 +531,8 @@ void TestDriverDbView::fetchAndSend()
     m_ui.queueFileName(file);
     QVERIFY(doc->fileSave());
     QVERIFY(f->executeCommand(ID_DUMPALL));
-    QCOMPARE(m_ui.texts().last(), QStringLiteral("Please connect ") + config->title()
-            + QStringLiteral(" to an Tarnvik, then try again."));
+    QCOMPARE(m_ui.texts().last(),
+        QStringLiteral("Please connect ") + config->title() + QStringLiteral(" to an Tarnvik, then try again."));
 
     config->setIpAddress(0x7F000001);
     config->connectQuietly();
@@ -552,7 +553,8 @@ void TestDriverDbView::fetchAndSend()
     QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join('|')));
     {
         CFtpSession ftp;
-        QVERIFY(ftp.open({ QStringLiteral("127.0.0.1"), ftpPort, QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin") }));
+        QVERIFY(ftp.open(
+            { QStringLiteral("127.0.0.1"), ftpPort, QStringLiteral("ftpuser"), QStringLiteral("4837Tolvin") }));
         QByteArray kept;
         QVERIFY(ftp.download(QStringLiteral("newddb.tk4ddb"), [&](const char* data, qsizetype n) {
             kept.append(data, n);

@@ -17,25 +17,45 @@ struct CDriverCard {
     QString field(int index) const
     {
         switch (index) {
-        case IdNumber: return idNumber;
-        case HidNum: return hidNum;
-        case Pin: return pin;
-        case Field1: return field1;
-        case Field2: return field2;
-        case Field3: return field3;
-        default: return QString();
+        case IdNumber:
+            return idNumber;
+        case HidNum:
+            return hidNum;
+        case Pin:
+            return pin;
+        case Field1:
+            return field1;
+        case Field2:
+            return field2;
+        case Field3:
+            return field3;
+        default:
+            return QString();
         }
     }
     void setField(int index, const QString& text)
     {
         switch (index) {
-        case IdNumber: idNumber = text; break;
-        case HidNum: hidNum = text; break;
-        case Pin: pin = text; break;
-        case Field1: field1 = text; break;
-        case Field2: field2 = text; break;
-        case Field3: field3 = text; break;
-        default: break;
+        case IdNumber:
+            idNumber = text;
+            break;
+        case HidNum:
+            hidNum = text;
+            break;
+        case Pin:
+            pin = text;
+            break;
+        case Field1:
+            field1 = text;
+            break;
+        case Field2:
+            field2 = text;
+            break;
+        case Field3:
+            field3 = text;
+            break;
+        default:
+            break;
         }
     }
 

@@ -17,8 +17,8 @@ struct Result {
     bool ok() const { return failure == Failure::None; }
 };
 
-Result check(const QString& cardData, const QString& pin, const QString& field1, const QString& field2,
-    const QString& field3);
+Result check(
+    const QString& cardData, const QString& pin, const QString& field1, const QString& field2, const QString& field3);
 
 // The PIN as it is stored: four digits, zero padded.
 QString storedPin(const QString& pin);

@@ -48,7 +48,10 @@ QString encode(int extended, int facility, int cardNumber)
         .toUpper();
 }
 
-QString encode(int facility, int cardNumber) { return encode(extendedCode(facility, cardNumber), facility, cardNumber); }
+QString encode(int facility, int cardNumber)
+{
+    return encode(extendedCode(facility, cardNumber), facility, cardNumber);
+}
 
 Decoded decode(const QString& cardData)
 {

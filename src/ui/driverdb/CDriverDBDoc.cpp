@@ -169,7 +169,8 @@ CConfigDocumentInfo* connectedConfig()
     if (!config)
         return nullptr;
     if (!config->isConnected()) {
-        reportMessage(QStringLiteral("Please connect ") + doc->title() + QStringLiteral(" to an Tarnvik, then try again."));
+        reportMessage(
+            QStringLiteral("Please connect ") + doc->title() + QStringLiteral(" to an Tarnvik, then try again."));
         return nullptr;
     }
     return config;

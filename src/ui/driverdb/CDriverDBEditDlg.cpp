@@ -79,7 +79,7 @@ void CDriverDBEditDlg::accept()
     if (!r.ok()) {
         reportMessage(r.message, QString(), MsgButtons::Ok, MsgIcon::Warning);
         QLineEdit* focus = r.failure == DriverRecordCheck::Failure::CardData ? m_cardData
-            : r.failure == DriverRecordCheck::Failure::Pin                  ? m_pin
+            : r.failure == DriverRecordCheck::Failure::Pin                   ? m_pin
                                                                              : m_fields[0];
         focus->setFocus();
         return;

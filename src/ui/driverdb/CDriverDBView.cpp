@@ -254,8 +254,8 @@ void CDriverDBView::paste()
     if (incoming.isEmpty() || at < 0)
         return;
     const int duplicates = d->database().paste(incoming, at, [](const CDriverCard& added, const CDriverCard& previous) {
-        return reportMessage(CDriverDatabase::conflictQuestion(added, previous), QString(), MsgButtons::YesNo,
-                   MsgIcon::Question)
+        return reportMessage(
+                   CDriverDatabase::conflictQuestion(added, previous), QString(), MsgButtons::YesNo, MsgIcon::Question)
             == IDYES;
     });
     if (duplicates > 0)
