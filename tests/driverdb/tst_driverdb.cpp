@@ -239,6 +239,15 @@ void TestDriverDb::saveRoundTrip()
     QCOMPARE(stmt->columnText(0), QStringLiteral("integer"));
     QCOMPARE(stmt->columnText(1), QStringLiteral("integer"));
     QCOMPARE(stmt->columnInt(2), 7);
+    stmt.reset();
+
+    // A row another program left with missing values reads as empty texts, not "(null)".
+    QVERIFY(sql.openExisting(file));
+    QVERIFY(sql.directStatement(QStringLiteral("INSERT INTO card_reader (id_number, hid_num, pin, field_1, field_2, "
+                                               "field_3) VALUES ('7', NULL, NULL, NULL, 'x', NULL)")));
+    sql.close();
+    QVERIFY(back.load(file));
+    QCOMPARE(back.cards().last(), (CDriverCard { "7", "", "0000", "", "x", "" }));
 }
 
 void TestDriverDb::failedSaveKeepsTheOldFile()
