@@ -119,6 +119,7 @@ private slots:
     void brokenDeviceFiles_data();
     void brokenDeviceFiles();
     void unknownRegisterReadsAsInvalid();
+    void samplesFromCurrentValues();
 
 private:
     QTemporaryDir m_dir;
@@ -386,6 +387,40 @@ void tst_reportdevice::unknownRegisterReadsAsInvalid()
         QCOMPARE(back.item(i)->format, QString("%s"));
     }
     QCOMPARE(back.formFeed, 0);
+}
+
+// With an open configuration the samples show its values, and an enumerated value
+// the enumeration does not list goes to the controller as a plain value.
+void tst_reportdevice::samplesFromCurrentValues()
+{
+    QString status = "2";
+    const auto values = [&](uint32_t code) -> QString {
+        if ((code & ~0xFFFu) == 0x01E02000u)
+            return status;
+        if ((code & ~0xFFFu) == kBatchIv)
+            return "12.345";
+        return QString();
+    };
+    CacheItem value = data(0, 0, CacheItem::DataValue, kBatchIv | 1, "%8.1f");
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("    12.3"));
+    value.format = "%*.*f";
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("    12.3"));
+    value.format = "%-6.2fkg";
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("12.35 kg"));
+    QCOMPARE(value.width, 8);
+
+    CReport r;
+    r.formFeed = 0;
+    CacheItem* item = r.insertItem(data(0, 0, CacheItem::EnumValue, 0x01E02000u | 1, "%s"));
+    CReport::refreshDisplay(*item, values);
+    QCOMPARE(item->text, QString("Complete"));
+    QCOMPARE(ReportDeviceFile::compile(r, values).bytes.mid(76 + 44, 4), le32(0xFFF7));
+    status = "9";
+    QCOMPARE(ReportDeviceFile::compile(r, values).bytes.mid(76 + 44, 4), le32(0xFFFC));
+    QCOMPARE(ReportDeviceFile::compile(r).bytes.mid(76 + 44, 4), le32(0xFFF7));
 }
 
 QTEST_GUILESS_MAIN(tst_reportdevice)

@@ -172,7 +172,7 @@ QString corruptItemMessage(const QString& itemText)
     return QStringLiteral("Item '%1' was found to be corrupt.\n\n  Please delete and re-add the item.").arg(itemText);
 }
 
-CompileResult compile(const CReport& report)
+CompileResult compile(const CReport& report, const std::function<QString(uint32_t)>& values)
 {
     CompileResult result;
     if (report.itemCount() == 0) {
@@ -224,9 +224,14 @@ CompileResult compile(const CReport& report)
             case CacheItem::DataDescription:
                 kind = kKindDescription;
                 break;
-            case CacheItem::EnumValue:
+            case CacheItem::EnumValue: {
                 kind = kKindEnum;
+                const CReportColumn* entry = item->dataEntry();
+                const QString value = entry && values ? values(item->dataRegister) : QString();
+                if (!value.isNull() && entry->enumText(value.toInt()).isEmpty())
+                    kind = kKindValue;
                 break;
+            }
             default:
                 kind = item->useRefAsOffset && item->refRegister ? kKindValueRefOffset : kKindValue;
                 break;
@@ -257,7 +262,7 @@ CompileResult compile(const CReport& report)
     return result;
 }
 
-bool read(const QByteArray& bytes, CReport& report, QString* error)
+bool read(const QByteArray& bytes, CReport& report, QString* error, const std::function<QString(uint32_t)>& values)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -384,7 +389,7 @@ bool read(const QByteArray& bytes, CReport& report, QString* error)
                 item->useRefAsOffset = 0;
                 item->setText(CacheItem::invalidRegisterText());
             } else {
-                CReport::refreshDisplay(*item);
+                CReport::refreshDisplay(*item, values);
             }
         }
         lastLine = qMax(lastLine, item->line);
