@@ -68,14 +68,15 @@ void tst_reportcli::compileReadAndDump()
     value.type = CacheItem::DataValue;
     value.column = 10;
     value.dataRegister = 0x42005000 | 0x21; // batch_product_data.prd_avg_frate, batch 2, product 1
-    value.refRegister = 0x21E00000 | 4;     // batch_data.batch_recipe
+    value.refRegister = 0x21E00000 | 4; // batch_data.batch_recipe
     value.format = "%7.1f";
     value.restriction = 5;
     CReport::refreshDisplay(value);
     report.insertItem(value);
     QVERIFY(report.save(path("loads.tk4rep")));
 
-    CliRunner::Result r = m_cli->run({ "report", "compile", path("loads.tk4rep"), "--choice", "2", "-o", path("B2.CFG") });
+    CliRunner::Result r
+        = m_cli->run({ "report", "compile", path("loads.tk4rep"), "--choice", "2", "-o", path("B2.CFG") });
     QVERIFY2(r.code == 0, qPrintable(r.err));
     QVERIFY(r.out.contains("BAT_RPT2.CFG"));
     QCOMPARE(TestSupport::readFile(path("B2.CFG")), ReportDeviceFile::compile(report).bytes);
@@ -141,8 +142,8 @@ void tst_reportcli::refusals_data()
 
     QTest::newRow("no subcommand") << QStringList { "report" } << 2 << "usage";
     QTest::newRow("unknown subcommand") << QStringList { "report", "print", "x" } << 2 << "usage";
-    QTest::newRow("compile without choice") << QStringList { "report", "compile", "a.tk4rep", "-o", "a.CFG" } << 2
-                                            << "usage";
+    QTest::newRow("compile without choice")
+        << QStringList { "report", "compile", "a.tk4rep", "-o", "a.CFG" } << 2 << "usage";
     QTest::newRow("choice out of range") << QStringList { "report", "compile", "a.tk4rep", "--choice", "5", "-o", "a" }
                                          << 2 << "usage";
     QTest::newRow("not a report") << QStringList { "report", "dump", "junk.tk4rep" } << 1 << "magic number";

@@ -11,14 +11,14 @@
 
 namespace {
 
-const quint32 kBatchIv = 0x41E06000;     // batch_data.batch_iv
+const quint32 kBatchIv = 0x41E06000; // batch_data.batch_iv
 const quint32 kBatchRecipe = 0x21E00000; // batch_data.batch_recipe
 const quint32 kPrdAvgFrate = 0x42005000; // batch_product_data.prd_avg_frate
-const quint32 kInjVol = 0x40F01000;      // recipe_inj_config.inj_vol
+const quint32 kInjVol = 0x40F01000; // recipe_inj_config.inj_vol
 
 // One 76-byte record laid out by hand.
-QByteArray record(int line, int column, const QByteArray& format, quint32 kind, quint32 first, quint32 second,
-    quint16 restriction)
+QByteArray record(
+    int line, int column, const QByteArray& format, quint32 kind, quint32 first, quint32 second, quint16 restriction)
 {
     QByteArray r = le16(quint16(line)) + QByteArray(2, '\0') + le16(quint16(column)) + QByteArray(3, '\0');
     r += char(3);
@@ -276,8 +276,8 @@ void tst_reportdevice::kindsAndCorruptItems()
 
     CScriptedUserInterface ui;
     QVERIFY(!ReportDeviceFile::compileToDataFolder(r, 1).isEmpty());
-    QCOMPARE(ui.texts(),
-        QStringList { "Item '<none>' was found to be corrupt.\n\n  Please delete and re-add the item." });
+    QCOMPARE(
+        ui.texts(), QStringList { "Item '<none>' was found to be corrupt.\n\n  Please delete and re-add the item." });
 
     // A reference-offset item comes back with its registers in the order written.
     CReport back;

@@ -73,7 +73,7 @@ QByteArray handRpx(const QList<OldRecord>& records)
     return b;
 }
 
-const quint32 kBatchIv = 0x41E06000;     // batch_data.batch_iv, FLOAT
+const quint32 kBatchIv = 0x41E06000; // batch_data.batch_iv, FLOAT
 const quint32 kBatchRecipe = 0x21E00000; // batch_data.batch_recipe, INTEGER
 const quint32 kPrdAvgFrate = 0x42005000; // batch_product_data.prd_avg_frate, FLOAT
 
@@ -209,6 +209,9 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray cls = good;
     cls.replace(cls.indexOf("CacheItem"), 9, "OtherItem");
     QTest::newRow("another class") << cls << "not a report item";
+    QByteArray negative = good;
+    negative.replace(negative.indexOf("CacheItem") + 9, 4, le32(quint32(-3)));
+    QTest::newRow("negative line") << negative << "negative line";
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";
@@ -382,8 +385,8 @@ void tst_reportfile::referenceConversion()
     QFETCH(quint32, reference);
     QFETCH(bool, unitDefault);
     QFETCH(quint32, code);
-    QCOMPARE(QString::number(CLegacyReferences::instance().convert(reference, unitDefault), 16),
-        QString::number(code, 16));
+    QCOMPARE(
+        QString::number(CLegacyReferences::instance().convert(reference, unitDefault), 16), QString::number(code, 16));
 }
 
 void tst_reportfile::catalogueEntries_data()
@@ -395,12 +398,16 @@ void tst_reportfile::catalogueEntries_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("format");
 
-    QTest::newRow("FLOAT") << "batch_data" << "batch_iv" << kBatchIv << 8 << 1 << "%*.*f";
-    QTest::newRow("INTEGER") << "batch_data" << "batch_recipe" << kBatchRecipe << 2 << 0 << "%*.*u";
-    QTest::newRow("enumerated INTEGER") << "batch_data" << "batch_status" << 0x01E02000u << 1 << 0 << "%*.*u";
-    QTest::newRow("TEXT without digits") << "system_config" << "date_entry" << 0x00200000u << 10 << 0 << "%*.*s";
-    QTest::newRow("after the key column") << "user_alarm_config" << "user_alarm_x_message" << 0x00602000u << 20
-                                          << 0 << "%*.*s";
+    QTest::newRow("FLOAT") << "batch_data"
+                           << "batch_iv" << kBatchIv << 8 << 1 << "%*.*f";
+    QTest::newRow("INTEGER") << "batch_data"
+                             << "batch_recipe" << kBatchRecipe << 2 << 0 << "%*.*u";
+    QTest::newRow("enumerated INTEGER") << "batch_data"
+                                        << "batch_status" << 0x01E02000u << 1 << 0 << "%*.*u";
+    QTest::newRow("TEXT without digits") << "system_config"
+                                         << "date_entry" << 0x00200000u << 10 << 0 << "%*.*s";
+    QTest::newRow("after the key column") << "user_alarm_config"
+                                          << "user_alarm_x_message" << 0x00602000u << 20 << 0 << "%*.*s";
 }
 
 void tst_reportfile::catalogueEntries()
@@ -459,25 +466,44 @@ void tst_reportfile::formatCheck_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("%-10.2f on FLOAT") << "%-10.2f" << "FLOAT" << 0;
-    QTest::newRow("%10d on FLOAT") << "%10d" << "FLOAT" << 5;
-    QTest::newRow("%*d") << "%*d" << "FLOAT" << 1;
-    QTest::newRow("%100d") << "%100d" << "FLOAT" << 7;
-    QTest::newRow("no percent") << "10d" << "INTEGER" << 1;
-    QTest::newRow("two percents") << "%d%d" << "INTEGER" << 1;
-    QTest::newRow("15 characters") << "%5d............" << "INTEGER" << 2;
-    QTest::newRow("14 characters") << "%5d..........." << "INTEGER" << 0;
-    QTest::newRow("no type") << "%5.2" << "FLOAT" << 3;
-    QTest::newRow("percent last") << "abc%" << "TEXT" << 3;
-    QTest::newRow("bad flag") << "%!d" << "INTEGER" << 6;
-    QTest::newRow("precision over 80") << "%5.81f" << "FLOAT" << 7;
-    QTest::newRow("width 80") << "%80s" << "TEXT" << 0;
-    QTest::newRow("size letter then type") << "%ld" << "INTEGER" << 0;
-    QTest::newRow("size letter on FLOAT") << "%Lf" << "FLOAT" << 0;
-    QTest::newRow("text needs s") << "%d" << "TEXT" << 5;
-    QTest::newRow("date needs s") << "%10s" << "DATE" << 0;
-    QTest::newRow("hex on INTEGER") << "%04X" << "INTEGER" << 0;
-    QTest::newRow("blank and plus flags") << "% +5d" << "INTEGER" << 0;
+    QTest::newRow("%-10.2f on FLOAT") << "%-10.2f"
+                                      << "FLOAT" << 0;
+    QTest::newRow("%10d on FLOAT") << "%10d"
+                                   << "FLOAT" << 5;
+    QTest::newRow("%*d") << "%*d"
+                         << "FLOAT" << 1;
+    QTest::newRow("%100d") << "%100d"
+                           << "FLOAT" << 7;
+    QTest::newRow("no percent") << "10d"
+                                << "INTEGER" << 1;
+    QTest::newRow("two percents") << "%d%d"
+                                  << "INTEGER" << 1;
+    QTest::newRow("15 characters") << "%5d............"
+                                   << "INTEGER" << 2;
+    QTest::newRow("14 characters") << "%5d..........."
+                                   << "INTEGER" << 0;
+    QTest::newRow("no type") << "%5.2"
+                             << "FLOAT" << 3;
+    QTest::newRow("percent last") << "abc%"
+                                  << "TEXT" << 3;
+    QTest::newRow("bad flag") << "%!d"
+                              << "INTEGER" << 6;
+    QTest::newRow("precision over 80") << "%5.81f"
+                                       << "FLOAT" << 7;
+    QTest::newRow("width 80") << "%80s"
+                              << "TEXT" << 0;
+    QTest::newRow("size letter then type") << "%ld"
+                                           << "INTEGER" << 0;
+    QTest::newRow("size letter on FLOAT") << "%Lf"
+                                          << "FLOAT" << 0;
+    QTest::newRow("text needs s") << "%d"
+                                  << "TEXT" << 5;
+    QTest::newRow("date needs s") << "%10s"
+                                  << "DATE" << 0;
+    QTest::newRow("hex on INTEGER") << "%04X"
+                                    << "INTEGER" << 0;
+    QTest::newRow("blank and plus flags") << "% +5d"
+                                          << "INTEGER" << 0;
 }
 
 void tst_reportfile::formatCheck()

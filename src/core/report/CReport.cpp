@@ -193,6 +193,8 @@ bool readNewItems(CArchiveReader& in, std::vector<std::unique_ptr<CacheItem>>& i
         item->restriction = in.readInt32();
         item->useRefAsOffset = in.readInt32();
         item->width = int(item->text.size());
+        if (in.ok() && (item->line < 0 || item->column < 0))
+            in.fail(QStringLiteral("Item %1 lies at a negative line or column.").arg(i + 1));
         if (in.ok())
             items.push_back(std::move(item));
     }

@@ -30,15 +30,15 @@ constexpr quint32 kKindDescription = 0xFFF9;
 constexpr quint32 kKindText = 0xFFF8;
 constexpr quint32 kKindEnum = 0xFFF7;
 
-QString choiceText(int choice);  // "User Configured Report 1 - Batch Detail" ...
-QString fileName(int choice);    // "BAT_RPT1.CFG" ...
-int transferKind(int choice);    // 3 to 7
+QString choiceText(int choice); // "User Configured Report 1 - Batch Detail" ...
+QString fileName(int choice); // "BAT_RPT1.CFG" ...
+int transferKind(int choice); // 3 to 7
 int choiceOfTransferKind(int kind); // -1 when none
 QStringList choiceTexts();
 
 struct CompileResult {
     QByteArray bytes; // empty on failure
-    QString error;    // why nothing was compiled
+    QString error; // why nothing was compiled
     // Display texts of data items whose register names nothing: each was written
     // without registers, and the user is to be told.
     QStringList corruptItems;
