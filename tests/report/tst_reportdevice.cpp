@@ -225,17 +225,23 @@ void tst_reportdevice::registerOffsets_data()
 {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("readBack"); // 0: the code itself
 
-    // One level: the row in byte 100; none in a column named for the arm.
-    QTest::newRow("system, one row") << (0x00200000u | 1) << reg("system_config", "date_entry", 1, 0, 0);
-    QTest::newRow("user alarm row 7") << (0x00602000u | 7) << reg("user_alarm_config", "user_alarm_x_message", 7, 0, 0);
-    QTest::newRow("two counted levels, below n") << (kInjVol | 5) << reg("recipe_inj_config", "inj_vol", 1, 5, 0);
-    QTest::newRow("two counted levels, U = n") << (kInjVol | 24) << reg("recipe_inj_config", "inj_vol", 1, 24, 0);
-    QTest::newRow("two counted levels, above n") << (kInjVol | 50) << reg("recipe_inj_config", "inj_vol", 3, 2, 0);
-    QTest::newRow("arm level, U = n") << (kBatchIv | 10) << reg("batch_data", "batch_iv", 0, 10, 0);
-    QTest::newRow("arm level, above n") << (kBatchIv | 23) << reg("batch_data", "batch_iv", 2, 3, 0);
+    // One level: the row in byte 100; none in a column named for the arm, whose
+    // row the controller takes from elsewhere, so it comes back as 0.
+    const quint32 armName = CReportCatalogue::instance().find("arm_config", "arm_name")->code;
+    QTest::newRow("arm column") << (armName | 3) << reg("arm_config", "arm_name", 0, 0, 0) << armName;
+    QTest::newRow("system, one row") << (0x00200000u | 1) << reg("system_config", "date_entry", 1, 0, 0) << 0u;
+    QTest::newRow("user alarm row 7") << (0x00602000u | 7) << reg("user_alarm_config", "user_alarm_x_message", 7, 0, 0)
+                                      << 0u;
+    QTest::newRow("two counted levels, below n") << (kInjVol | 5) << reg("recipe_inj_config", "inj_vol", 1, 5, 0) << 0u;
+    QTest::newRow("two counted levels, U = n") << (kInjVol | 24) << reg("recipe_inj_config", "inj_vol", 1, 24, 0) << 0u;
+    QTest::newRow("two counted levels, above n")
+        << (kInjVol | 50) << reg("recipe_inj_config", "inj_vol", 3, 2, 0) << 0u;
+    QTest::newRow("arm level, U = n") << (kBatchIv | 10) << reg("batch_data", "batch_iv", 0, 10, 0) << 0u;
+    QTest::newRow("arm level, above n") << (kBatchIv | 23) << reg("batch_data", "batch_iv", 2, 3, 0) << 0u;
     QTest::newRow("batch product") << (kPrdAvgFrate | (13 << 4) | 4)
-                                   << reg("batch_product_data", "prd_avg_frate", 2, 1, 4);
+                                   << reg("batch_product_data", "prd_avg_frate", 2, 1, 4) << 0u;
 }
 
 // Each register compiles to its bytes and reads back to the same code.
@@ -243,6 +249,7 @@ void tst_reportdevice::registerOffsets()
 {
     QFETCH(quint32, code);
     QFETCH(QByteArray, bytes);
+    QFETCH(quint32, readBack);
     CReport r;
     r.formFeed = 0;
     r.insertItem(data(0, 0, CacheItem::DataValue, code, "%5s"));
@@ -252,7 +259,7 @@ void tst_reportdevice::registerOffsets()
     CReport back;
     QString error;
     QVERIFY2(ReportDeviceFile::read(file, back, &error), qPrintable(error));
-    QCOMPARE(QString::number(back.item(0)->dataRegister, 16), QString::number(code, 16));
+    QCOMPARE(QString::number(back.item(0)->dataRegister, 16), QString::number(readBack ? readBack : code, 16));
 }
 
 void tst_reportdevice::kindsAndCorruptItems()
