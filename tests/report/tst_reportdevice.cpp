@@ -120,6 +120,7 @@ private slots:
     void brokenDeviceFiles();
     void unknownRegisterReadsAsInvalid();
     void samplesFromCurrentValues();
+    void damagedFilesStayInBounds();
 
 private:
     QTemporaryDir m_dir;
@@ -428,6 +429,30 @@ void tst_reportdevice::samplesFromCurrentValues()
     status = "9";
     QCOMPARE(ReportDeviceFile::compile(r, values).bytes.mid(76 + 44, 4), le32(0xFFFC));
     QCOMPARE(ReportDeviceFile::compile(r).bytes.mid(76 + 44, 4), le32(0xFFF7));
+}
+
+// Every prefix of a good file and a few thousand damaged copies: each is read or
+// refused with a reason, and under the address sanitizer nothing is read outside it.
+void tst_reportdevice::damagedFilesStayInBounds()
+{
+    CReport r = smallReport();
+    r.insertItem(data(9, 2, CacheItem::DataValue, kInjVol | 50, "%7.3f", kBatchRecipe | 12, 8, 1));
+    const QByteArray good = ReportDeviceFile::compile(r).bytes;
+    auto check = [](const QByteArray& bytes) {
+        CReport back;
+        QString error;
+        if (!ReportDeviceFile::read(bytes, back, &error))
+            QVERIFY(!error.isEmpty());
+    };
+    for (int n = 0; n < good.size(); ++n)
+        check(good.left(n));
+    QRandomGenerator random(18);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bad = good;
+        for (int k = random.bounded(1, 6); k > 0; --k)
+            bad[random.bounded(int(bad.size()))] = char(random.bounded(256));
+        check(bad);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_reportdevice)

@@ -99,6 +99,7 @@ private slots:
     void formatCheck_data();
     void formatCheck();
     void itemsStaySorted();
+    void damagedFilesStayInBounds();
 };
 
 void tst_reportfile::initTestCase() { QVERIFY(loadReportMetadata()); }
@@ -540,6 +541,33 @@ void tst_reportfile::itemsStaySorted()
     QCOMPARE(taken.get(), made[3]);
     QCOMPARE(report.itemCount(), 4);
     QCOMPARE(report.indexOf(made[3]), -1);
+}
+
+// Every prefix and a few thousand damaged copies of a new and an old file: each is
+// read or refused with a reason; the address sanitizer watches the bounds.
+void tst_reportfile::damagedFilesStayInBounds()
+{
+    const QList<HandItem> items = { { 0, 0, 2, 0, "", "Ticket", 0, 0, 0 },
+        { 4, 10, 0, kBatchIv | 3, "%8.1f", "NNNNNNNN", kBatchRecipe | 3, 2, 1 } };
+    const QList<OldRecord> records
+        = { { 0, 0, 2, 0, "", "HELLO", 0, 0, 0 }, { 1, 5, 0, 0x04130100, "%6.1f", "", 0x200B0000, 1, 1 } };
+    QRandomGenerator random(18);
+    for (const QByteArray& good : { handTk4rep("Damaged", items), handRpx(records) }) {
+        auto check = [](const QByteArray& bytes) {
+            CReport report;
+            QString error;
+            if (!report.fromBytes(bytes, &error))
+                QVERIFY(!error.isEmpty());
+        };
+        for (int n = 0; n < good.size(); ++n)
+            check(good.left(n));
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray bad = good;
+            for (int k = random.bounded(1, 6); k > 0; --k)
+                bad[random.bounded(int(bad.size()))] = char(random.bounded(256));
+            check(bad);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_reportfile)
