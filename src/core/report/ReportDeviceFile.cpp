@@ -108,7 +108,9 @@ namespace {
             return 0;
         uint32_t code = uint32_t(key & 0xFFFF) << 12;
         const CReportColumn* entry = CReportCatalogue::instance().find(code);
-        if (!entry)
+        // The key map and the catalogue count columns alike; a file naming a column
+        // the catalogue places elsewhere is not taken at its word.
+        if (!entry || entry->tableName != table || entry->columnName != column)
             return 0;
         code |= uint32_t(entry->typeCode()) << 28;
 
