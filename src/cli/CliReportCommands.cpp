@@ -222,8 +222,7 @@ int cmdDump(QStringList args, QTextStream& out)
             out << "      data: " << registerText(o[QStringLiteral("data_register")].toObject()) << "\n";
         if (o.contains(QStringLiteral("reference_register")))
             out << "      reference: " << registerText(o[QStringLiteral("reference_register")].toObject())
-                << (o[QStringLiteral("use_reference_as_offset")].toBool() ? " (its value is the offset)" : "")
-                << "\n";
+                << (o[QStringLiteral("use_reference_as_offset")].toBool() ? " (its value is the offset)" : "") << "\n";
         if (o[QStringLiteral("restriction")].toInt() != 0)
             out << "      " << o[QStringLiteral("restriction_text")].toString() << "\n";
     }
@@ -255,8 +254,8 @@ int cmdCompile(QStringList args, QTextStream& out)
         cliErr() << "Unable to create output file. " << error << "\n";
         return 1;
     }
-    out << "Compiled " << ReportDeviceFile::choiceText(choice) << " (" << ReportDeviceFile::fileName(choice)
-        << ") to " << path << ", " << result.bytes.size() << " bytes\n";
+    out << "Compiled " << ReportDeviceFile::choiceText(choice) << " (" << ReportDeviceFile::fileName(choice) << ") to "
+        << path << ", " << result.bytes.size() << " bytes\n";
     return result.corruptItems.isEmpty() ? 0 : 1;
 }
 

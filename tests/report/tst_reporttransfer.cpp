@@ -46,7 +46,8 @@ void tst_reporttransfer::initTestCase()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         m_ftpPort = probe.serverPort();
     }
-    QVERIFY(m_sim.start({ "--ftp-port", QString::number(m_ftpPort), "--ftp-work-ms", "60", "--upload-dir", m_uploads }));
+    QVERIFY(
+        m_sim.start({ "--ftp-port", QString::number(m_ftpPort), "--ftp-work-ms", "60", "--upload-dir", m_uploads }));
 }
 
 CTransferRequest tst_reporttransfer::request(int kind, bool fetch) const
