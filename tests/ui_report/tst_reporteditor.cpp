@@ -163,6 +163,7 @@ private slots:
     void browserOffsets_data();
     void browserOffsets();
     void browserSearchWalk();
+    void browserSamplesFromConfiguration();
     void advancedChecks_data();
     void advancedChecks();
     void filesRoundTrip();
@@ -620,6 +621,30 @@ void TestReportEditor::browserSearchWalk()
     QCOMPARE(m_ui.texts(), QStringList { "Text Not Found" });
     walk.find(QStringLiteral("meter factor"), true, false);
     QCOMPARE(walk.tree()->currentItem()->text(0), QStringLiteral("Meter Factor"));
+}
+
+void TestReportEditor::browserSamplesFromConfiguration()
+{
+    // Only meter 3's factor has a value in the "open configuration".
+    ReportCatalog::setValueSource([](quint32 code) -> std::optional<QString> {
+        return code == (kMeterFactor | 3) ? std::optional<QString>(QStringLiteral("1.25")) : std::nullopt;
+    });
+    QStringList samples;
+    FrameTest::onNextDialog([&samples](QDialog* dlg) {
+        auto* browse = qobject_cast<CReportParamBrowseDlg*>(dlg);
+        QVERIFY(browse);
+        browse->find(QStringLiteral("Meter Factor"), false, false);
+        samples << browse->sampleLabel()->text();
+        browse->offsetField(1)->clear();
+        QTest::keyClicks(browse->offsetField(1), QStringLiteral("3"));
+        samples << browse->sampleLabel()->text();
+        browse->accept();
+    });
+    const std::optional<quint32> code = ReportCatalog::browse(nullptr, 0);
+    ReportCatalog::setValueSource(nullptr);
+    QCOMPARE(samples, QStringList({ "Sample: NNNNNN", "Sample: 1.2500" }));
+    QVERIFY(code);
+    QCOMPARE(*code, kMeterFactor | 3);
 }
 
 void TestReportEditor::advancedChecks_data()

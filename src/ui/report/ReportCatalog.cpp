@@ -211,6 +211,13 @@ QString formatWithWidth(const QString& format, int width, int decimals)
 std::optional<quint32> browse(QWidget* parent, quint32 current)
 {
     CReportParamBrowseDlg dlg(tables(), parent);
+    dlg.setSampleSource([](quint32 code, int part, int product) {
+        const Entry* e = entry(code);
+        if (!e)
+            return QString();
+        const quint32 full = withOffsets(code, e->tableName, part, product);
+        return displayText(full, e->enumTexts.isEmpty() ? 0 : 3, e->defaultFormat);
+    });
     if (current)
         dlg.select(current, offsetPart(current), productOffset(current));
     if (dlg.exec() != QDialog::Accepted || !dlg.hasChoice())
