@@ -71,14 +71,14 @@ void installCatalogue()
         { Level { QStringLiteral("arm_no"), QStringLiteral("Arm"), 6 } },
         { { kArmState, QStringLiteral("Arm State") } } };
     ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"),
-        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {} };
+        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {}, {} };
     ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"),
-        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {} };
+        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {}, {} };
     ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"),
-        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {} };
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {}, {} };
     ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"),
-        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0,
-        { QStringLiteral("Idle"), QStringLiteral("Loading") } };
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0, { QStringLiteral("Idle"), QStringLiteral("Loading") },
+        { 2, 5 } };
     ReportCatalog::install({ system, meters, injectors, arms }, { tag, factor, rate, state });
 }
 
@@ -625,14 +625,20 @@ void TestReportEditor::browserSearchWalk()
 
 void TestReportEditor::browserSamplesFromConfiguration()
 {
-    // Only meter 3's factor has a value in the "open configuration".
+    // Only meter 3's factor and the arm state have a value in the "open configuration".
     ReportCatalog::setValueSource([](quint32 code) -> std::optional<QString> {
-        return code == (kMeterFactor | 3) ? std::optional<QString>(QStringLiteral("1.25")) : std::nullopt;
+        if (code == (kMeterFactor | 3))
+            return QStringLiteral("1.25");
+        if ((code & ~0xFFFu) == kArmState)
+            return QStringLiteral("5");
+        return std::nullopt;
     });
     QStringList samples;
     FrameTest::onNextDialog([&samples](QDialog* dlg) {
         auto* browse = qobject_cast<CReportParamBrowseDlg*>(dlg);
         QVERIFY(browse);
+        browse->find(QStringLiteral("Arm State"), false, false);
+        samples << browse->sampleLabel()->text();
         browse->find(QStringLiteral("Meter Factor"), false, false);
         samples << browse->sampleLabel()->text();
         browse->offsetField(1)->clear();
@@ -642,7 +648,7 @@ void TestReportEditor::browserSamplesFromConfiguration()
     });
     const std::optional<quint32> code = ReportCatalog::browse(nullptr, 0);
     ReportCatalog::setValueSource(nullptr);
-    QCOMPARE(samples, QStringList({ "Sample: NNNNNN", "Sample: 1.2500" }));
+    QCOMPARE(samples, QStringList({ "Sample: Loading", "Sample: NNNNNN", "Sample: 1.2500" }));
     QVERIFY(code);
     QCOMPARE(*code, kMeterFactor | 3);
 }
