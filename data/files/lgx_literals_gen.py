@@ -12,6 +12,8 @@ import os
 import re
 
 COUNT = 4575
+# Database texts the old list never had: screens named after one supplier's instrument.
+LEFT_OUT = {24, 25, 27}
 HERE = os.path.dirname(os.path.abspath(__file__))
 SQL = os.path.join(HERE, '..', 'default_tk4')
 
@@ -30,7 +32,7 @@ def database_texts():
         with open(path, encoding='utf-8') as f:
             for m in row.finditer(f.read()):
                 text = m.group(3).replace("''", "'")
-                if text:
+                if text and int(m.group(1)) not in LEFT_OUT:
                     texts.append((int(m.group(1)), m.group(2), text))
     texts.sort()
     return texts

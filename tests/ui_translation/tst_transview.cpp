@@ -255,7 +255,7 @@ void TestTransView::lgxIsNeverOverwritten()
     QCOMPARE(TestSupport::readFile(lgx), bytes);
     QCOMPARE(
         MiniDb::fileValue(m_dir.filePath("depot.tk4lang"), "SELECT COUNT(*) FROM core_literals WHERE user = 'Bereit'"),
-        QString::number(doc->core()->count()));
+        QString::number(doc->core()->lastImport().matched));
 
     // Saved again under its own name, and a file without changes is left alone.
     doc->core()->setTranslation(0, QStringLiteral("x"));

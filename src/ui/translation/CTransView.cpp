@@ -62,6 +62,9 @@ void CTransView::onInitialUpdate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setFont(listFont());
+    // One line of the list's font a row, as a report-style list shows it.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(listFont()).height() + 6);
     setColumnWidth(0, kColumnWidth);
     setColumnWidth(1, kColumnWidth);
     fill();
