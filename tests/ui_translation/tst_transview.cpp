@@ -73,6 +73,7 @@ private slots:
     void search();
     void serviceWordCapitalises();
     void lgxIsNeverOverwritten();
+    void migratedFileOpensInItsOwnWindow();
     void saveQuestion();
     void options();
     void pushAndPull();
@@ -274,6 +275,24 @@ void TestTransView::lgxIsNeverOverwritten()
     QVERIFY(doc->fileSave());
     QCOMPARE(doc->pathName(), elsewhere);
     QVERIFY(QFile::exists(elsewhere));
+}
+
+void TestTransView::migratedFileOpensInItsOwnWindow()
+{
+    const QString path = m_dir.filePath("old.tk4lang");
+    QVERIFY(!TestSupport::writableCopy(TestSupport::defaultConfigPath(), path).isEmpty());
+    QVERIFY(MiniDb::exec(path,
+        "UPDATE core_revisions SET brivane_revision = 66304; UPDATE core_literals SET user = 'Alt' WHERE "
+        "core_literals_id = 1"));
+    QVERIFY(!docs()->openDocumentFile(path));
+    FrameTest::settle();
+    auto* doc = qobject_cast<CTranslationDocument*>(frame()->activeDocument());
+    QVERIFY(doc);
+    QCOMPARE(doc->pathName(), path);
+    QVERIFY(!doc->isModified());
+    QCOMPARE(doc->core()->literals()[0].translation, QStringLiteral("Alt"));
+    QCOMPARE(docs()->documents().size(), 1);
+    QVERIFY(QFile::exists(m_dir.filePath("old-1_3.tk4lang")));
 }
 
 void TestTransView::saveQuestion()
