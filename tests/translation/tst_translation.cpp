@@ -68,6 +68,7 @@ private slots:
     void init();
     void newDocumentSkipsFirstRow();
     void saveRoundTripKeepsHostileTexts();
+    void failedSaveKeepsTheFile();
     void openFailures_data();
     void openFailures();
     void revisionGates_data();
@@ -165,6 +166,25 @@ void TestTranslation::saveRoundTripKeepsHostileTexts()
     QVERIFY(TestSupport::writeFile(lgx, "old bytes"));
     QVERIFY(!doc.saveDocument(lgx));
     QCOMPARE(TestSupport::readFile(lgx), QByteArray("old bytes"));
+}
+
+void TestTranslation::failedSaveKeepsTheFile()
+{
+    CTranslation doc;
+    QVERIFY(doc.newDocument());
+    QTemporaryDir dir(m_dir.filePath("keepXXXXXX"));
+    const QString path = dir.filePath("kept.tk4lang");
+    QVERIFY(TestSupport::writeFile(path, "the translation on disk"));
+    // Without the default database there is nothing to build the new file from.
+    CDataFolder::setCurrent(m_dir.filePath("nowhere/"));
+    const bool saved = doc.saveDocument(path);
+    CDataFolder::setCurrent(QStringLiteral(BRIVANE_SHARE_DIR "/"));
+    QVERIFY(!saved);
+    QVERIFY(doc.isModified());
+    QCOMPARE(m_ui.texts().size(), 1);
+    QVERIFY(m_ui.texts().first().startsWith("Could not open " + path));
+    QCOMPARE(TestSupport::readFile(path), QByteArray("the translation on disk"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.tk4lang" });
 }
 
 void TestTranslation::openFailures_data()

@@ -67,8 +67,7 @@ bool readLiterals(CDbSQLite& db, const QString& path, std::vector<CTranslation::
             return false;
         }
     }
-    auto stmt = db.newStatement(
-        QStringLiteral("SELECT core_literals_id, context, english, user FROM core_literals ORDER BY rowid"));
+    auto stmt = db.newStatement(QStringLiteral("SELECT core_literals_id, context, english, user FROM core_literals"));
     bool first = true;
     while (stmt->nextRow()) {
         if (first) {
