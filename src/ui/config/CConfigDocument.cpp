@@ -5,6 +5,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CDirectoryTree.h"
+#include "core/legacy/CT3xImport.h"
 #include "core/link/CConnection.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
@@ -22,10 +23,15 @@
 #include "ui/totals/CTotalsFrame.h"
 #include "ui/transfer/CErrorLogView.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
     , m_doc(std::make_unique<CBrivaneDoc>())
 {
+    static const bool importInstalled = (CT3xImport::install(), true);
+    Q_UNUSED(importInstalled);
     connect(m_doc.get(), &CBrivaneDoc::modifiedChanged, this, &CDocument::modifiedChanged);
     connect(m_doc.get(), &CBrivaneDoc::updateAllViews, this, [this] { updateAllViews(); });
     // The link pane shows what the connection last said ("TCP/IP: ...", "Comm Not Enabled").
@@ -74,8 +80,18 @@ bool CConfigDocument::onNewDocument()
 
 bool CConfigDocument::onOpenDocument(const QString& path)
 {
+    const bool import = CBrivaneDoc::isImportPath(path);
+    if (import) {
+        // The import's skipped values make a log of their own, named after the new document.
+        CDownloadLog& log = CDownloadLog::instance();
+        log.clear();
+        log.setDocumentTitle(QFileInfo(path).fileName());
+    }
     if (!m_doc->openDocument(path))
         return false;
+    // Shown once the document's own frame is up, so that the log's tab comes first.
+    if (import && !CDownloadLog::instance().lines().isEmpty())
+        QTimer::singleShot(0, this, [this] { showLogIfAny(); });
     // An automatic connection that failed says why, without a message in the way.
     if (CAppSettings::active().autoConnect && m_doc->connectionState() == ConnectionState::Offline)
         explainConnectionFailure(false);
