@@ -137,6 +137,14 @@ void CT3xImport::applyHeader(const CT3xHeader& h)
     m_doc.setFontText(h.fontText);
 }
 
+QString CT3xImport::directoryName(const CDirectory* dir, int instance)
+{
+    // A table shown by rows is known by the row's name ("Serial Port 02").
+    if (dir->rowsAsSubdirectories() && dir->subdir(instance))
+        return dir->subdir(instance)->name();
+    return dir->displayName(instance);
+}
+
 void CT3xImport::addLine(const QString& line)
 {
     m_lines << line;
@@ -271,8 +279,15 @@ void CT3xImport::apply(const CT3xRecord& r)
         productDensity(r, dir, instance);
         return;
     }
-    CParam* p
-        = dir ? paramIn(dir, code->varColumnsId, subdirectory) : paramAnywhere(code->varColumnsId, instance, &dir);
+    CParam* p = nullptr;
+    if (dir) {
+        // The old screens were cut differently: a parameter may sit on another screen of its directory now.
+        p = paramIn(dir, code->varColumnsId, subdirectory);
+        if (!p)
+            p = paramIn(dir, code->varColumnsId);
+    } else {
+        p = paramAnywhere(code->varColumnsId, instance, &dir);
+    }
     if (!p || instance < 0 || instance >= p->rowCount()) {
         unavailable(r);
         return;
@@ -323,9 +338,8 @@ void CT3xImport::apply(const CT3xRecord& r)
             value = Conv::dottedAddress(r.value);
     }
     if (converted && value == QLatin1String("0") && !Conv::meantNothing(r.value)) {
-        addLine(
-            QStringLiteral("Directory %1 - Parameter %2 - Value changed from %3 to NA")
-                .arg(dir ? dir->displayName(instance) : CT3xReader::sectionName(r.section), p->description, r.value));
+        addLine(QStringLiteral("Directory %1 - Parameter %2 - Value changed from %3 to NA")
+                    .arg(directoryName(dir, instance), p->description, r.value));
     }
 
     store(*p, value, instance, r.securityLevel);

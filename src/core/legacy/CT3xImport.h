@@ -48,6 +48,7 @@ private:
     QString normalised(const CParam& p, const QString& text) const;
     void store(CParam& p, const QString& value, int row, int level);
     void productDensity(const CT3xRecord& record, CDirectory* dir, int instance);
+    static QString directoryName(const CDirectory* dir, int instance);
     void unavailable(const CT3xRecord& record);
     void addLine(const QString& line);
 
