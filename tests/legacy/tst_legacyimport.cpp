@@ -95,15 +95,15 @@ QString valueOf(const CBrivaneDoc& doc, const QString& table, const QString& col
     return p ? p->value(row) : QStringLiteral("<no parameter>");
 }
 
-// Answers Save As with a name of its own and remembers what was proposed.
+// Answers Save As with names of its own and remembers what was proposed.
 class SaveAsInterface : public CScriptedUserInterface {
 public:
-    QString proposed;
-    QString answer;
+    QStringList proposed;
+    QStringList answers;
     QString saveFileName(const QString&, const QString& suggested, const QString&) override
     {
-        proposed = suggested;
-        return answer;
+        proposed << suggested;
+        return answers.isEmpty() ? QString() : answers.takeFirst();
     }
 };
 
@@ -528,15 +528,22 @@ void TestLegacyImport::saveRules()
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(doc->isModified());
 
-    // Closing offers Save As under the name without the extension.
+    // Closing offers Save As under the name without the extension, and again after a refused name.
     ui.clear();
     ui.queueAnswer(IDYES);
-    ui.answer = m_dir.filePath("gantry.tk4");
+    ui.queueAnswer(IDOK);
+    ui.queueAnswer(IDYES);
+    const QString saved = m_dir.filePath("gantry.tk4");
+    ui.answers = QStringList { m_dir.filePath("gantry.txt"), saved };
     QVERIFY(doc->saveModified());
-    QCOMPARE(ui.proposed, m_dir.filePath("gantry"));
+    QCOMPARE(ui.proposed, QStringList(2, m_dir.filePath("gantry")));
+    QCOMPARE(ui.texts(),
+        (QStringList { "Save changes to gantry.t3x?", " File should be saved with .tk4 extension.",
+            "Save changes to gantry.t3x?" }));
     QVERIFY(!doc->isModified());
-    QCOMPARE(MiniDb::fileValue(ui.answer, "SELECT arm_name FROM arm_config WHERE arm_config_id = 1"),
-        QString("Imported arm"));
+    QVERIFY(!QFile::exists(m_dir.filePath("gantry.txt")));
+    QCOMPARE(
+        MiniDb::fileValue(saved, "SELECT arm_name FROM arm_config WHERE arm_config_id = 1"), QString("Imported arm"));
     QCOMPARE(TestSupport::readFile(path), before);
 }
 

@@ -362,7 +362,8 @@ bool CBrivaneDoc::saveModified()
                 QStringLiteral("Save As"), m_path, QStringLiteral("BrivaneIV Files (*.TK4)"));
         return !target.isEmpty() && saveDocument(target) && (m_path = target, true);
     };
-    if (!name.toLower().contains(QLatin1String("t3x"))) {
+    const bool imported = name.toLower().contains(QLatin1String("t3x"));
+    if (!imported) {
         request(false);
     } else {
         // Save As proposes the imported file's name without its extension.
@@ -379,7 +380,8 @@ bool CBrivaneDoc::saveModified()
         QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (again != IDYES && again != IDCANCEL)
         return true;
-    if (again == IDYES && request(m_path.isEmpty()))
+    // An imported file is never saved under its own name: the second try is a Save As too.
+    if (again == IDYES && request(imported || m_path.isEmpty()))
         return !m_modified;
     return false;
 }

@@ -45,8 +45,10 @@ CConfigDocument::CConfigDocument(QObject* parent)
         if (!saveAs)
             return doFileSave();
         const QString filter = docTemplate() ? docTemplate()->fileDialogFilter() : QString();
-        const QString target
-            = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
+        QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
+        // A name without an extension (the imported file's, as proposed) is meant as a configuration file.
+        if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty())
+            target += QStringLiteral(".tk4");
         return !target.isEmpty() && doSave(target);
     });
 }
