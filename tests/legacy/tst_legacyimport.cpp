@@ -5,6 +5,7 @@
 #include "core/config/CBrivaneDoc.h"
 #include "core/legacy/CT3xImport.h"
 #include "core/legacy/CT3xReader.h"
+#include "core/legacy/T3xConversions.h"
 #include "core/model/CDeviceCodes.h"
 #include "core/session/CCoreSession.h"
 
@@ -121,6 +122,7 @@ private slots:
     void refusedFiles_data();
     void refusedFiles();
     void everyWrongRemainderIsRefused();
+    void everyOldTableNumber();
     void records_data();
     void records();
     void recipeCounter();
@@ -273,6 +275,16 @@ void TestLegacyImport::refusedFiles()
 void TestLegacyImport::everyWrongRemainderIsRefused()
 {
     const QByteArray full = header(false) + rec(Recipe, 0, 1, "1") + rec(Recipe, 0, 2, "x");
+    // Every length up to the long header, then every remainder after a record.
+    for (int length = 0; length < 180; ++length) {
+        const QString path = write("short.t3x", full.left(length));
+        CT3xReader reader;
+        QCOMPARE(reader.open(path), length == 176);
+        if (length < 176)
+            QCOMPARE(reader.errorString(), path + " is not a valid file.");
+        else if (length > 176)
+            QCOMPARE(reader.errorString(), QString("Illegal offset of %1 bytes.  Cannot read file.").arg(length - 176));
+    }
     for (int remainder = 1; remainder < 54; ++remainder) {
         const QString path = write("remainder.t3x", full.left(176 + 54 + remainder));
         CT3xReader reader;
@@ -280,6 +292,35 @@ void TestLegacyImport::everyWrongRemainderIsRefused()
         QVERIFY2(opened == (remainder == 4), qPrintable(QString::number(remainder)));
         if (!opened)
             QCOMPARE(reader.errorString(), QString("Illegal offset of %1 bytes.  Cannot read file.").arg(remainder));
+    }
+}
+
+void TestLegacyImport::everyOldTableNumber()
+{
+    // Today's table and the density unit of each old table number, as the old manual groups them.
+    QMap<int, int> table;
+    const QList<QPair<int, QList<int>>> groups = { { 1, { 1, 5, 10, 14, 18, 22, 31, 34 } },
+        { 2, { 2, 6, 11, 15, 19, 23, 32, 35 } }, { 4, { 3, 8, 12, 16, 20, 25, 33, 36 } }, { 6, { 4, 9, 13, 17, 21 } },
+        { 3, { 7, 24 } }, { 5, { 26, 27, 37, 38, 39, 40 } }, { 15, { 28 } }, { 16, { 29 } }, { 17, { 30 } },
+        { 8, { 41 } }, { 11, { 42 } }, { 9, { 43 } }, { 10, { 44 } }, { 7, { 45 } }, { 12, { 46 } }, { 13, { 47 } },
+        { 14, { 48 } }, { 19, { 49 } } };
+    for (const auto& [today, olds] : groups)
+        for (int old : olds)
+            table.insert(old, today);
+    QCOMPARE(table.size(), 49);
+    for (int old = -1; old <= 51; ++old) {
+        QString unit = "NA";
+        if (old >= 1 && old <= 8 && old != 7)
+            unit = "API";
+        else if ((old >= 9 && old <= 16) || old == 26 || old == 27)
+            unit = "Relative Density";
+        else if ((old >= 17 && old <= 25 && old != 24) || (old >= 31 && old <= 40))
+            unit = "kg/m";
+        const QByteArray at = QByteArray::number(old);
+        QVERIFY2(T3xConversions::apiTable(old) == table.value(old, 0), at);
+        QVERIFY2(T3xConversions::densityUnit(old) == unit, at);
+        // Every table with a unit of its own carries it over.
+        QVERIFY2(T3xConversions::setsDensityUnit(old) == (unit != "NA"), at);
     }
 }
 
