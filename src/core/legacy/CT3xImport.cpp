@@ -81,7 +81,6 @@ void CT3xImport::resolveIds()
 
 bool CT3xImport::import(const QString& path, bool fromDefaults)
 {
-    m_lines.clear();
     m_inSection = false;
     m_table = -1;
     m_recipe = -1;
@@ -145,11 +144,7 @@ QString CT3xImport::directoryName(const CDirectory* dir, int instance)
     return dir->displayName(instance);
 }
 
-void CT3xImport::addLine(const QString& line)
-{
-    m_lines << line;
-    m_log.add(line);
-}
+void CT3xImport::addLine(const QString& line) { m_log.add(line); }
 
 void CT3xImport::unavailable(const CT3xRecord& r)
 {

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <QStringList>
 
 class CBrivaneDoc;
 class CDirectory;
@@ -28,8 +27,6 @@ public:
     bool run(const QString& path);
     // The values alone, into the configuration the document holds now.
     bool importValues(const QString& path);
-    // The lines this import added to the download error log.
-    const QStringList& lines() const { return m_lines; }
 
     // Makes the import the configuration document's way of opening .t3x files.
     static void install();
@@ -54,7 +51,6 @@ private:
 
     CBrivaneDoc& m_doc;
     CDownloadLog& m_log;
-    QStringList m_lines;
 
     // Metadata ids of the columns that are converted on the way.
     struct Ids {
