@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -129,6 +130,7 @@ private slots:
     void everyCodeFindsItsParameter();
     void levelFiveIsKept();
     void manyRecords();
+    void randomRecords();
     void saveRules();
     void commandLine();
     void debugLog();
@@ -554,6 +556,42 @@ void TestLegacyImport::manyRecords()
     QVERIFY(doc);
     QVERIFY(CDownloadLog::instance().lines().isEmpty());
     QCOMPARE(valueOf(*doc, "arm_config", "arm_name", 5), QString("Last of many"));
+}
+
+void TestLegacyImport::randomRecords()
+{
+    // Records of any section, instance, code, text and level: each is stored or skipped with
+    // one of the import's lines, and nothing is read or written outside its place.
+    QRandomGenerator random(20261213);
+    QList<int> codes;
+    for (int t = 0; t < CDeviceCodes::TableCount; ++t) {
+        const auto& table = CDeviceCodes::instance().table(CDeviceCodes::Table(t));
+        for (size_t i = 0; i + 1 < table.size(); ++i)
+            codes << table[i].code;
+    }
+    QByteArray bytes = header(true);
+    for (int i = 0; i < 20000; ++i) {
+        const int section = random.bounded(-2, 10);
+        const int instance = random.bounded(-3, 60);
+        const int code = random.bounded(4) == 0 ? int(random.generate()) : codes[random.bounded(int(codes.size()))];
+        QByteArray value(40, '\0');
+        const int length = random.bounded(41);
+        for (int k = 0; k < length; ++k)
+            value[k] = char(random.bounded(1, 256));
+        bytes += rec(section, instance, code, value, random.bounded(256));
+    }
+    auto doc = open(write("random.t3x", bytes));
+    QVERIFY(doc);
+    static const QRegularExpression known(
+        R"(^Directory .* - Parameter .* - (Value \(.*\) option no longer available|Value changed from .* to NA|No value, .* kept)$)",
+        QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& line : CDownloadLog::instance().lines())
+        QVERIFY2(known.match(line).hasMatch(), qPrintable(line));
+    // Every level the parameters now hold is one the program can show.
+    for (const auto& dir : doc->directories())
+        for (const auto& sub : dir->subdirs())
+            for (const auto& p : sub->params())
+                QVERIFY(p->securityLevelIndex >= -1 && p->securityLevelIndex <= 5);
 }
 
 void TestLegacyImport::saveRules()
