@@ -299,7 +299,7 @@ void TestLegacyImport::everyWrongRemainderIsRefused()
 
 void TestLegacyImport::everyOldTableNumber()
 {
-    // Today's table and the density unit of each old table number, as the old manual groups them.
+    // Today's table and the density unit of each old table number, grouped by what they became.
     QMap<int, int> table;
     const QList<QPair<int, QList<int>>> groups = { { 1, { 1, 5, 10, 14, 18, 22, 31, 34 } },
         { 2, { 2, 6, 11, 15, 19, 23, 32, 35 } }, { 4, { 3, 8, 12, 16, 20, 25, 33, 36 } }, { 6, { 4, 9, 13, 17, 21 } },
@@ -607,8 +607,18 @@ void TestLegacyImport::saveRules()
     QCOMPARE(TestSupport::readFile(path), before);
     QVERIFY(doc->isModified());
 
+    // A Save As cancelled twice keeps the document open as the imported file.
+    ui.clear();
+    ui.queueAnswer(IDYES);
+    ui.queueAnswer(IDCANCEL);
+    QVERIFY(!doc->saveModified());
+    QCOMPARE(ui.proposed, QStringList { m_dir.filePath("gantry") });
+    QCOMPARE(doc->pathName(), path);
+    QVERIFY(doc->isModified());
+
     // Closing offers Save As under the name without the extension, and again after a refused name.
     ui.clear();
+    ui.proposed.clear();
     ui.queueAnswer(IDYES);
     ui.queueAnswer(IDOK);
     ui.queueAnswer(IDYES);

@@ -363,6 +363,18 @@ bool CBrivaneDoc::saveModified()
         return !target.isEmpty() && saveDocument(target) && (m_path = target, true);
     };
     const bool imported = name.toLower().contains(QLatin1String("t3x"));
+    // The name without its extension is only a proposal: a document that stays open
+    // unsaved is still the imported file, and the next close proposes the same.
+    struct KeepImportedPath {
+        CBrivaneDoc& doc;
+        const QString path;
+        const bool imported;
+        ~KeepImportedPath()
+        {
+            if (imported && doc.m_modified)
+                doc.m_path = path;
+        }
+    } keep { *this, m_path, imported };
     if (!imported) {
         request(false);
     } else {
