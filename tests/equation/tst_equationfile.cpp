@@ -174,6 +174,10 @@ void TestEquationFile::damagedFiles_data()
                                          << "unknown kind 9";
     QTest::newRow("unknown operator") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 12, 4, u32(99))
                                      << "unknown operator 99";
+    QTest::newRow("byte constant of 1e300") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 8, f64(1e300))
+                                           << "value its kind cannot hold";
+    QTest::newRow("named constant 7") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 12, f64(7) + u32(1))
+                                     << "value its kind cannot hold";
 }
 
 void TestEquationFile::damagedFiles()

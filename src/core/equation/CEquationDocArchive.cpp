@@ -193,19 +193,8 @@ bool CEquationDoc::readArchive(const QByteArray& bytes, bool fromEqx, QString* e
             break;
         if (header.version == 0.0f)
             convertVersionZero(*line);
-        if (line->resultType >= uint32_t(TypeCount))
-            return failed(QStringLiteral("line %1 has the unknown result type %2").arg(n + 1).arg(line->resultType));
-        for (int i = 0; i < CEquation::kSlots; ++i) {
-            if (line->operandKind[size_t(i)] > uint32_t(KindTempFloat))
-                return failed(QStringLiteral("line %1 has an operand of unknown kind %2")
-                                  .arg(n + 1)
-                                  .arg(line->operandKind[size_t(i)]));
-            if (line->operatorIndex(i) >= OperatorCount
-                || (line->operatorWord[size_t(i)] & ~(0xFFu | CEquation::kNotFlag)) != 0)
-                return failed(QStringLiteral("line %1 has an unknown operator %2")
-                                  .arg(n + 1)
-                                  .arg(line->operatorWord[size_t(i)]));
-        }
+        if (const QString problem = line->problem(); !problem.isEmpty())
+            return failed(QStringLiteral("line %1 has %2").arg(n + 1).arg(problem));
         lines.push_back(std::move(line));
     }
     if (!in.ok())
