@@ -179,12 +179,13 @@ int cmdDump(const Args& a, QTextStream& out)
         out << QJsonDocument(root).toJson(QJsonDocument::Indented);
         return 0;
     }
-    out << "Equation set \"" << cliPrintable(doc.name()) << "\"" << (doc.disableAtDownload() ? ", disabled at download" : "")
-        << ", " << doc.lineCount() << " lines\n";
+    out << "Equation set \"" << cliPrintable(doc.name()) << "\""
+        << (doc.disableAtDownload() ? ", disabled at download" : "") << ", " << doc.lineCount() << " lines\n";
     for (int i = 0; i < doc.lineCount(); ++i) {
         CEquation& line = *doc.line(i);
         const int code = doc.revalidate(line);
-        out << QString::number(i + 1).rightJustified(3) << (line.isEnabled() ? "  " : " -") << cliPrintable(line.displayText);
+        out << QString::number(i + 1).rightJustified(3) << (line.isEnabled() ? "  " : " -")
+            << cliPrintable(line.displayText);
         if (code != ParseOk)
             out << "   [" << errorMessage(code) << "]";
         out << "\n";

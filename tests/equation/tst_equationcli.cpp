@@ -19,7 +19,10 @@ private slots:
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
-    CliRunner::Result run(const QStringList& args) const { return m_cli.run(QStringList { QStringLiteral("equation") } + args); }
+    CliRunner::Result run(const QStringList& args) const
+    {
+        return m_cli.run(QStringList { QStringLiteral("equation") } + args);
+    }
 
     QTemporaryDir m_dir;
     CliRunner m_cli { m_dir.path() };
@@ -35,8 +38,8 @@ void TestEquationCli::parse_data()
                                 << "USERFLOAT1 = USERFLOAT5 + 2.5 \n";
     QTest::newRow("new line defaults") << QStringList { "on and not off" } << 0 << "TEMPBOOL1 = ON AND NOT OFF \n";
     QTest::newRow("two numbers") << QStringList { "5 3" } << 1 << "Error 5 - SYNTAX ERROR\n";
-    QTest::newRow("fourth operand of a register") << QStringList { "1 + 2 + 3 + 4", "--type", "3" } << 1
-                                                  << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED\n";
+    QTest::newRow("fourth operand of a register")
+        << QStringList { "1 + 2 + 3 + 4", "--type", "3" } << 1 << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED\n";
     QTest::newRow("empty") << QStringList { "" } << 1 << "Error 1 - NO VALUE SPECIFIED\n";
     QTest::newRow("bad type") << QStringList { "ON", "--type", "99" } << 2 << "";
 }
@@ -68,10 +71,17 @@ void TestEquationCli::setThroughTheControllerFile()
     cfg.append(11, '\0');
     cfg += QByteArray::fromHex("0105") + QByteArray::fromHex("9400") + QByteArray::fromHex("0100")
         + QByteArray::fromHex("01f4") + QByteArray::fromHex("0000");
-    cfg += QByteArray::fromHex("0100" "0100" "01" "1419fb0000" "00000000 00000000 06000000 00000000 00000000"
-                               "3f010000 02010000 00010000 00010000" "00000000");
+    cfg += QByteArray::fromHex("0100"
+                               "0100"
+                               "01"
+                               "1419fb0000"
+                               "00000000 00000000 06000000 00000000 00000000"
+                               "3f010000 02010000 00010000 00010000"
+                               "00000000");
     cfg += QByteArray(50, '\0');
-    cfg += QByteArray::fromHex("1400 0100 00002040" "1900 0200 0400" "00000000");
+    cfg += QByteArray::fromHex("1400 0100 00002040"
+                               "1900 0200 0400"
+                               "00000000");
     QCOMPARE(cfg.size(), 30 + 100 + 8 + 6 + 4);
     QVERIFY(TestSupport::writeFile(path("equation.cfg"), cfg));
     r = run({ "read", path("equation.cfg"), "-o", path("read.tk4equ") });

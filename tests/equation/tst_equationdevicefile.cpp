@@ -34,8 +34,8 @@ QByteArray header(int total, int lines, bool enabledAtDownload = true)
     return text("EQUATIONS", 20) + u8(enabledAtDownload ? 1 : 0) + u8(5) + u16(total) + u16(lines) + u16(0xF401)
         + u16(0);
 }
-QByteArray record(int ordinal, bool enabled, std::array<int, 5> sources, std::array<int, 5> indexes,
-    std::array<int, 4> opcodes)
+QByteArray record(
+    int ordinal, bool enabled, std::array<int, 5> sources, std::array<int, 5> indexes, std::array<int, 4> opcodes)
 {
     QByteArray r = u16(ordinal) + u16(ordinal) + u8(enabled ? 1 : 0);
     for (int s : sources)
@@ -137,8 +137,8 @@ void TestEquationDeviceFile::goldenSmallSet()
         texts << l->displayText;
     const QString ref = QString::asprintf("@%08u", (m_ref & 0x0FFFFFFF) | (3u << 28));
     QCOMPARE(texts,
-        QStringList({ QStringLiteral("TEMPBOOL1 = USERBOOL2 AND NOT 1 "), QStringLiteral("USERFLOAT3 = 10 IF TEMPBOOL1 "),
-            QStringLiteral("DIGOUT = %1 * 2 ").arg(ref) }));
+        QStringList({ QStringLiteral("TEMPBOOL1 = USERBOOL2 AND NOT 1 "),
+            QStringLiteral("USERFLOAT3 = 10 IF TEMPBOOL1 "), QStringLiteral("DIGOUT = %1 * 2 ").arg(ref) }));
     QCOMPARE(read.lines.at(2)->resultType, 8u);
     QCOMPARE(read.lines.at(2)->registerNumber, uint16_t(5));
     QVERIFY(!read.lines.at(2)->isEnabled());

@@ -150,6 +150,10 @@ void TestEquationFile::previousGeneration()
     QCOMPARE(alarm.registerNumber, uint16_t(4));
     QCOMPARE(alarm.operandKind[0], uint32_t(KindInteger));
     QCOMPARE(alarm.operandValue[0], 1.0);
+    // Arm 1 (the old unit 0), batch 2: the batch level sits above the product's four bits.
+    const uint32_t converted
+        = (4u << 28) | referenceOf(QStringLiteral("batch_product_data"), QStringLiteral("prd_avg_frate"), 2 << 4);
+    QCOMPARE(alarm.operandValue[1], double(converted));
     QCOMPARE(notes, QStringList { QStringLiteral("Issue converting operand 0 in equation 1.") });
     QCOMPARE(doc.line(1)->operandValue[0], 0.0);
 }
@@ -159,8 +163,8 @@ void TestEquationFile::damagedFiles_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = fileHeader(30569, 0.01f) + field("ok", 33) + u32(0) + u16(1) + firstTag()
-        + lineBody(2, 1, { { 5, 2, 0 } });
+    const QByteArray good
+        = fileHeader(30569, 0.01f) + field("ok", 33) + u32(0) + u16(1) + firstTag() + lineBody(2, 1, { { 5, 2, 0 } });
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("wrong magic") << QByteArray(good).replace(0, 4, u32(30553)) << "mark (30553)";
     QTest::newRow("cut in the header") << good.left(50) << "";
@@ -169,15 +173,15 @@ void TestEquationFile::damagedFiles_data()
     QTest::newRow("count past the end") << QByteArray(good).replace(74 + 33 + 4, 2, u16(60000)) << "";
     QTest::newRow("another class") << QByteArray(good).replace("CEquation", "CacheItem") << "CacheItem";
     QTest::newRow("unknown result type") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15, 4, u32(500))
-                                        << "unknown result type 500";
-    QTest::newRow("unknown operand kind") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 8, 4, u32(9))
-                                         << "unknown kind 9";
+                                         << "unknown result type 500";
+    QTest::newRow("unknown operand kind")
+        << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 8, 4, u32(9)) << "unknown kind 9";
     QTest::newRow("unknown operator") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 12, 4, u32(99))
-                                     << "unknown operator 99";
-    QTest::newRow("byte constant of 1e300") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 8, f64(1e300))
-                                           << "value its kind cannot hold";
+                                      << "unknown operator 99";
+    QTest::newRow("byte constant of 1e300")
+        << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 8, f64(1e300)) << "value its kind cannot hold";
     QTest::newRow("named constant 7") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 12, f64(7) + u32(1))
-                                     << "value its kind cannot hold";
+                                      << "value its kind cannot hold";
 }
 
 void TestEquationFile::damagedFiles()

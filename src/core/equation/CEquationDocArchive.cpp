@@ -1,12 +1,11 @@
-#include "core/equation/CEquationDoc.h"
-
+#include "core/app/BusyFlag.h"
+#include "core/app/CUserInterface.h"
 #include "core/archive/CArchiveReader.h"
 #include "core/archive/CArchiveWriter.h"
 #include "core/archive/CFileHeader.h"
-#include "core/equation/EquationSyntax.h"
-#include "core/app/BusyFlag.h"
-#include "core/app/CUserInterface.h"
 #include "core/db/CSafeSave.h"
+#include "core/equation/CEquationDoc.h"
+#include "core/equation/EquationSyntax.h"
 #include "core/report/CLegacyReferences.h"
 
 #include <QFile>
