@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 // brivane-cli's equation commands, run as a script runs them.
 class TestEquationCli : public QObject {
     Q_OBJECT
@@ -15,6 +17,7 @@ private slots:
     void parse_data();
     void parse();
     void setThroughTheControllerFile();
+    void importPreviousGeneration();
     void refusals();
 
 private:
@@ -95,6 +98,40 @@ void TestEquationCli::setThroughTheControllerFile()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QByteArray again = TestSupport::readFile(path("again.cfg"));
     QCOMPARE(again.toHex(' '), cfg.toHex(' '));
+}
+
+void TestEquationCli::importPreviousGeneration()
+{
+    // Header, name, flag, one line: alarm 3 (its number still in operand 0) IF an old reference.
+    auto le = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    auto f64 = [&](double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        return le(bits, 8);
+    };
+    QByteArray eqx = le(30567, 4) + le(0, 4) + QByteArray("TarnvikIV EquationSet(.EQ4)").leftJustified(33, '\0')
+        + QByteArray(33, '\0') + QByteArray("old").leftJustified(33, '\0') + le(0, 4) + le(1, 2) + le(0xFFFF, 2)
+        + le(0, 2) + le(9, 2) + "CEquation" + le(42, 4) + le(0, 2);
+    eqx += f64(3) + le(2, 4) + le(6, 4); // operand 0: the alarm's number; IF
+    eqx += f64(double(0x05C80000)) + le(4, 4) + le(0, 4); // a reference the table does not know
+    for (int i = 0; i < 3; ++i)
+        eqx += f64(0) + le(0, 4) + le(0, 4);
+    eqx += le(0, 4);
+    QVERIFY(TestSupport::writeFile(path("OLD.EQX"), eqx));
+
+    auto r = run({ "import", path("OLD.EQX"), "-o", path("new.tk4equ") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("Issue converting operand 1 in equation 0."), qPrintable(r.err));
+    r = run({ "dump", path("new.tk4equ"), "--json" });
+    const QJsonObject line = QJsonDocument::fromJson(r.out.toUtf8()).object().value("lines").toArray().at(0).toObject();
+    QCOMPARE(line.value("result").toString(), QStringLiteral("Set User Alarm"));
+    QCOMPARE(line.value("register").toInt(), 3);
+    QCOMPARE(line.value("text").toString(), QStringLiteral("Set User Alarm = IF @00000000 "));
 }
 
 void TestEquationCli::refusals()
