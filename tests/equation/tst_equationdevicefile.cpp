@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <cmath>
+
 using namespace EquationSyntax;
 
 namespace {
@@ -63,6 +65,7 @@ private slots:
     void badFiles_data();
     void badFiles();
     void documentWritesAndReads();
+    void damagedLinesStaySafe();
 
 private:
     // Appends a parsed line to the set; fails the test when the text does not parse.
@@ -295,6 +298,27 @@ void TestEquationDeviceFile::documentWritesAndReads()
     QCOMPARE(other.lineCount(), 1);
     QCOMPARE(other.line(0)->displayText, QStringLiteral("<NOT USED> = 2.5"));
     QVERIFY(other.isModified());
+}
+
+// A line that no parse made (a damaged clipboard or file) is shown and compiled
+// without undefined arithmetic; problem() names what is wrong with it.
+void TestEquationDeviceFile::damagedLinesStaySafe()
+{
+    const double bad[] = { 1e300, -1e300, std::nan(""), 4294967296.0 * 4 };
+    for (double v : bad) {
+        for (uint32_t kind = KindNamed; kind <= KindTempFloat; ++kind) {
+            CEquationDoc doc;
+            auto line = std::make_unique<CEquation>();
+            line->resultType = TypeUserFloat;
+            line->registerNumber = 1;
+            line->operandKind[0] = kind;
+            line->operandValue[0] = v;
+            QVERIFY(kind == KindFloat && std::isfinite(v) ? line->problem().isEmpty() : !line->problem().isEmpty());
+            QVERIFY(!displayText(*line, References::Described).isEmpty());
+            doc.insertLine(0, std::move(line));
+            QVERIFY(!EquationDeviceFile::compile(doc.lines(), false).bytes.isEmpty());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEquationDeviceFile)

@@ -21,6 +21,12 @@ void CEquation::clearExpression()
     operatorWord.fill(0);
 }
 
+int CEquation::operandNumber(int slot) const
+{
+    const double v = operandValue.at(size_t(slot));
+    return v >= -2147483648.0 && v <= 2147483647.0 ? int(v) : -1;
+}
+
 QString CEquation::problem() const
 {
     if (resultType >= uint32_t(TypeCount))

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <cfloat>
 
 using namespace EquationSyntax;
 
@@ -34,10 +35,10 @@ namespace {
     constexpr uint16_t kByteTag = 25;
 
     // Bytes a constant operand takes in the constants sections: 0, 1 or 4.
-    int constantBytes(uint32_t kind, double value)
+    int constantBytes(uint32_t kind, int number)
     {
         if (kind == KindNamed)
-            return namedConstantIsBoolean(int(value)) ? 1 : 4;
+            return namedConstantIsBoolean(number) ? 1 : 4;
         if (kind == KindInteger)
             return 1;
         if (kind == KindFloat)
@@ -216,19 +217,20 @@ namespace {
         {
             const uint32_t kind = line.operandKind[size_t(slot)];
             const double value = line.operandValue[size_t(slot)];
+            const int number = line.operandNumber(slot);
             switch (kind) {
             case KindNamed:
-                if (namedConstantIsBoolean(int(value))) {
-                    m_bytes += char(int(namedConstantValue(int(value))));
+                if (namedConstantIsBoolean(number)) {
+                    m_bytes += char(int(namedConstantValue(number)));
                     return { SrcByte, int32_t(m_bytes.size() - 1) };
                 }
-                m_floats << float(namedConstantValue(int(value)));
+                m_floats << float(namedConstantValue(number));
                 return { SrcFloat, int32_t(m_floats.size() - 1) };
             case KindInteger:
-                m_bytes += char(uint8_t(int(value)));
+                m_bytes += char(uint8_t(number));
                 return { SrcByte, int32_t(m_bytes.size() - 1) };
             case KindFloat:
-                m_floats << float(value);
+                m_floats << float(qBound(double(-FLT_MAX), value, double(FLT_MAX)));
                 return { SrcFloat, int32_t(m_floats.size() - 1) };
             case KindReference:
                 m_records << EquationReference::recordOf(uint32_t(qBound(0.0, value, 4294967295.0)));
@@ -238,9 +240,9 @@ namespace {
                 return { registerSource(word / 256), int32_t(word % 256) - 1 };
             }
             case KindTempBool:
-                return { SrcTempBool, assigningLine(TypeTempBool, int(value), ordinal) - 1 };
+                return { SrcTempBool, assigningLine(TypeTempBool, number, ordinal) - 1 };
             case KindTempFloat:
-                return { SrcTempFloat, assigningLine(TypeTempFloat, int(value), ordinal) - 1 };
+                return { SrcTempFloat, assigningLine(TypeTempFloat, number, ordinal) - 1 };
             default:
                 return {};
             }
@@ -305,7 +307,7 @@ Compiled compile(const Lines& lines, bool disableAtDownload)
     for (const CEquation* line : active) {
         int own = 0;
         for (int i = 0; i < CEquation::kSlots; ++i)
-            own += constantBytes(line->operandKind[size_t(i)], line->operandValue[size_t(i)]);
+            own += constantBytes(line->operandKind[size_t(i)], line->operandNumber(i));
         k += own;
         wide = wide || own > 3;
         unaligned = unaligned || own % 4 != 0;

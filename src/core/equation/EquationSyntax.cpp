@@ -404,9 +404,9 @@ QString operandText(const CEquation& line, int slot, References refs)
     const double value = line.operandValue.at(size_t(slot));
     switch (line.operandKind.at(size_t(slot))) {
     case KindNamed:
-        return namedConstantName(int(value));
+        return namedConstantName(line.operandNumber(slot));
     case KindInteger:
-        return QString::number(qint64(value));
+        return QString::number(line.operandNumber(slot));
     case KindFloat:
         return QString::asprintf("%G", value);
     case KindReference: {
@@ -420,9 +420,9 @@ QString operandText(const CEquation& line, int slot, References refs)
         return typeName(word / 256) + QString::number(word % 256);
     }
     case KindTempBool:
-        return typeName(TypeTempBool) + QString::number(qint64(value));
+        return typeName(TypeTempBool) + QString::number(line.operandNumber(slot));
     case KindTempFloat:
-        return typeName(TypeTempFloat) + QString::number(qint64(value));
+        return typeName(TypeTempFloat) + QString::number(line.operandNumber(slot));
     default:
         return QString();
     }
