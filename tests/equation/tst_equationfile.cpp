@@ -232,6 +232,15 @@ void TestEquationFile::openAndSave()
     ui.queueAnswer(IDCANCEL);
     QVERIFY(!old.saveModified());
     QCOMPARE(ui.shown().last().text, QStringLiteral("Save changes to OLD.EQX?"));
+    // Yes asks for a new name, proposed without ".EQX", and saves in the current form there.
+    const QString renamed = dir.filePath(QStringLiteral("OLD.tk4equ"));
+    ui.queueAnswer(IDYES);
+    ui.queueFileName(renamed);
+    QVERIFY(old.saveModified());
+    QCOMPARE(old.pathName(), renamed);
+    QVERIFY(!old.isModified() && !old.fromPreviousGeneration());
+    QCOMPARE(TestSupport::readFile(renamed).left(4), QByteArray("\x69\x77\x00\x00", 4));
+    old.setModifiedFlag();
     ui.queueAnswer(IDNO);
     QVERIFY(old.saveModified());
 

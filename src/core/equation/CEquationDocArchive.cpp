@@ -119,7 +119,16 @@ bool CEquationDoc::saveModified()
     }
     if (m_saveRequest)
         return m_saveRequest(*this);
-    return !m_path.isEmpty() && !m_fromEqx && saveDocument(m_path);
+    QString target = m_path;
+    if (target.isEmpty() || m_fromEqx) {
+        // A previous-generation file is saved in the current form under a new name.
+        QString proposed = name;
+        if (proposed.toLower().endsWith(QLatin1String(".eqx")))
+            proposed.chop(4);
+        target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), proposed,
+            QStringLiteral("Equation File (*.tk4equ)|*.tk4equ|All Files (*.*)|*.*||"));
+    }
+    return !target.isEmpty() && saveDocument(target);
 }
 
 QByteArray CEquationDoc::archiveBytes() const

@@ -337,9 +337,14 @@ int parse(CEquation& line, const QString& text, const TempLookup& tempDefined)
             b.addOperand(KindNamed, named);
         } else {
             int type = -1;
+            static const QStringList names = [] {
+                QStringList upper;
+                for (int i = 0; i < TypeCount; ++i)
+                    upper << typeName(i).toUpper();
+                return upper;
+            }();
             for (int i = 0; i < TypeCount; ++i) {
-                const QString name = typeName(i).toUpper();
-                if (!name.isEmpty() && token.startsWith(name)) {
+                if (token.startsWith(names.at(i))) {
                     type = i;
                     break;
                 }
