@@ -1,3 +1,6 @@
+#include "core/equation/CEquationDoc.h"
+#include "core/equation/EquationSyntax.h"
+
 #include "CliRunner.h"
 #include "TestSupport.h"
 
@@ -14,6 +17,7 @@ class TestEquationCli : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void parse_data();
     void parse();
     void setThroughTheControllerFile();
@@ -31,6 +35,18 @@ private:
     CliRunner m_cli { m_dir.path() };
 };
 
+void TestEquationCli::initTestCase()
+{
+    // A set that assigns TEMPBOOL3.
+    CEquationDoc set;
+    auto line = std::make_unique<CEquation>();
+    line->resultType = EquationSyntax::TypeTempBool;
+    line->registerNumber = 3;
+    line->operandKind[0] = EquationSyntax::KindNamed;
+    set.insertLine(0, std::move(line));
+    QVERIFY(set.saveDocument(path("temps.tk4equ")));
+}
+
 void TestEquationCli::parse_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -44,6 +60,10 @@ void TestEquationCli::parse_data()
     QTest::newRow("fourth operand of a register")
         << QStringList { "1 + 2 + 3 + 4", "--type", "3" } << 1 << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED\n";
     QTest::newRow("empty") << QStringList { "" } << 1 << "Error 1 - NO VALUE SPECIFIED\n";
+    QTest::newRow("temporary nobody assigns")
+        << QStringList { "TEMPBOOL3 AND TRUE" } << 1 << "Error 9 - TEMP USED BEFORE DEFINITION\n";
+    QTest::newRow("temporary of the set") << QStringList { "TEMPBOOL3 AND TRUE", "--set", path("temps.tk4equ") } << 0
+                                          << "TEMPBOOL1 = TEMPBOOL3 AND TRUE \n";
     QTest::newRow("bad type") << QStringList { "ON", "--type", "99" } << 2 << "";
 }
 
