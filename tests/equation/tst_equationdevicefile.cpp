@@ -6,6 +6,7 @@
 #include "CScriptedUserInterface.h"
 #include "EquationTestUtil.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -66,6 +67,7 @@ private slots:
     void badFiles();
     void documentWritesAndReads();
     void damagedLinesStaySafe();
+    void prefixesAndDamagedCopies();
 
 private:
     // Appends a parsed line to the set; fails the test when the text does not parse.
@@ -318,6 +320,39 @@ void TestEquationDeviceFile::damagedLinesStaySafe()
             doc.insertLine(0, std::move(line));
             QVERIFY(!EquationDeviceFile::compile(doc.lines(), false).bytes.isEmpty());
         }
+    }
+}
+
+// Every prefix of a good file, and copies with a few bytes changed, are read or
+// refused; what is read compiles again. Run under the sanitizers, nothing reads out
+// of bounds.
+void TestEquationDeviceFile::prefixesAndDamagedCopies()
+{
+    CEquationDoc doc;
+    add(doc, TypeTempFloat, 4, QStringLiteral("@%1 * 2.5 + 300").arg(m_ref));
+    add(doc, TypeTempBool, 7, QStringLiteral("TEMPFLOAT4 > 100"));
+    add(doc, TypeUserAlarm, 2, QStringLiteral("IF TEMPBOOL7"));
+    add(doc, TypeUserBool, 3, QStringLiteral("ON AND NOT TEMPBOOL7"));
+    const QByteArray good = EquationDeviceFile::compile(doc.lines(), false).bytes;
+    QVERIFY(!good.isEmpty());
+
+    int read = 0;
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        const auto r = EquationDeviceFile::read(good.left(n));
+        QVERIFY(r.ok || !r.error.isEmpty());
+        read += r.ok ? 1 : 0;
+    }
+    QVERIFY(read > 0); // the references are optional at the end
+    QRandomGenerator random(19);
+    for (int copy = 0; copy < 3000; ++copy) {
+        QByteArray bytes = good;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes; ++c)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+        const auto r = EquationDeviceFile::read(bytes);
+        QVERIFY(r.ok || !r.error.isEmpty());
+        if (r.ok)
+            EquationDeviceFile::compile(r.lines, r.disableAtDownload);
     }
 }
 

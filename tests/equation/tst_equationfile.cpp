@@ -6,6 +6,7 @@
 #include "CScriptedUserInterface.h"
 #include "EquationTestUtil.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -69,6 +70,7 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void openAndSave();
+    void prefixesAndDamagedCopies();
 
 private:
     std::unique_ptr<CDbSQLite> m_db;
@@ -248,6 +250,51 @@ void TestEquationFile::openAndSave()
     QVERIFY(TestSupport::writeFile(path, QByteArray("garbage")));
     QVERIFY(!doc.openDocument(path));
     QCOMPARE(doc.lineCount(), 1);
+}
+
+// Every prefix of a good file is refused, and copies with a few bytes changed are
+// read or refused, leaving the document as it was when refused.
+void TestEquationFile::prefixesAndDamagedCopies()
+{
+    CEquationDoc doc;
+    doc.setName(QStringLiteral("sample"));
+    for (const char* text : { "USERFLOAT2 * 2.5", "10 IF USERBOOL1 AND NOT OFF", "ABS -3" }) {
+        auto line = std::make_unique<CEquation>();
+        line->resultType = TypeTempFloat;
+        line->registerNumber = 1;
+        QCOMPARE(doc.parseLine(*line, QString::fromLatin1(text)), int(ParseOk));
+        doc.insertLine(-1, std::move(line));
+    }
+    auto comment = std::make_unique<CEquation>();
+    comment->resultType = TypeComment;
+    comment->displayText = QStringLiteral(";  a comment");
+    doc.insertLine(1, std::move(comment));
+    const QByteArray good = doc.archiveBytes();
+
+    CEquationDoc target;
+    target.setName(QStringLiteral("kept"));
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        QString error;
+        QVERIFY(!target.readArchive(good.left(n), false, &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(target.name(), QStringLiteral("kept"));
+    QRandomGenerator random(10);
+    for (int copy = 0; copy < 3000; ++copy) {
+        QByteArray bytes = good;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes; ++c)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+        CEquationDoc into;
+        QString error;
+        if (!into.readArchive(bytes, copy % 2 == 1, &error)) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(into.lineCount(), 0);
+            continue;
+        }
+        for (const auto& line : into.lines())
+            QVERIFY(line->problem().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEquationFile)
