@@ -246,9 +246,14 @@ void TestEquationFile::openAndSave()
     ui.queueAnswer(IDNO);
     QVERIFY(old.saveModified());
 
-    // A damaged file is refused and the open set stays as it was.
+    // A damaged or oversized file is refused and the open set stays as it was.
     QVERIFY(TestSupport::writeFile(path, QByteArray("garbage")));
     QVERIFY(!doc.openDocument(path));
+    QCOMPARE(doc.lineCount(), 1);
+    QVERIFY(TestSupport::writeFile(path, doc.archiveBytes() + QByteArray(5 * 1024 * 1024, '\0')));
+    ui.clear();
+    QVERIFY(!doc.openDocument(path));
+    QVERIFY2(ui.texts().value(0).contains(QStringLiteral("more than 4194304")), qPrintable(ui.texts().value(0)));
     QCOMPARE(doc.lineCount(), 1);
 }
 

@@ -21,6 +21,7 @@ const char* const kClassName = "CEquation";
 constexpr int kNameField = 33;
 // The smallest stored line: a class reference, its type and an empty comment.
 constexpr int kSmallestLine = 2 + 4 + 1;
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // Result types and register operands were renumbered after the first files.
 void convertVersionZero(CEquation& line)
@@ -64,10 +65,18 @@ bool CEquationDoc::openDocument(const QString& path)
         reportMessage(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
+    // A set of a few hundred lines is some kilobytes; anything far larger is no set.
+    if (file.size() > kMaxFileSize) {
+        reportMessage(QStringLiteral("%1 is not an equation set that can be read: it holds %2 bytes, more than %3.")
+                          .arg(path)
+                          .arg(file.size())
+                          .arg(kMaxFileSize));
+        return false;
+    }
     const bool eqx = fileNameOf(path).toLower().contains(QLatin1String("eqx"));
     QString error;
     QStringList notes;
-    if (!readArchive(file.readAll(), eqx, &error, &notes)) {
+    if (!readArchive(file.read(kMaxFileSize), eqx, &error, &notes)) {
         reportMessage(QStringLiteral("%1 is not an equation set that can be read: %2").arg(path, error));
         return false;
     }
