@@ -210,6 +210,9 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray cls = good;
     cls.replace(cls.indexOf("CacheItem"), 9, "OtherItem");
     QTest::newRow("another class") << cls << "not a report item";
+    QByteArray schema = good;
+    schema.replace(schema.indexOf("CacheItem") - 4, 2, le16(1));
+    QTest::newRow("item schema 1") << schema << "unknown schema 1";
     QByteArray negative = good;
     negative.replace(negative.indexOf("CacheItem") + 9, 4, le32(quint32(-3)));
     QTest::newRow("negative line") << negative << "negative line";

@@ -182,6 +182,10 @@ bool readNewItems(CArchiveReader& in, std::vector<std::unique_ptr<CacheItem>>& i
                         .arg(tag.className));
             break;
         }
+        if (tag.schema != 0) {
+            in.fail(QStringLiteral("Item %1 at byte %2 has the unknown schema %3.").arg(i + 1).arg(at).arg(tag.schema));
+            break;
+        }
         auto item = std::make_unique<CacheItem>();
         item->line = in.readInt32();
         item->column = in.readInt32();

@@ -400,6 +400,7 @@ bool read(const QByteArray& bytes, CReport& report, QString* error, const std::f
     }
     if (records.isEmpty())
         loaded.formFeed = 0;
+    // The file does not say how many pages there were: as many as the lowest item needs.
     loaded.pages = lastLine / loaded.linesPerPage + 1;
     loaded.modified = true;
     report = loaded;

@@ -4,9 +4,6 @@
 
 namespace EquationTemplates {
 
-void registerTemplates(CDocManager& docs)
-{
-    (void)docs;
-}
+void registerTemplates(CDocManager& docs) { (void)docs; }
 
 } // namespace EquationTemplates

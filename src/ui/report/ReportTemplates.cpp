@@ -4,9 +4,6 @@
 
 namespace ReportTemplates {
 
-void registerTemplates(CDocManager& docs)
-{
-    (void)docs;
-}
+void registerTemplates(CDocManager& docs) { (void)docs; }
 
 } // namespace ReportTemplates
