@@ -342,7 +342,10 @@ void CMainFrame::buildStatusBar()
     m_panes[PaneState] = pane(QStringLiteral("pane121"), connectionStateText(ConnectionState::Offline));
     m_panes[PaneLink] = pane(QStringLiteral("pane122"), QStringLiteral("No Comm"));
     const int margin = 2 * fm.averageCharWidth();
-    m_panes[PaneState]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("** Read Only **")) + margin);
+    // The report editor shows its cursor in the same pane.
+    m_panes[PaneState]->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("** Read Only **")),
+                                          fm.horizontalAdvance(QStringLiteral("Line: 000  Col: 000")))
+        + margin);
     m_panes[PaneLink]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("TCP/IP: 888.888.888.888/8888")) + margin);
     // What the active document's state note says ("Partly pulled"), only while it says anything.
     m_notePane = pane(QStringLiteral("paneNote"), QString());
