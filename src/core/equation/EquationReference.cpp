@@ -1,6 +1,7 @@
 #include "core/equation/EquationReference.h"
 
 #include "core/model/CMetadata.h"
+#include "core/report/ReportOffsets.h"
 
 #include <QStringList>
 
@@ -22,30 +23,8 @@ int levelCount(const QString& table)
 
 OffsetLevel offsetLevel(const QString& table, int level)
 {
-    const QStringList columns = CMetadata::instance().offsetColumns(table);
-    QString name;
-    if (columns.isEmpty())
-        name = table + QStringLiteral("_id");
-    else if (level >= 0 && level < columns.size())
-        name = columns.at(level);
-    const auto has = [&name](const char* part) { return name.contains(QLatin1String(part)); };
-    if (has("arm") && !has("alarm") && table != QLatin1String("load_arm_layout"))
-        return { QStringLiteral("Arm"), 6 };
-    if (has("prd") || has("product"))
-        return { QStringLiteral("Product"), 6 };
-    if (has("bay"))
-        return { QStringLiteral("Bay"), 2 };
-    if (has("recipe"))
-        return { QStringLiteral("Recipe"), 50 };
-    if (has("inj_fc"))
-        return { QStringLiteral("Flow Control Injector"), 4 };
-    if (has("inj") || has("injector"))
-        return { QStringLiteral("Injector"), 24 };
-    if (has("mtr") || has("meter"))
-        return { QStringLiteral("Meter"), 6 };
-    if (has("batch"))
-        return { QStringLiteral("Batch"), 10 };
-    return { QStringLiteral("Offset"), 0 };
+    const ReportOffsets::Level l = ReportOffsets::level(table, level);
+    return { l.label, l.entries };
 }
 
 QString tableOf(uint32_t ref)
