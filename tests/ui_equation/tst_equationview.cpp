@@ -2,24 +2,31 @@
 // limit, the full update, saving and printing.
 #include "core/app/CUserInterface.h"
 #include "core/equation/CEquationDoc.h"
+#include "core/equation/EquationDeviceFile.h"
 #include "core/equation/EquationSyntax.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CDocTemplate.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CMdiChild.h"
 #include "ui/app/CommandId.h"
+#include "ui/config/CConfigDocument.h"
 #include "ui/equation/CEquationDlg.h"
 #include "ui/equation/CEquationDocument.h"
 #include "ui/equation/CEquationView.h"
+#include "ui/filetransfer/CFileTransferDlg.h"
 
 #include "MainFrameFixture.h"
+#include "SimProcess.h"
 #include "TestSupport.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -76,6 +83,7 @@ private slots:
     void fullUpdateMarksBrokenLines();
     void saveRules();
     void printsToPdf();
+    void pushThenPullThroughTheSimulator();
 
 private:
     CEquationDocument* newSet();
@@ -357,6 +365,92 @@ void TestEquationView::printsToPdf()
     const QStringList pages = out.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages.at(1).trimmed().startsWith(QStringLiteral("USERFLOAT53 = 52")));
+}
+
+void TestEquationView::pushThenPullThroughTheSimulator()
+{
+    int ftpPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        ftpPort = probe.serverPort();
+    }
+    const QString uploads = m_dir.filePath(QStringLiteral("uploads"));
+    QVERIFY(QDir().mkpath(uploads));
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--ftp-work-ms"),
+        QStringLiteral("150"), QStringLiteral("--upload-dir"), uploads }));
+    frame()->settings().hostPort = sim.port();
+    frame()->settings().ftpPort = ftpPort;
+
+    CEquationDocument* doc = newSet();
+    const QStringList typed { "USERFLOAT2 * 1.5", "USERFLOAT1 > 10 AND NOT TRUE" };
+    for (int i = 0; i < typed.size(); ++i) {
+        auto line = std::make_unique<CEquation>();
+        line->resultType = uint32_t(i == 0 ? EquationSyntax::TypeUserFloat : EquationSyntax::TypeUserBool);
+        line->registerNumber = uint16_t(i + 1);
+        QCOMPARE(doc->set().parseLine(*line, typed.at(i)), 0);
+        doc->set().insertLine(i, std::move(line));
+    }
+    viewOf(doc)->onUpdate(nullptr, 0);
+
+    // A set that is not saved, or a controller that is not connected, sends nothing.
+    QVERIFY(frame()->executeCommand(ID_DUMPALL));
+    QCOMPARE(m_ui.texts(), QStringList { "Please save file before attempting to push it to Tarnvik." });
+    m_ui.queueFileName(m_dir.filePath(QStringLiteral("pushed.tk4equ")));
+    QVERIFY(doc->save());
+    auto* config = qobject_cast<CConfigDocument*>(docs()->newDocument());
+    QVERIFY(config);
+    frame()->mdiArea()->setActiveSubWindow(CMdiChild::framesOf(doc).first());
+    QCOMPARE(frame()->activeDocument(), doc);
+    m_ui.clear();
+    QVERIFY(frame()->executeCommand(ID_DUMPALL));
+    QCOMPARE(m_ui.texts(), QStringList { "Please connect TK4ConfigFile1 to an Tarnvik, then try again." });
+
+    config->setIpAddress(0x7F000001);
+    config->connectQuietly();
+    QVERIFY(config->isConnected());
+    m_ui.clear();
+    bool sawTransfer = false;
+    FrameTest::onNextDialog([&](QDialog* dlg) {
+        auto* transfer = qobject_cast<CFileTransferDlg*>(dlg);
+        sawTransfer = transfer != nullptr;
+        if (!transfer)
+            return dlg->reject();
+        transfer->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    QVERIFY(doc->onCommand(ID_DUMPALL));
+    QVERIFY(sawTransfer);
+    QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join('|')));
+    // The simulator keeps what it was sent under the name it was written as.
+    const QByteArray sent = TestSupport::readFile(uploads + QStringLiteral("/equation.cfg.tmp"));
+    QCOMPARE(sent, EquationDeviceFile::compile(doc->set().lines(), false).bytes);
+
+    // Pulled, the controller's set is saved under the chosen name and opens as a new set.
+    const QString pulled = m_dir.filePath(QStringLiteral("pulled.tk4equ"));
+    m_ui.clear();
+    sawTransfer = false;
+    FrameTest::onNextDialog([&](QDialog* dlg) {
+        auto* transfer = qobject_cast<CFileTransferDlg*>(dlg);
+        sawTransfer = transfer != nullptr;
+        if (!transfer)
+            return dlg->reject();
+        m_ui.queueFileName(pulled);
+        transfer->findChild<QPushButton*>(QStringLiteral("browse"))->click();
+        transfer->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    QVERIFY(doc->onCommand(ID_READALL));
+    QVERIFY(sawTransfer);
+    QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join('|')));
+    auto* opened = qobject_cast<CEquationDocument*>(frame()->activeDocument());
+    QVERIFY(opened && opened != doc);
+    QCOMPARE(QFileInfo(opened->pathName()), QFileInfo(pulled));
+    QVERIFY(!opened->isModified());
+    CEquationDoc saved;
+    QVERIFY(saved.openDocument(pulled));
+    QVERIFY(saved.lineCount() > 0);
+    QCOMPARE(viewOf(opened)->rowTexts().size(), saved.lineCount());
+    QVERIFY(!viewOf(opened)->rowTexts().contains(QStringLiteral("?")));
 }
 
 QTEST_MAIN(TestEquationView)
