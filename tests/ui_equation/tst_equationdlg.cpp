@@ -71,18 +71,30 @@ void TestEquationDlg::normalize_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("normalized");
-    QTest::newRow("digits around plus") << "5+3" << "5 + 3";
-    QTest::newRow("already spaced") << "5 + 3" << "5 + 3";
-    QTest::newRow("lower case register") << "userfloat5+2.5" << "USERFLOAT5 + 2.5";
-    QTest::newRow("two-character comparison") << "tempfloat1<=5" << "TEMPFLOAT1 <= 5";
-    QTest::newRow("not-equal") << "3!=4" << "3 != 4";
-    QTest::newRow("minus starting a number") << "5-3" << "5 -3";
-    QTest::newRow("minus after unary") << "abs-5" << "ABS -5";
-    QTest::newRow("after a named constant") << "TRUEAND FALSE" << "TRUE AND FALSE";
-    QTest::newRow("SQRT is not split") << "SQRT 4" << "SQRT 4";
-    QTest::newRow("SQRT glued to a number") << "SQRT4" << "SQRT 4";
-    QTest::newRow("IFF is not split") << "1 IFF 2" << "1 IFF 2";
-    QTest::newRow("XOR glued") << "TRUE XORFALSE" << "TRUE XOR FALSE";
+    QTest::newRow("digits around plus") << "5+3"
+                                        << "5 + 3";
+    QTest::newRow("already spaced") << "5 + 3"
+                                    << "5 + 3";
+    QTest::newRow("lower case register") << "userfloat5+2.5"
+                                         << "USERFLOAT5 + 2.5";
+    QTest::newRow("two-character comparison") << "tempfloat1<=5"
+                                              << "TEMPFLOAT1 <= 5";
+    QTest::newRow("not-equal") << "3!=4"
+                               << "3 != 4";
+    QTest::newRow("minus starting a number") << "5-3"
+                                             << "5 -3";
+    QTest::newRow("minus after unary") << "abs-5"
+                                       << "ABS -5";
+    QTest::newRow("after a named constant") << "TRUEAND FALSE"
+                                            << "TRUE AND FALSE";
+    QTest::newRow("SQRT is not split") << "SQRT 4"
+                                       << "SQRT 4";
+    QTest::newRow("SQRT glued to a number") << "SQRT4"
+                                            << "SQRT 4";
+    QTest::newRow("IFF is not split") << "1 IFF 2"
+                                      << "1 IFF 2";
+    QTest::newRow("XOR glued") << "TRUE XORFALSE"
+                               << "TRUE XOR FALSE";
     QTest::newRow("cut at 255") << QString(300, QLatin1Char('1')) << QString(255, QLatin1Char('1'));
 }
 

@@ -12,6 +12,7 @@
 #include "ui/config/CConfigDocument.h"
 #include "ui/equation/CEquationDlg.h"
 #include "ui/equation/CEquationDocument.h"
+#include "ui/equation/CEquationOptionsDlg.h"
 #include "ui/equation/CEquationView.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
 
@@ -19,6 +20,7 @@
 #include "SimProcess.h"
 #include "TestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +83,7 @@ private slots:
     void pasteAndInsertStopAt200Lines();
     void cutLinePastesAfterItsSetClosed();
     void fullUpdateMarksBrokenLines();
+    void optionsGoIntoTheSet();
     void saveRules();
     void printsToPdf();
     void pushThenPullThroughTheSimulator();
@@ -128,14 +131,20 @@ void TestEquationView::dialogChecksAgainstTheSet_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("spaced before parsing") << 3 << "userfloat5+2.5" << "USERFLOAT1 = USERFLOAT5 + 2.5 ";
-    QTest::newRow("register out of range") << 3 << "USERFLOAT101 + 1" << "Error 4 - INDEX OUT OF RANGE";
-    QTest::newRow("temporary not assigned") << 1 << "TEMPBOOL3 AND TRUE" << "Error 9 - TEMP USED BEFORE DEFINITION";
-    QTest::newRow("temporary assigned by a line") << 1 << "TEMPBOOL2 AND TRUE" << "USERBOOL1 = TEMPBOOL2 AND TRUE ";
+    QTest::newRow("spaced before parsing") << 3 << "userfloat5+2.5"
+                                           << "USERFLOAT1 = USERFLOAT5 + 2.5 ";
+    QTest::newRow("register out of range") << 3 << "USERFLOAT101 + 1"
+                                           << "Error 4 - INDEX OUT OF RANGE";
+    QTest::newRow("temporary not assigned") << 1 << "TEMPBOOL3 AND TRUE"
+                                            << "Error 9 - TEMP USED BEFORE DEFINITION";
+    QTest::newRow("temporary assigned by a line") << 1 << "TEMPBOOL2 AND TRUE"
+                                                  << "USERBOOL1 = TEMPBOOL2 AND TRUE ";
     QTest::newRow("fourth operand in a register line") << 3 << "1+2+3+4"
                                                        << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED";
-    QTest::newRow("fourth operand in a temporary") << 2 << "1+2+3+4" << "TEMPFLOAT1 = 1 + 2 + 3 + 4 ";
-    QTest::newRow("comment") << 99 << "fill the tank" << ";  fill the tank";
+    QTest::newRow("fourth operand in a temporary") << 2 << "1+2+3+4"
+                                                   << "TEMPFLOAT1 = 1 + 2 + 3 + 4 ";
+    QTest::newRow("comment") << 99 << "fill the tank"
+                             << ";  fill the tank";
 }
 
 void TestEquationView::dialogChecksAgainstTheSet()
@@ -288,6 +297,32 @@ void TestEquationView::fullUpdateMarksBrokenLines()
     QCOMPARE(view->rowTexts(), (QStringList { "USERFLOAT1 = 5", "?" }));
     // The broken line keeps what it holds, so saving loses nothing.
     QCOMPARE(*doc->set().line(1), before);
+}
+
+void TestEquationView::optionsGoIntoTheSet()
+{
+    CEquationDocument* doc = newSet();
+    doc->setModifiedFlag(false);
+    auto answer = [](bool accept) {
+        FrameTest::onNextDialog([accept](QDialog* dlg) {
+            auto* options = qobject_cast<CEquationOptionsDlg*>(dlg);
+            if (options) {
+                options->nameEdit()->setText(QString(40, QLatin1Char('N')));
+                options->disableBox()->setChecked(true);
+            }
+            accept&& options ? dlg->accept() : dlg->reject();
+        });
+    };
+    answer(false);
+    QVERIFY(frame()->executeCommand(ID_DOC_OPTIONS));
+    QVERIFY(doc->set().name().isEmpty());
+    QVERIFY(!doc->set().disableAtDownload());
+    QVERIFY(!doc->isModified());
+    answer(true);
+    QVERIFY(frame()->executeCommand(ID_DOC_OPTIONS));
+    QCOMPARE(doc->set().name(), QString(32, QLatin1Char('N')));
+    QVERIFY(doc->set().disableAtDownload());
+    QVERIFY(doc->isModified());
 }
 
 void TestEquationView::saveRules()

@@ -20,8 +20,8 @@
 namespace {
 
 // Keypad buttons, digits first as on a calculator, then the operators.
-const char* const kKeys[] = { "7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "+", "-", "*", "/", "<", "<=",
-    ">", ">=", "=", "!=", "NOT", "ABS", "AND", "POW", "OR", "IF", "XOR" };
+const char* const kKeys[] = { "7", "8", "9", "4", "5", "6", "1", "2", "3", "0", ".", "+", "-", "*", "/", "<", "<=", ">",
+    ">=", "=", "!=", "NOT", "ABS", "AND", "POW", "OR", "IF", "XOR" };
 
 } // namespace
 
@@ -116,18 +116,17 @@ CEquationDlg::CEquationDlg(const QStringList& typeLabels, Checker checker, QWidg
 
     // A new line: register 1 and the constant 0.
     m_entry.expression = QStringLiteral("0");
-    setEntry(m_entry);
-    m_editingGiven = false;
+    setEntry(m_entry, false);
 
     connect(m_types, &QComboBox::currentIndexChanged, this, &CEquationDlg::typeChanged);
     connect(m_register, &QLineEdit::editingFinished, this, &CEquationDlg::registerEdited);
     connect(m_expression, &QLineEdit::textEdited, this, [this] { revalidate(); });
 }
 
-void CEquationDlg::setEntry(const Entry& entry)
+void CEquationDlg::setEntry(const Entry& entry, bool given)
 {
     m_entry = entry;
-    m_editingGiven = true;
+    m_editingGiven = given;
     const QSignalBlocker blockTypes(m_types);
     m_types->setCurrentIndex(entry.resultType);
     m_register->setText(QString::number(entry.registerNumber));

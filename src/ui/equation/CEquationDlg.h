@@ -43,7 +43,8 @@ public:
     CEquationDlg(const QStringList& typeLabels, Checker checker, QWidget* parent = nullptr);
 
     // The line to edit; without one the dialog edits a new line (register 1, "0").
-    void setEntry(const Entry& entry);
+    // given: a line of the set, whose expression gets the focus, all selected.
+    void setEntry(const Entry& entry, bool given = true);
     Entry entry() const { return m_entry; }
     void setBrowser(Browser browser) { m_browser = std::move(browser); }
     void setHelper(Helper helper) { m_helper = std::move(helper); }

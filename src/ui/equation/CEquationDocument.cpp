@@ -95,10 +95,11 @@ bool CEquationDocument::askAndSave()
     QString suggested = pathName().isEmpty() ? title() : pathName();
     const QFileInfo info(suggested);
     if (isPreviousGeneration(info.suffix()) || info.suffix().isEmpty())
-        suggested = (pathName().isEmpty() ? info.completeBaseName() : info.absolutePath() + QLatin1Char('/')
-                            + info.completeBaseName())
+        suggested = (pathName().isEmpty() ? info.completeBaseName()
+                                          : info.absolutePath() + QLatin1Char('/') + info.completeBaseName())
             + QLatin1Char('.') + kOwnExtension;
-    QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), suggested, saveFilter(docTemplate()));
+    QString target
+        = CUserInterface::current().saveFileName(QStringLiteral("Save As"), suggested, saveFilter(docTemplate()));
     if (target.isEmpty())
         return false;
     if (QFileInfo(target).suffix().isEmpty())

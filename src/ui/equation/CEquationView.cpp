@@ -16,7 +16,6 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -174,11 +173,7 @@ bool CEquationView::runDialog(CEquation& line, bool given)
     entry.registerNumber = line.registerNumber;
     entry.disabled = line.disabled != 0;
     entry.expression = EquationSyntax::expressionText(line);
-    dlg.setEntry(entry);
-    if (!given) {
-        // A new line: the cursor goes to the end of its "0" rather than selecting it.
-        dlg.expressionEdit()->deselect();
-    }
+    dlg.setEntry(entry, given);
     const int result = g_runner ? g_runner(dlg) : dlg.exec();
     if (result != QDialog::Accepted)
         return false;
@@ -402,8 +397,8 @@ void CEquationView::contextMenuEvent(QContextMenuEvent* event)
         const char* text;
     };
     static const Entry entries[] = { { ID_PROPERTIES, "&Properties..." }, { ID_INSERT, "&Insert" },
-        { ID_EDIT_CUT, "Cu&t" }, { ID_EDIT_COPY, "&Copy" }, { ID_EDIT_PASTE, "&Paste" },
-        { ID_EDIT_CLEAR, "&Delete" }, { ID_EDIT_MOVEUP, "Move &Up" }, { ID_EDIT_MOVEDOWN, "Move Do&wn" } };
+        { ID_EDIT_CUT, "Cu&t" }, { ID_EDIT_COPY, "&Copy" }, { ID_EDIT_PASTE, "&Paste" }, { ID_EDIT_CLEAR, "&Delete" },
+        { ID_EDIT_MOVEUP, "Move &Up" }, { ID_EDIT_MOVEDOWN, "Move Do&wn" } };
     QMenu menu(this);
     for (const Entry& e : entries) {
         QAction* action = menu.addAction(QString::fromLatin1(e.text));

@@ -8,8 +8,8 @@ namespace {
 
     // The operator names in the model's table order; normalisation walks them in
     // this order, so "<=" is spaced before "<" and "=" look at it.
-    const char* const kOperators[] = { "NULL", ":=", "NOT", "AND", "XOR", "OR", "IF", "IFF", "ENDIF", "!=", "<=",
-        ">=", ">", "<", "=", "+", "-", "*", "/", "POW", "ABS", "SQRT", "SQR", "EXP", "LN", "LOG", "ANOP" };
+    const char* const kOperators[] = { "NULL", ":=", "NOT", "AND", "XOR", "OR", "IF", "IFF", "ENDIF",
+        "!=", "<=", ">=", ">", "<", "=", "+", "-", "*", "/", "POW", "ABS", "SQRT", "SQR", "EXP", "LN", "LOG", "ANOP" };
 
     const char* const kConstants[] = { "TRUE", "FALSE", "ON", "OFF", "PI", "E" };
 
@@ -102,9 +102,6 @@ quint32 referenceFromBrowser(quint32 base, const QString& table, bool hasOffsets
     return base + quint32(firstOffset == 0 ? 1 : firstOffset);
 }
 
-QString referenceText(quint32 reference)
-{
-    return QStringLiteral(" @%1 ").arg(reference, 7, 10, QLatin1Char('0'));
-}
+QString referenceText(quint32 reference) { return QStringLiteral(" @%1 ").arg(reference, 7, 10, QLatin1Char('0')); }
 
 } // namespace EquationEditing
