@@ -1,5 +1,7 @@
+#include "core/equation/CEquation.h"
 #include "ui/equation/CEquationDlg.h"
 #include "ui/equation/CEquationOptionsDlg.h"
+#include "ui/equation/EquationClipboard.h"
 #include "ui/equation/EquationEditing.h"
 #include "ui/equation/EquationPrint.h"
 
@@ -43,6 +45,8 @@ private slots:
     void browsedReference();
     void optionsDialogCutsName();
     void printPagesBreakAfterRow55();
+    void clipboardBytes_data();
+    void clipboardBytes();
 
 private:
     CScriptedUserInterface m_ui;
@@ -260,6 +264,53 @@ void TestEquationDlg::printPagesBreakAfterRow55()
     QCOMPARE(pages[1].first().text, rows.at(52));
     QCOMPARE(pages[1].size(), 56);
     QCOMPARE(pages[2].size(), 120 - 52 - 56);
+}
+
+namespace {
+
+CEquation clipboardLine()
+{
+    CEquation line;
+    line.displayText = QStringLiteral("USERFLOAT9 = USERFLOAT5 + 2.5 ");
+    line.resultType = 3;
+    line.registerNumber = 9;
+    line.disabled = 1;
+    line.operandKind = { 5, 3, 0, 0, 0 };
+    line.operandValue = { 3 * 256 + 5, 2.5, 0, 0, 0 };
+    line.operatorWord = { 15, 0, 0, 0, 0 };
+    return line;
+}
+
+} // namespace
+
+void TestEquationDlg::clipboardBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    const QByteArray good = EquationClipboard::encode(clipboardLine());
+    QTest::newRow("as written") << good << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 3) << false;
+    QTest::newRow("other format") << QByteArray("BrivaneReportEntry") + good << false;
+    CEquation badType = clipboardLine();
+    badType.resultType = 107;
+    QTest::newRow("result type 107") << EquationClipboard::encode(badType) << false;
+    CEquation badKind = clipboardLine();
+    badKind.operandKind[4] = 8;
+    QTest::newRow("operand kind 8") << EquationClipboard::encode(badKind) << false;
+    CEquation badOperator = clipboardLine();
+    badOperator.operatorWord[1] = 27 | CEquation::kNotFlag;
+    QTest::newRow("operator 27") << EquationClipboard::encode(badOperator) << false;
+}
+
+void TestEquationDlg::clipboardBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    const std::optional<CEquation> line = EquationClipboard::decode(bytes);
+    QCOMPARE(line.has_value(), valid);
+    if (valid)
+        QCOMPARE(*line, clipboardLine());
 }
 
 QTEST_MAIN(TestEquationDlg)
