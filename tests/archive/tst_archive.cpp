@@ -38,13 +38,13 @@ void tst_archive::writesTheDocumentedBytes()
     out.writeUInt16(0x1234);
     out.writeFixedText("TITLE", 8);
     QCOMPARE(out.data().toHex(' '),
-        hex("0200"                     // count
+        hex("0200" // count
             "ffff 0000 0900 43616368654974656d" // new class, schema 0, "CacheItem"
-            "ffffffff"                 // -1
-            "0180"                     // class index 1
-            "fffeff 02 4100 6200"      // Unicode marker, length 2, "Ab"
-            "02 7879"                  // 8-bit "xy"
-            "0000803f"                 // 1.0f
+            "ffffffff" // -1
+            "0180" // class index 1
+            "fffeff 02 4100 6200" // Unicode marker, length 2, "Ab"
+            "02 7879" // 8-bit "xy"
+            "0000803f" // 1.0f
             "3412"
             "5449544c45 000000")
             .toHex(' '));
@@ -53,11 +53,11 @@ void tst_archive::writesTheDocumentedBytes()
 void tst_archive::readsHandWrittenBytes()
 {
     CArchiveReader in(hex("0300"
-                          "ffff 0200 0300 416263"  // class "Abc" schema 2 (index 1, object 2)
-                          "ffff 0000 0300 446566"  // class "Def" (index 3, object 4)
-                          "0180"                   // "Abc" again
-                          "fffeff 01 e900"         // Unicode "é"
-                          "03 e96f6b"              // 8-bit "éok"
+                          "ffff 0200 0300 416263" // class "Abc" schema 2 (index 1, object 2)
+                          "ffff 0000 0300 446566" // class "Def" (index 3, object 4)
+                          "0180" // "Abc" again
+                          "fffeff 01 e900" // Unicode "é"
+                          "03 e96f6b" // 8-bit "éok"
                           "00000000 000000000000f03f" // 0.0f, 1.0
                           "4142 00 43"));
     QCOMPARE(in.readCount(2), 3u);

@@ -11,14 +11,14 @@
 
 namespace {
 
-const quint32 kBatchIv = 0x41E06000;     // batch_data.batch_iv
+const quint32 kBatchIv = 0x41E06000; // batch_data.batch_iv
 const quint32 kBatchRecipe = 0x21E00000; // batch_data.batch_recipe
 const quint32 kPrdAvgFrate = 0x42005000; // batch_product_data.prd_avg_frate
-const quint32 kInjVol = 0x40F01000;      // recipe_inj_config.inj_vol
+const quint32 kInjVol = 0x40F01000; // recipe_inj_config.inj_vol
 
 // One 76-byte record laid out by hand.
-QByteArray record(int line, int column, const QByteArray& format, quint32 kind, quint32 first, quint32 second,
-    quint16 restriction)
+QByteArray record(
+    int line, int column, const QByteArray& format, quint32 kind, quint32 first, quint32 second, quint16 restriction)
 {
     QByteArray r = le16(quint16(line)) + QByteArray(2, '\0') + le16(quint16(column)) + QByteArray(3, '\0');
     r += char(3);
@@ -119,6 +119,8 @@ private slots:
     void brokenDeviceFiles_data();
     void brokenDeviceFiles();
     void unknownRegisterReadsAsInvalid();
+    void samplesFromCurrentValues();
+    void damagedFilesStayInBounds();
 
 private:
     QTemporaryDir m_dir;
@@ -224,17 +226,23 @@ void tst_reportdevice::registerOffsets_data()
 {
     QTest::addColumn<quint32>("code");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("readBack"); // 0: the code itself
 
-    // One level: the row in byte 100; none in a column named for the arm.
-    QTest::newRow("system, one row") << (0x00200000u | 1) << reg("system_config", "date_entry", 1, 0, 0);
-    QTest::newRow("user alarm row 7") << (0x00602000u | 7) << reg("user_alarm_config", "user_alarm_x_message", 7, 0, 0);
-    QTest::newRow("two counted levels, below n") << (kInjVol | 5) << reg("recipe_inj_config", "inj_vol", 1, 5, 0);
-    QTest::newRow("two counted levels, U = n") << (kInjVol | 24) << reg("recipe_inj_config", "inj_vol", 1, 24, 0);
-    QTest::newRow("two counted levels, above n") << (kInjVol | 50) << reg("recipe_inj_config", "inj_vol", 3, 2, 0);
-    QTest::newRow("arm level, U = n") << (kBatchIv | 10) << reg("batch_data", "batch_iv", 0, 10, 0);
-    QTest::newRow("arm level, above n") << (kBatchIv | 23) << reg("batch_data", "batch_iv", 2, 3, 0);
+    // One level: the row in byte 100; none in a column named for the arm, whose
+    // row the controller takes from elsewhere, so it comes back as 0.
+    const quint32 armName = CReportCatalogue::instance().find("arm_config", "arm_name")->code;
+    QTest::newRow("arm column") << (armName | 3) << reg("arm_config", "arm_name", 0, 0, 0) << armName;
+    QTest::newRow("system, one row") << (0x00200000u | 1) << reg("system_config", "date_entry", 1, 0, 0) << 0u;
+    QTest::newRow("user alarm row 7") << (0x00602000u | 7) << reg("user_alarm_config", "user_alarm_x_message", 7, 0, 0)
+                                      << 0u;
+    QTest::newRow("two counted levels, below n") << (kInjVol | 5) << reg("recipe_inj_config", "inj_vol", 1, 5, 0) << 0u;
+    QTest::newRow("two counted levels, U = n") << (kInjVol | 24) << reg("recipe_inj_config", "inj_vol", 1, 24, 0) << 0u;
+    QTest::newRow("two counted levels, above n")
+        << (kInjVol | 50) << reg("recipe_inj_config", "inj_vol", 3, 2, 0) << 0u;
+    QTest::newRow("arm level, U = n") << (kBatchIv | 10) << reg("batch_data", "batch_iv", 0, 10, 0) << 0u;
+    QTest::newRow("arm level, above n") << (kBatchIv | 23) << reg("batch_data", "batch_iv", 2, 3, 0) << 0u;
     QTest::newRow("batch product") << (kPrdAvgFrate | (13 << 4) | 4)
-                                   << reg("batch_product_data", "prd_avg_frate", 2, 1, 4);
+                                   << reg("batch_product_data", "prd_avg_frate", 2, 1, 4) << 0u;
 }
 
 // Each register compiles to its bytes and reads back to the same code.
@@ -242,6 +250,7 @@ void tst_reportdevice::registerOffsets()
 {
     QFETCH(quint32, code);
     QFETCH(QByteArray, bytes);
+    QFETCH(quint32, readBack);
     CReport r;
     r.formFeed = 0;
     r.insertItem(data(0, 0, CacheItem::DataValue, code, "%5s"));
@@ -251,7 +260,7 @@ void tst_reportdevice::registerOffsets()
     CReport back;
     QString error;
     QVERIFY2(ReportDeviceFile::read(file, back, &error), qPrintable(error));
-    QCOMPARE(QString::number(back.item(0)->dataRegister, 16), QString::number(code, 16));
+    QCOMPARE(QString::number(back.item(0)->dataRegister, 16), QString::number(readBack ? readBack : code, 16));
 }
 
 void tst_reportdevice::kindsAndCorruptItems()
@@ -275,8 +284,8 @@ void tst_reportdevice::kindsAndCorruptItems()
 
     CScriptedUserInterface ui;
     QVERIFY(!ReportDeviceFile::compileToDataFolder(r, 1).isEmpty());
-    QCOMPARE(ui.texts(),
-        QStringList { "Item '<none>' was found to be corrupt.\n\n  Please delete and re-add the item." });
+    QCOMPARE(
+        ui.texts(), QStringList { "Item '<none>' was found to be corrupt.\n\n  Please delete and re-add the item." });
 
     // A reference-offset item comes back with its registers in the order written.
     CReport back;
@@ -386,6 +395,64 @@ void tst_reportdevice::unknownRegisterReadsAsInvalid()
         QCOMPARE(back.item(i)->format, QString("%s"));
     }
     QCOMPARE(back.formFeed, 0);
+}
+
+// With an open configuration the samples show its values, and an enumerated value
+// the enumeration does not list goes to the controller as a plain value.
+void tst_reportdevice::samplesFromCurrentValues()
+{
+    QString status = "2";
+    const auto values = [&](uint32_t code) -> QString {
+        if ((code & ~0xFFFu) == 0x01E02000u)
+            return status;
+        if ((code & ~0xFFFu) == kBatchIv)
+            return "12.345";
+        return QString();
+    };
+    CacheItem value = data(0, 0, CacheItem::DataValue, kBatchIv | 1, "%8.1f");
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("    12.3"));
+    value.format = "%*.*f";
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("    12.3"));
+    value.format = "%-6.2fkg";
+    CReport::refreshDisplay(value, values);
+    QCOMPARE(value.text, QString("12.35 kg"));
+    QCOMPARE(value.width, 8);
+
+    CReport r;
+    r.formFeed = 0;
+    CacheItem* item = r.insertItem(data(0, 0, CacheItem::EnumValue, 0x01E02000u | 1, "%s"));
+    CReport::refreshDisplay(*item, values);
+    QCOMPARE(item->text, QString("Complete"));
+    QCOMPARE(ReportDeviceFile::compile(r, values).bytes.mid(76 + 44, 4), le32(0xFFF7));
+    status = "9";
+    QCOMPARE(ReportDeviceFile::compile(r, values).bytes.mid(76 + 44, 4), le32(0xFFFC));
+    QCOMPARE(ReportDeviceFile::compile(r).bytes.mid(76 + 44, 4), le32(0xFFF7));
+}
+
+// Every prefix of a good file and a few thousand damaged copies: each is read or
+// refused with a reason, and under the address sanitizer nothing is read outside it.
+void tst_reportdevice::damagedFilesStayInBounds()
+{
+    CReport r = smallReport();
+    r.insertItem(data(9, 2, CacheItem::DataValue, kInjVol | 50, "%7.3f", kBatchRecipe | 12, 8, 1));
+    const QByteArray good = ReportDeviceFile::compile(r).bytes;
+    auto check = [](const QByteArray& bytes) {
+        CReport back;
+        QString error;
+        if (!ReportDeviceFile::read(bytes, back, &error))
+            QVERIFY(!error.isEmpty());
+    };
+    for (int n = 0; n < good.size(); ++n)
+        check(good.left(n));
+    QRandomGenerator random(18);
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray bad = good;
+        for (int k = random.bounded(1, 6); k > 0; --k)
+            bad[random.bounded(int(bad.size()))] = char(random.bounded(256));
+        check(bad);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_reportdevice)

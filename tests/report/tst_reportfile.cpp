@@ -73,7 +73,7 @@ QByteArray handRpx(const QList<OldRecord>& records)
     return b;
 }
 
-const quint32 kBatchIv = 0x41E06000;     // batch_data.batch_iv, FLOAT
+const quint32 kBatchIv = 0x41E06000; // batch_data.batch_iv, FLOAT
 const quint32 kBatchRecipe = 0x21E00000; // batch_data.batch_recipe, INTEGER
 const quint32 kPrdAvgFrate = 0x42005000; // batch_product_data.prd_avg_frate, FLOAT
 
@@ -99,6 +99,7 @@ private slots:
     void formatCheck_data();
     void formatCheck();
     void itemsStaySorted();
+    void damagedFilesStayInBounds();
 };
 
 void tst_reportfile::initTestCase() { QVERIFY(loadReportMetadata()); }
@@ -209,6 +210,12 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray cls = good;
     cls.replace(cls.indexOf("CacheItem"), 9, "OtherItem");
     QTest::newRow("another class") << cls << "not a report item";
+    QByteArray schema = good;
+    schema.replace(schema.indexOf("CacheItem") - 4, 2, le16(1));
+    QTest::newRow("item schema 1") << schema << "unknown schema 1";
+    QByteArray negative = good;
+    negative.replace(negative.indexOf("CacheItem") + 9, 4, le32(quint32(-3)));
+    QTest::newRow("negative line") << negative << "negative line";
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";
@@ -382,8 +389,8 @@ void tst_reportfile::referenceConversion()
     QFETCH(quint32, reference);
     QFETCH(bool, unitDefault);
     QFETCH(quint32, code);
-    QCOMPARE(QString::number(CLegacyReferences::instance().convert(reference, unitDefault), 16),
-        QString::number(code, 16));
+    QCOMPARE(
+        QString::number(CLegacyReferences::instance().convert(reference, unitDefault), 16), QString::number(code, 16));
 }
 
 void tst_reportfile::catalogueEntries_data()
@@ -395,12 +402,16 @@ void tst_reportfile::catalogueEntries_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("format");
 
-    QTest::newRow("FLOAT") << "batch_data" << "batch_iv" << kBatchIv << 8 << 1 << "%*.*f";
-    QTest::newRow("INTEGER") << "batch_data" << "batch_recipe" << kBatchRecipe << 2 << 0 << "%*.*u";
-    QTest::newRow("enumerated INTEGER") << "batch_data" << "batch_status" << 0x01E02000u << 1 << 0 << "%*.*u";
-    QTest::newRow("TEXT without digits") << "system_config" << "date_entry" << 0x00200000u << 10 << 0 << "%*.*s";
-    QTest::newRow("after the key column") << "user_alarm_config" << "user_alarm_x_message" << 0x00602000u << 20
-                                          << 0 << "%*.*s";
+    QTest::newRow("FLOAT") << "batch_data"
+                           << "batch_iv" << kBatchIv << 8 << 1 << "%*.*f";
+    QTest::newRow("INTEGER") << "batch_data"
+                             << "batch_recipe" << kBatchRecipe << 2 << 0 << "%*.*u";
+    QTest::newRow("enumerated INTEGER") << "batch_data"
+                                        << "batch_status" << 0x01E02000u << 1 << 0 << "%*.*u";
+    QTest::newRow("TEXT without digits") << "system_config"
+                                         << "date_entry" << 0x00200000u << 10 << 0 << "%*.*s";
+    QTest::newRow("after the key column") << "user_alarm_config"
+                                          << "user_alarm_x_message" << 0x00602000u << 20 << 0 << "%*.*s";
 }
 
 void tst_reportfile::catalogueEntries()
@@ -459,25 +470,44 @@ void tst_reportfile::formatCheck_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("result");
 
-    QTest::newRow("%-10.2f on FLOAT") << "%-10.2f" << "FLOAT" << 0;
-    QTest::newRow("%10d on FLOAT") << "%10d" << "FLOAT" << 5;
-    QTest::newRow("%*d") << "%*d" << "FLOAT" << 1;
-    QTest::newRow("%100d") << "%100d" << "FLOAT" << 7;
-    QTest::newRow("no percent") << "10d" << "INTEGER" << 1;
-    QTest::newRow("two percents") << "%d%d" << "INTEGER" << 1;
-    QTest::newRow("15 characters") << "%5d............" << "INTEGER" << 2;
-    QTest::newRow("14 characters") << "%5d..........." << "INTEGER" << 0;
-    QTest::newRow("no type") << "%5.2" << "FLOAT" << 3;
-    QTest::newRow("percent last") << "abc%" << "TEXT" << 3;
-    QTest::newRow("bad flag") << "%!d" << "INTEGER" << 6;
-    QTest::newRow("precision over 80") << "%5.81f" << "FLOAT" << 7;
-    QTest::newRow("width 80") << "%80s" << "TEXT" << 0;
-    QTest::newRow("size letter then type") << "%ld" << "INTEGER" << 0;
-    QTest::newRow("size letter on FLOAT") << "%Lf" << "FLOAT" << 0;
-    QTest::newRow("text needs s") << "%d" << "TEXT" << 5;
-    QTest::newRow("date needs s") << "%10s" << "DATE" << 0;
-    QTest::newRow("hex on INTEGER") << "%04X" << "INTEGER" << 0;
-    QTest::newRow("blank and plus flags") << "% +5d" << "INTEGER" << 0;
+    QTest::newRow("%-10.2f on FLOAT") << "%-10.2f"
+                                      << "FLOAT" << 0;
+    QTest::newRow("%10d on FLOAT") << "%10d"
+                                   << "FLOAT" << 5;
+    QTest::newRow("%*d") << "%*d"
+                         << "FLOAT" << 1;
+    QTest::newRow("%100d") << "%100d"
+                           << "FLOAT" << 7;
+    QTest::newRow("no percent") << "10d"
+                                << "INTEGER" << 1;
+    QTest::newRow("two percents") << "%d%d"
+                                  << "INTEGER" << 1;
+    QTest::newRow("15 characters") << "%5d............"
+                                   << "INTEGER" << 2;
+    QTest::newRow("14 characters") << "%5d..........."
+                                   << "INTEGER" << 0;
+    QTest::newRow("no type") << "%5.2"
+                             << "FLOAT" << 3;
+    QTest::newRow("percent last") << "abc%"
+                                  << "TEXT" << 3;
+    QTest::newRow("bad flag") << "%!d"
+                              << "INTEGER" << 6;
+    QTest::newRow("precision over 80") << "%5.81f"
+                                       << "FLOAT" << 7;
+    QTest::newRow("width 80") << "%80s"
+                              << "TEXT" << 0;
+    QTest::newRow("size letter then type") << "%ld"
+                                           << "INTEGER" << 0;
+    QTest::newRow("size letter on FLOAT") << "%Lf"
+                                          << "FLOAT" << 0;
+    QTest::newRow("text needs s") << "%d"
+                                  << "TEXT" << 5;
+    QTest::newRow("date needs s") << "%10s"
+                                  << "DATE" << 0;
+    QTest::newRow("hex on INTEGER") << "%04X"
+                                    << "INTEGER" << 0;
+    QTest::newRow("blank and plus flags") << "% +5d"
+                                          << "INTEGER" << 0;
 }
 
 void tst_reportfile::formatCheck()
@@ -514,6 +544,33 @@ void tst_reportfile::itemsStaySorted()
     QCOMPARE(taken.get(), made[3]);
     QCOMPARE(report.itemCount(), 4);
     QCOMPARE(report.indexOf(made[3]), -1);
+}
+
+// Every prefix and a few thousand damaged copies of a new and an old file: each is
+// read or refused with a reason; the address sanitizer watches the bounds.
+void tst_reportfile::damagedFilesStayInBounds()
+{
+    const QList<HandItem> items = { { 0, 0, 2, 0, "", "Ticket", 0, 0, 0 },
+        { 4, 10, 0, kBatchIv | 3, "%8.1f", "NNNNNNNN", kBatchRecipe | 3, 2, 1 } };
+    const QList<OldRecord> records
+        = { { 0, 0, 2, 0, "", "HELLO", 0, 0, 0 }, { 1, 5, 0, 0x04130100, "%6.1f", "", 0x200B0000, 1, 1 } };
+    QRandomGenerator random(18);
+    for (const QByteArray& good : { handTk4rep("Damaged", items), handRpx(records) }) {
+        auto check = [](const QByteArray& bytes) {
+            CReport report;
+            QString error;
+            if (!report.fromBytes(bytes, &error))
+                QVERIFY(!error.isEmpty());
+        };
+        for (int n = 0; n < good.size(); ++n)
+            check(good.left(n));
+        for (int i = 0; i < 2000; ++i) {
+            QByteArray bad = good;
+            for (int k = random.bounded(1, 6); k > 0; --k)
+                bad[random.bounded(int(bad.size()))] = char(random.bounded(256));
+            check(bad);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_reportfile)

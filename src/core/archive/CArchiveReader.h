@@ -61,7 +61,7 @@ public:
     quint32 readCount(qsizetype minItemBytes = 1);
 
     struct ObjectTag {
-        bool isNull = false;   // the null object tag
+        bool isNull = false; // the null object tag
         QString className;
         quint16 schema = 0;
     };

@@ -35,7 +35,10 @@ public:
     uint32_t convert(uint32_t reference, bool unitDefault) const;
 
 private:
-    static quint32 keyOf(int kind, int group, int index) { return quint32(kind) << 16 | quint32(group) << 8 | quint32(index); }
+    static quint32 keyOf(int kind, int group, int index)
+    {
+        return quint32(kind) << 16 | quint32(group) << 8 | quint32(index);
+    }
     QHash<quint32, Entry> m_entries;
     bool m_loaded = false;
 };

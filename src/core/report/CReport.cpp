@@ -109,20 +109,23 @@ void CReport::resort(CacheItem* item)
         insertItem(std::move(taken));
 }
 
-void CReport::refreshDisplay(CacheItem& item)
+void CReport::refreshDisplay(CacheItem& item, const ValueLookup& values)
 {
     if (!item.isData()) {
         item.width = int(item.text.size());
         return;
     }
     const CReportColumn* entry = item.dataEntry();
+    const QString value = entry && values ? values(item.dataRegister) : QString();
     QString text;
     if (entry) {
         if (item.type == CacheItem::DataDescription) {
             text = entry->description;
         } else if (item.type == CacheItem::EnumValue && !entry->enumerations.isEmpty()) {
             // Without a configuration to take the value from, the first text stands in.
-            text = entry->enumerations.first().second;
+            text = value.isNull() ? entry->enumerations.first().second : entry->enumText(value.toInt());
+        } else if (!value.isNull()) {
+            text = ReportFormat::apply(item.format, value, entry->dataType, entry->width, qMax(entry->decimals, 0));
         } else {
             const int width = ReportFormat::sampleWidth(item.format, entry->width);
             text = QString(width, QChar('N'));
@@ -179,6 +182,10 @@ bool readNewItems(CArchiveReader& in, std::vector<std::unique_ptr<CacheItem>>& i
                         .arg(tag.className));
             break;
         }
+        if (tag.schema != 0) {
+            in.fail(QStringLiteral("Item %1 at byte %2 has the unknown schema %3.").arg(i + 1).arg(at).arg(tag.schema));
+            break;
+        }
         auto item = std::make_unique<CacheItem>();
         item->line = in.readInt32();
         item->column = in.readInt32();
@@ -190,6 +197,8 @@ bool readNewItems(CArchiveReader& in, std::vector<std::unique_ptr<CacheItem>>& i
         item->restriction = in.readInt32();
         item->useRefAsOffset = in.readInt32();
         item->width = int(item->text.size());
+        if (in.ok() && (item->line < 0 || item->column < 0))
+            in.fail(QStringLiteral("Item %1 lies at a negative line or column.").arg(i + 1));
         if (in.ok())
             items.push_back(std::move(item));
     }
@@ -273,6 +282,9 @@ bool readOldItems(CArchiveReader& in, std::vector<std::unique_ptr<CacheItem>>& i
 
 bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat)
 {
+    // Items are resolved in the catalogue, and old references through the reference table.
+    CReportCatalogue::instance().ensureBuilt();
+    CLegacyReferences::instance().ensureLoaded();
     CArchiveReader in(bytes);
     CFileHeader header;
     header.read(in);

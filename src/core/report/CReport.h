@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -66,9 +67,15 @@ public:
     // Writes a temporary file beside path and renames it over; clears modified.
     bool save(const QString& path, QString* error = nullptr);
 
+    // The current value text of a register in an open configuration; a null
+    // string when there is none.
+    using ValueLookup = std::function<QString(uint32_t code)>;
+
     // Fills a data item's display text and width from its register: the
-    // description, the enumeration text, or the format applied to a sample.
-    static void refreshDisplay(CacheItem& item);
+    // description, the enumeration text of the current value, or the format applied
+    // to the current value; without one, the first enumeration text or a run of "N"
+    // as wide as the item.
+    static void refreshDisplay(CacheItem& item, const ValueLookup& values = {});
 
 private:
     std::vector<std::unique_ptr<CacheItem>> m_items;

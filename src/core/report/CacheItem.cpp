@@ -18,7 +18,6 @@ QString CacheItem::typeText(int type)
     }
 }
 
-
 const CReportColumn* CacheItem::dataEntry() const { return CReportCatalogue::instance().find(dataRegister); }
 
 const CReportColumn* CacheItem::refEntry() const

@@ -25,10 +25,10 @@ public:
     static QString noneText() { return QStringLiteral("<none>"); }
     static QString invalidRegisterText() { return QStringLiteral("##INVALID REGISTER##"); }
 
-    int line = 0;   // 0-based
+    int line = 0; // 0-based
     int column = 0; // 0-based
-    int width = 0;  // characters on the grid: the display text's length
-    QString text;   // fixed text, or the sample / description shown for a data item
+    int width = 0; // characters on the grid: the display text's length
+    QString text; // fixed text, or the sample / description shown for a data item
     QString format;
     int type = UserText;
     uint32_t dataRegister = 0;
@@ -48,10 +48,7 @@ public:
         width = int(t.size());
     }
     // Sorting order of the report's list: by line, then column.
-    bool before(const CacheItem& other) const
-    {
-        return line != other.line ? line < other.line : column < other.column;
-    }
+    bool before(const CacheItem& other) const { return line != other.line ? line < other.line : column < other.column; }
     bool operator==(const CacheItem& o) const
     {
         return line == o.line && column == o.column && width == o.width && text == o.text && format == o.format

@@ -10,146 +10,143 @@
 #include "core/report/ReportOffsets.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace ReportDeviceFile {
 
 namespace {
 
-constexpr int kNameSize = 50;
-const QString kFormFeed = QStringLiteral("\f");
+    constexpr int kNameSize = 50;
+    const QString kFormFeed = QStringLiteral("\f");
 
-struct ChoiceInfo {
-    const char* text;
-    const char* file;
-};
-const ChoiceInfo kChoices[kChoiceCount] = {
-    { "User Configured Report 1 - Batch Detail", "BAT_RPT1.CFG" },
-    { "User Configured Report 1 - Transaction Report", "TRANRPT1.CFG" },
-    { "User Configured Report 2 - Batch Detail", "BAT_RPT2.CFG" },
-    { "User Configured Report 2 - Transaction Report", "TRANRPT2.CFG" },
-    { "Prove Report", "PROVERPT.CFG" },
-};
+    struct ChoiceInfo {
+        const char* text;
+        const char* file;
+    };
+    const ChoiceInfo kChoices[kChoiceCount] = {
+        { "User Configured Report 1 - Batch Detail", "BAT_RPT1.CFG" },
+        { "User Configured Report 1 - Transaction Report", "TRANRPT1.CFG" },
+        { "User Configured Report 2 - Batch Detail", "BAT_RPT2.CFG" },
+        { "User Configured Report 2 - Transaction Report", "TRANRPT2.CFG" },
+        { "Prove Report", "PROVERPT.CFG" },
+    };
 
-bool validChoice(int choice) { return choice >= 0 && choice < kChoiceCount; }
+    bool validChoice(int choice) { return choice >= 0 && choice < kChoiceCount; }
 
-void put16(QByteArray& rec, int at, quint16 v) { qToLittleEndian<quint16>(v, rec.data() + at); }
-void put32(QByteArray& rec, int at, quint32 v) { qToLittleEndian<quint32>(v, rec.data() + at); }
-quint16 get16(const char* p, int at) { return qFromLittleEndian<quint16>(p + at); }
-quint32 get32(const char* p, int at) { return qFromLittleEndian<quint32>(p + at); }
+    void put16(QByteArray& rec, int at, quint16 v) { qToLittleEndian<quint16>(v, rec.data() + at); }
+    void put32(QByteArray& rec, int at, quint32 v) { qToLittleEndian<quint32>(v, rec.data() + at); }
+    quint16 get16(const char* p, int at) { return qFromLittleEndian<quint16>(p + at); }
+    quint32 get32(const char* p, int at) { return qFromLittleEndian<quint32>(p + at); }
 
-QByteArray eightBit(const QString& text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text)
-        out.append(char(c.unicode() & 0xFF));
-    return out;
-}
+    // The controller's texts are 8-bit; a character it cannot show becomes "?".
+    QByteArray eightBit(const QString& text) { return text.toLatin1(); }
 
-// The fixed 8-bit field from a NUL-padded area: the bytes before the first NUL.
-QByteArray field(const char* p, int size)
-{
-    const QByteArray raw(p, size);
-    const qsizetype nul = raw.indexOf('\0');
-    return nul < 0 ? raw : raw.left(nul);
-}
-
-bool isArmColumn(const QString& column)
-{
-    return column.contains(QLatin1String("arm_")) && !column.contains(QLatin1String("alarm_"));
-}
-
-bool isBatchProductTable(const QString& table) { return table == QLatin1String("batch_product_data"); }
-
-// Entries of level 1; a table whose level 1 counts nothing is split by 1, which
-// keeps the row offset whole in the first offset byte.
-int levelOneEntries(const QString& table)
-{
-    const int n = ReportOffsets::level(table, 1).entries;
-    return n > 0 ? n : 1;
-}
-
-bool hasUnnumberedLevel(const QString& table)
-{
-    return ReportOffsets::isUnnumbered(ReportOffsets::level(table, 0).keyName)
-        || ReportOffsets::isUnnumbered(ReportOffsets::level(table, 1).keyName);
-}
-
-QByteArray registerBytes(uint32_t code, const CReportColumn& entry)
-{
-    QByteArray reg(kRegisterSize, '\0');
-    const QByteArray table = entry.tableName.toLatin1().left(kNameSize - 1);
-    const QByteArray column = entry.columnName.toLatin1().left(kNameSize - 1);
-    std::copy(table.begin(), table.end(), reg.begin());
-    std::copy(column.begin(), column.end(), reg.begin() + kNameSize);
-
-    const bool bpd = isBatchProductTable(entry.tableName);
-    const int u = bpd ? int((code >> 4) & 0xFF) : int(code & 0xFFF);
-    const int levels = ReportOffsets::levelCount(entry.tableName);
-    int b100 = 0;
-    int b101 = 0;
-    if (levels <= 1) {
-        b100 = isArmColumn(entry.columnName) ? 0 : u;
-    } else {
-        const int n = levelOneEntries(entry.tableName);
-        b100 = (u != n ? u / n : 0) + (hasUnnumberedLevel(entry.tableName) ? 0 : 1);
-        b101 = u != n ? u % n : n;
+    // The fixed 8-bit field from a NUL-padded area: the bytes before the first NUL.
+    QByteArray field(const char* p, int size)
+    {
+        const QByteArray raw(p, size);
+        const qsizetype nul = raw.indexOf('\0');
+        return nul < 0 ? raw : raw.left(nul);
     }
-    reg[100] = char(b100 & 0xFF);
-    reg[101] = char(b101 & 0xFF);
-    reg[102] = bpd ? char(code & 0xF) : '\0';
-    return reg;
-}
 
-// A register of the file back into a register code; 0 when its table and column
-// are not a parameter of this database or not printable.
-uint32_t registerCode(const char* reg)
-{
-    const QString table = QString::fromLatin1(field(reg, kNameSize));
-    const QString column = QString::fromLatin1(field(reg + kNameSize, kNameSize));
-    const int key = CMetadata::instance().parameterKey(table + QStringLiteral("%%") + column);
-    if (key < 0)
-        return 0;
-    uint32_t code = uint32_t(key & 0xFFFF) << 12;
-    const CReportColumn* entry = CReportCatalogue::instance().find(code);
-    if (!entry)
-        return 0;
-    code |= uint32_t(entry->typeCode()) << 28;
+    bool isArmColumn(const QString& column)
+    {
+        return column.contains(QLatin1String("arm_")) && !column.contains(QLatin1String("alarm_"));
+    }
 
-    const int b100 = quint8(reg[100]);
-    const int b101 = quint8(reg[101]);
-    const int b102 = quint8(reg[102]);
-    auto less = [](int b) { return b > 0 ? b - 1 : 0; };
-    const bool bpd = isBatchProductTable(table);
-    int levels = ReportOffsets::levelCount(table);
-    if (bpd && levels == 3)
-        levels = 2;
-    const int n = levelOneEntries(table);
-    int row;
-    if (levels <= 1)
-        row = b100;
-    else if (levels == 2)
-        // An unnumbered level is written without its + 1, so it is read without the - 1:
-        // the exact inverse of the compile for every row offset.
-        row = hasUnnumberedLevel(table) ? b101 + n * b100 : b101 + n * less(b100);
-    else
-        row = b102 + n * less(b101);
-    if (bpd)
-        code |= (uint32_t(row & 0xFF) << 4) | uint32_t(b102 & 0xF);
-    else
-        code |= uint32_t(row) & 0xFFF;
-    return code;
-}
+    bool isBatchProductTable(const QString& table) { return table == QLatin1String("batch_product_data"); }
 
-QByteArray headerRecord(const CReport& report)
-{
-    QByteArray rec(kRecordSize, '\0');
-    put16(rec, 0, 1);
-    rec[9] = char(report.linesPerPage & 0xFF);
-    rec[10] = char(report.columnsPerPage & 0xFF);
-    return rec;
-}
+    // Entries of level 1; a table whose level 1 counts nothing is split by 1, which
+    // keeps the row offset whole in the first offset byte.
+    int levelOneEntries(const QString& table)
+    {
+        const int n = ReportOffsets::level(table, 1).entries;
+        return n > 0 ? n : 1;
+    }
+
+    bool hasUnnumberedLevel(const QString& table)
+    {
+        return ReportOffsets::isUnnumbered(ReportOffsets::level(table, 0).keyName)
+            || ReportOffsets::isUnnumbered(ReportOffsets::level(table, 1).keyName);
+    }
+
+    QByteArray registerBytes(uint32_t code, const CReportColumn& entry)
+    {
+        QByteArray reg(kRegisterSize, '\0');
+        const QByteArray table = entry.tableName.toLatin1().left(kNameSize - 1);
+        const QByteArray column = entry.columnName.toLatin1().left(kNameSize - 1);
+        std::copy(table.begin(), table.end(), reg.begin());
+        std::copy(column.begin(), column.end(), reg.begin() + kNameSize);
+
+        const bool bpd = isBatchProductTable(entry.tableName);
+        const int u = bpd ? int((code >> 4) & 0xFF) : int(code & 0xFFF);
+        const int levels = ReportOffsets::levelCount(entry.tableName);
+        int b100 = 0;
+        int b101 = 0;
+        if (levels <= 1) {
+            b100 = isArmColumn(entry.columnName) ? 0 : u;
+        } else {
+            const int n = levelOneEntries(entry.tableName);
+            b100 = (u != n ? u / n : 0) + (hasUnnumberedLevel(entry.tableName) ? 0 : 1);
+            b101 = u != n ? u % n : n;
+        }
+        reg[100] = char(b100 & 0xFF);
+        reg[101] = char(b101 & 0xFF);
+        reg[102] = bpd ? char(code & 0xF) : '\0';
+        return reg;
+    }
+
+    // A register of the file back into a register code; 0 when its table and column
+    // are not a parameter of this database or not printable.
+    uint32_t registerCode(const char* reg)
+    {
+        const QString table = QString::fromLatin1(field(reg, kNameSize));
+        const QString column = QString::fromLatin1(field(reg + kNameSize, kNameSize));
+        const int key = CMetadata::instance().parameterKey(table + QStringLiteral("%%") + column);
+        if (key < 0)
+            return 0;
+        uint32_t code = uint32_t(key & 0xFFFF) << 12;
+        const CReportColumn* entry = CReportCatalogue::instance().find(code);
+        // The key map and the catalogue count columns alike; a file naming a column
+        // the catalogue places elsewhere is not taken at its word.
+        if (!entry || entry->tableName != table || entry->columnName != column)
+            return 0;
+        code |= uint32_t(entry->typeCode()) << 28;
+
+        const int b100 = quint8(reg[100]);
+        const int b101 = quint8(reg[101]);
+        const int b102 = quint8(reg[102]);
+        auto less = [](int b) { return b > 0 ? b - 1 : 0; };
+        const bool bpd = isBatchProductTable(table);
+        int levels = ReportOffsets::levelCount(table);
+        if (bpd && levels == 3)
+            levels = 2;
+        const int n = levelOneEntries(table);
+        int row;
+        if (levels <= 1)
+            row = b100;
+        else if (levels == 2)
+            // An unnumbered level is written without its + 1, so it is read without the - 1:
+            // the exact inverse of the compile for every row offset.
+            row = hasUnnumberedLevel(table) ? b101 + n * b100 : b101 + n * less(b100);
+        else
+            row = b102 + n * less(b101);
+        if (bpd)
+            code |= (uint32_t(row & 0xFF) << 4) | uint32_t(b102 & 0xF);
+        else
+            code |= uint32_t(row) & 0xFFF;
+        return code;
+    }
+
+    QByteArray headerRecord(const CReport& report)
+    {
+        QByteArray rec(kRecordSize, '\0');
+        put16(rec, 0, 1);
+        rec[9] = char(report.linesPerPage & 0xFF);
+        rec[10] = char(report.columnsPerPage & 0xFF);
+        return rec;
+    }
 
 } // namespace
 
@@ -171,7 +168,7 @@ QString corruptItemMessage(const QString& itemText)
     return QStringLiteral("Item '%1' was found to be corrupt.\n\n  Please delete and re-add the item.").arg(itemText);
 }
 
-CompileResult compile(const CReport& report)
+CompileResult compile(const CReport& report, const std::function<QString(uint32_t)>& values)
 {
     CompileResult result;
     if (report.itemCount() == 0) {
@@ -179,9 +176,10 @@ CompileResult compile(const CReport& report)
         return result;
     }
     if (report.itemCount() > kMaxItems) {
-        result.error = QStringLiteral("Too many report elements exist - reduce size/simplify\nMax count: %1\nCurrent count: %2")
-                           .arg(kMaxItems)
-                           .arg(report.itemCount());
+        result.error
+            = QStringLiteral("Too many report elements exist - reduce size/simplify\nMax count: %1\nCurrent count: %2")
+                  .arg(kMaxItems)
+                  .arg(report.itemCount());
         return result;
     }
 
@@ -223,9 +221,14 @@ CompileResult compile(const CReport& report)
             case CacheItem::DataDescription:
                 kind = kKindDescription;
                 break;
-            case CacheItem::EnumValue:
+            case CacheItem::EnumValue: {
                 kind = kKindEnum;
+                const CReportColumn* entry = item->dataEntry();
+                const QString value = entry && values ? values(item->dataRegister) : QString();
+                if (!value.isNull() && entry->enumText(value.toInt()).isEmpty())
+                    kind = kKindValue;
                 break;
+            }
             default:
                 kind = item->useRefAsOffset && item->refRegister ? kKindValueRefOffset : kKindValue;
                 break;
@@ -256,7 +259,7 @@ CompileResult compile(const CReport& report)
     return result;
 }
 
-bool read(const QByteArray& bytes, CReport& report, QString* error)
+bool read(const QByteArray& bytes, CReport& report, QString* error, const std::function<QString(uint32_t)>& values)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -383,7 +386,7 @@ bool read(const QByteArray& bytes, CReport& report, QString* error)
                 item->useRefAsOffset = 0;
                 item->setText(CacheItem::invalidRegisterText());
             } else {
-                CReport::refreshDisplay(*item);
+                CReport::refreshDisplay(*item, values);
             }
         }
         lastLine = qMax(lastLine, item->line);
@@ -397,6 +400,7 @@ bool read(const QByteArray& bytes, CReport& report, QString* error)
     }
     if (records.isEmpty())
         loaded.formFeed = 0;
+    // The file does not say how many pages there were: as many as the lowest item needs.
     loaded.pages = lastLine / loaded.linesPerPage + 1;
     loaded.modified = true;
     report = loaded;
@@ -412,8 +416,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error)
         return false;
     }
     QFile file(save.tempPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-        || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -439,7 +442,8 @@ QString compileToDataFolder(const CReport& report, int choice)
     for (const QString& text : result.corruptItems)
         reportMessage(corruptItemMessage(text));
     const QString path = CDataFolder::pathOf(fileName(choice));
-    std::unique_ptr<CProgress> progress = CUserInterface::current().beginProgress(QStringLiteral("Downloading Report..."));
+    std::unique_ptr<CProgress> progress
+        = CUserInterface::current().beginProgress(QStringLiteral("Downloading Report..."));
     if (progress)
         progress->setText(QStringLiteral("Sending..."));
     if (!writeFile(path, result.bytes)) {
@@ -463,6 +467,36 @@ bool readFromDataFolder(int choice, CReport& report, QString* error)
     // One byte more than the limit shows a file that is too large without reading all of it.
     const QByteArray bytes = file.read(kMaxFileSize + 1);
     return read(bytes, report, error);
+}
+
+QString compileReportFile(const QString& reportPath, int choice)
+{
+    CReport report;
+    QString error;
+    if (!report.load(reportPath, &error)) {
+        reportMessage(error);
+        return QString();
+    }
+    return compileToDataFolder(report, choice);
+}
+
+bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chosenPath)
+{
+    if (choiceOfTransferKind(kind) < 0)
+        return false;
+    QFile file(deviceFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    CReport report;
+    report.reset(QFileInfo(chosenPath).completeBaseName());
+    if (!read(file.read(kMaxFileSize + 1), report))
+        return false;
+    QString error;
+    if (!report.save(chosenPath, &error)) {
+        reportMessage(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ReportDeviceFile

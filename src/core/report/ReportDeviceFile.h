@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <functional>
+
 class CReport;
 
 // The controller's report files: a definition compiled for one of the five
@@ -27,26 +30,29 @@ constexpr quint32 kKindDescription = 0xFFF9;
 constexpr quint32 kKindText = 0xFFF8;
 constexpr quint32 kKindEnum = 0xFFF7;
 
-QString choiceText(int choice);  // "User Configured Report 1 - Batch Detail" ...
-QString fileName(int choice);    // "BAT_RPT1.CFG" ...
-int transferKind(int choice);    // 3 to 7
+QString choiceText(int choice); // "User Configured Report 1 - Batch Detail" ...
+QString fileName(int choice); // "BAT_RPT1.CFG" ...
+int transferKind(int choice); // 3 to 7
 int choiceOfTransferKind(int kind); // -1 when none
 QStringList choiceTexts();
 
 struct CompileResult {
     QByteArray bytes; // empty on failure
-    QString error;    // why nothing was compiled
+    QString error; // why nothing was compiled
     // Display texts of data items whose register names nothing: each was written
     // without registers, and the user is to be told.
     QStringList corruptItems;
 };
 // Builds the file's bytes; refuses an empty report and one of more than 499 items.
-CompileResult compile(const CReport& report);
+// With values (an open configuration), an enumerated item whose value is not in its
+// enumeration is written as a plain value.
+CompileResult compile(const CReport& report, const std::function<QString(uint32_t)>& values = {});
 QString corruptItemMessage(const QString& itemText);
 
 // Reads a device file into report (items, page size); report is untouched on
 // failure. Files over 150 000 bytes are refused.
-bool read(const QByteArray& bytes, CReport& report, QString* error = nullptr);
+bool read(const QByteArray& bytes, CReport& report, QString* error = nullptr,
+    const std::function<QString(uint32_t)>& values = {});
 
 // The document-level operations: compile into the data folder under the choice's
 // file name, telling the user through the message seam; returns the path, or empty
@@ -54,5 +60,12 @@ bool read(const QByteArray& bytes, CReport& report, QString* error = nullptr);
 QString compileToDataFolder(const CReport& report, int choice);
 bool readFromDataFolder(int choice, CReport& report, QString* error = nullptr);
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// The file transfer's hooks (CTransferRequest::compileReport and convertFetched):
+// compile the saved report at reportPath for a choice into the data folder; read a
+// fetched device file of a report kind (3 to 7) and save it as a report at
+// chosenPath, titled by its file name. The data folder is the process's.
+QString compileReportFile(const QString& reportPath, int choice);
+bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chosenPath);
 
 } // namespace ReportDeviceFile

@@ -15,7 +15,7 @@ bool isSizeLetter(QChar c)
 }
 
 // The parts of the one conversion in a format.
-struct Spec {
+struct Conversion {
     int percent = -1;
     QString flags;
     int width = -1; // -1: none, -2: "*"
@@ -24,9 +24,9 @@ struct Spec {
     int typeAt = -1;
 };
 
-Spec parse(const QString& f)
+Conversion parse(const QString& f)
 {
-    Spec s;
+    Conversion s;
     s.percent = int(f.indexOf(QChar('%')));
     if (s.percent < 0)
         return s;
@@ -86,7 +86,7 @@ Result check(const QString& format, const QString& dataType)
         return BadFrame;
     if (format.size() > kMaxLength)
         return TooLong;
-    const Spec s = parse(format);
+    const Conversion s = parse(format);
     const int after = s.percent + 1;
     if (after >= format.size())
         return NoType;
@@ -134,7 +134,7 @@ QString withoutStars(const QString& format)
 
 int sampleWidth(const QString& format, int itemWidth)
 {
-    const Spec s = parse(format);
+    const Conversion s = parse(format);
     if (s.width > 0)
         return qMin(s.width, kMaxWidth);
     return qMax(itemWidth, 1);
@@ -142,17 +142,17 @@ int sampleWidth(const QString& format, int itemWidth)
 
 QString apply(const QString& format, const QString& value, const QString& dataType, int width, int decimals)
 {
-    const Spec s = parse(format);
+    const Conversion s = parse(format);
     if (s.typeAt < 0)
         return value;
     const int w = s.width == -2 ? width : s.width;
     const int p = s.precision == -2 ? decimals : s.precision;
     // Rebuild one safe conversion from the parsed parts; the rest of the format is literal text.
-    QByteArray spec = "%" + s.flags.toLatin1();
+    QByteArray conversion = "%" + s.flags.toLatin1();
     if (w >= 0)
-        spec += QByteArray::number(qMin(w, kMaxWidth));
+        conversion += QByteArray::number(qMin(w, kMaxWidth));
     if (p >= 0)
-        spec += "." + QByteArray::number(qMin(p, kMaxWidth));
+        conversion += "." + QByteArray::number(qMin(p, kMaxWidth));
     const QString prefix = format.left(s.percent);
     const QString suffix = format.mid(s.typeAt + 1);
     char buffer[256];
@@ -161,17 +161,17 @@ QString apply(const QString& format, const QString& value, const QString& dataTy
     bool ok = false;
     if (QStringLiteral("feEgG").contains(type)) {
         const double v = value.toDouble(&ok);
-        spec += char(type.toLatin1());
-        std::snprintf(buffer, sizeof buffer, spec.constData(), ok ? v : 0.0);
+        conversion += char(type.toLatin1());
+        std::snprintf(buffer, sizeof buffer, conversion.constData(), ok ? v : 0.0);
     } else if (QStringLiteral("diouxX").contains(type) && t != QLatin1String("TEXT")) {
         const long long v = value.toLongLong(&ok);
-        spec += "ll";
-        spec += char(type.toLatin1());
-        std::snprintf(buffer, sizeof buffer, spec.constData(), ok ? v : 0LL);
+        conversion += "ll";
+        conversion += char(type.toLatin1());
+        std::snprintf(buffer, sizeof buffer, conversion.constData(), ok ? v : 0LL);
     } else {
-        spec += 's';
+        conversion += 's';
         const QByteArray text = value.toLatin1();
-        std::snprintf(buffer, sizeof buffer, spec.constData(), text.constData());
+        std::snprintf(buffer, sizeof buffer, conversion.constData(), text.constData());
     }
     return prefix + QString::fromLatin1(buffer) + suffix;
 }

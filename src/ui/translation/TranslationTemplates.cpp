@@ -4,9 +4,6 @@
 
 namespace TranslationTemplates {
 
-void registerTemplates(CDocManager& docs)
-{
-    (void)docs;
-}
+void registerTemplates(CDocManager& docs) { (void)docs; }
 
 } // namespace TranslationTemplates
