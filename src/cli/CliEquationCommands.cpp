@@ -17,7 +17,7 @@ using namespace EquationSyntax;
 namespace {
 
 const char* const kUsage = "usage: brivane-cli equation new -o OUT.tk4equ\n"
-                           "       brivane-cli equation parse \"TEXT\" [--type N] [--register N]\n"
+                           "       brivane-cli equation parse \"TEXT\" [--type N] [--register N] [--set FILE]\n"
                            "       brivane-cli equation dump FILE [--json]\n"
                            "       brivane-cli equation compile FILE.tk4equ -o equation.cfg\n"
                            "       brivane-cli equation read equation.cfg -o OUT.tk4equ\n"
@@ -35,6 +35,7 @@ struct Args {
     QString output;
     QString type;
     QString reg;
+    QString set;
     bool json = false;
     bool ok = true;
 };
@@ -47,6 +48,7 @@ Args split(const QStringList& args)
         QString* value = arg == QLatin1String("-o") ? &a.output
             : arg == QLatin1String("--type")        ? &a.type
             : arg == QLatin1String("--register")    ? &a.reg
+            : arg == QLatin1String("--set")         ? &a.set
                                                     : nullptr;
         if (value) {
             if (i + 1 >= args.size()) {
@@ -112,8 +114,11 @@ int cmdParse(const Args& a, QTextStream& out)
         cliErr() << "brivane-cli: --register must be a number from 0 to 65535\n";
         return 2;
     }
-    // Standing alone, a line may use any temporary.
-    int code = parse(line, a.plain.at(0), [](int, int) { return true; });
+    // A temporary must be assigned by a line of the given set, as in the editor.
+    CEquationDoc set;
+    if (!a.set.isEmpty() && !set.openDocument(a.set))
+        return 1;
+    int code = parse(line, a.plain.at(0), [&](int type, int reg) { return set.assignsTemp(type, reg); });
     if (code == ParseOk)
         code = checkOperandLimit(line);
     if (code != ParseOk) {
@@ -179,12 +184,13 @@ int cmdDump(const Args& a, QTextStream& out)
         out << QJsonDocument(root).toJson(QJsonDocument::Indented);
         return 0;
     }
-    out << "Equation set \"" << cliPrintable(doc.name()) << "\"" << (doc.disableAtDownload() ? ", disabled at download" : "")
-        << ", " << doc.lineCount() << " lines\n";
+    out << "Equation set \"" << cliPrintable(doc.name()) << "\""
+        << (doc.disableAtDownload() ? ", disabled at download" : "") << ", " << doc.lineCount() << " lines\n";
     for (int i = 0; i < doc.lineCount(); ++i) {
         CEquation& line = *doc.line(i);
         const int code = doc.revalidate(line);
-        out << QString::number(i + 1).rightJustified(3) << (line.isEnabled() ? "  " : " -") << cliPrintable(line.displayText);
+        out << QString::number(i + 1).rightJustified(3) << (line.isEnabled() ? "  " : " -")
+            << cliPrintable(line.displayText);
         if (code != ParseOk)
             out << "   [" << errorMessage(code) << "]";
         out << "\n";

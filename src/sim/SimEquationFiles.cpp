@@ -8,32 +8,32 @@ namespace SimEquationFiles {
 
 namespace {
 
-QByteArray& kept()
-{
-    static QByteArray bytes;
-    return bytes;
-}
+    QByteArray& kept()
+    {
+        static QByteArray bytes;
+        return bytes;
+    }
 
-void add16(QByteArray& out, int v)
-{
-    char b[2];
-    qToLittleEndian(quint16(v), b);
-    out.append(b, 2);
-}
+    void add16(QByteArray& out, int v)
+    {
+        char b[2];
+        qToLittleEndian(quint16(v), b);
+        out.append(b, 2);
+    }
 
-void add32(QByteArray& out, qint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-}
+    void add32(QByteArray& out, qint32 v)
+    {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    }
 
-struct Line {
-    bool enabled;
-    int sources[5];
-    int indexes[5];
-    int opcodes[4];
-};
+    struct Line {
+        bool enabled;
+        int sources[5];
+        int indexes[5];
+        int opcodes[4];
+    };
 
 } // namespace
 

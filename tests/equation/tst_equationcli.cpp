@@ -1,3 +1,6 @@
+#include "core/equation/CEquationDoc.h"
+#include "core/equation/EquationSyntax.h"
+
 #include "CliRunner.h"
 #include "TestSupport.h"
 
@@ -7,23 +10,42 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 // brivane-cli's equation commands, run as a script runs them.
 class TestEquationCli : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void parse_data();
     void parse();
     void setThroughTheControllerFile();
+    void importPreviousGeneration();
     void refusals();
 
 private:
     QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
-    CliRunner::Result run(const QStringList& args) const { return m_cli.run(QStringList { QStringLiteral("equation") } + args); }
+    CliRunner::Result run(const QStringList& args) const
+    {
+        return m_cli.run(QStringList { QStringLiteral("equation") } + args);
+    }
 
     QTemporaryDir m_dir;
     CliRunner m_cli { m_dir.path() };
 };
+
+void TestEquationCli::initTestCase()
+{
+    // A set that assigns TEMPBOOL3.
+    CEquationDoc set;
+    auto line = std::make_unique<CEquation>();
+    line->resultType = EquationSyntax::TypeTempBool;
+    line->registerNumber = 3;
+    line->operandKind[0] = EquationSyntax::KindNamed;
+    set.insertLine(0, std::move(line));
+    QVERIFY(set.saveDocument(path("temps.tk4equ")));
+}
 
 void TestEquationCli::parse_data()
 {
@@ -35,9 +57,13 @@ void TestEquationCli::parse_data()
                                 << "USERFLOAT1 = USERFLOAT5 + 2.5 \n";
     QTest::newRow("new line defaults") << QStringList { "on and not off" } << 0 << "TEMPBOOL1 = ON AND NOT OFF \n";
     QTest::newRow("two numbers") << QStringList { "5 3" } << 1 << "Error 5 - SYNTAX ERROR\n";
-    QTest::newRow("fourth operand of a register") << QStringList { "1 + 2 + 3 + 4", "--type", "3" } << 1
-                                                  << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED\n";
+    QTest::newRow("fourth operand of a register")
+        << QStringList { "1 + 2 + 3 + 4", "--type", "3" } << 1 << "Error 8 - MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED\n";
     QTest::newRow("empty") << QStringList { "" } << 1 << "Error 1 - NO VALUE SPECIFIED\n";
+    QTest::newRow("temporary nobody assigns")
+        << QStringList { "TEMPBOOL3 AND TRUE" } << 1 << "Error 9 - TEMP USED BEFORE DEFINITION\n";
+    QTest::newRow("temporary of the set") << QStringList { "TEMPBOOL3 AND TRUE", "--set", path("temps.tk4equ") } << 0
+                                          << "TEMPBOOL1 = TEMPBOOL3 AND TRUE \n";
     QTest::newRow("bad type") << QStringList { "ON", "--type", "99" } << 2 << "";
 }
 
@@ -68,10 +94,17 @@ void TestEquationCli::setThroughTheControllerFile()
     cfg.append(11, '\0');
     cfg += QByteArray::fromHex("0105") + QByteArray::fromHex("9400") + QByteArray::fromHex("0100")
         + QByteArray::fromHex("01f4") + QByteArray::fromHex("0000");
-    cfg += QByteArray::fromHex("0100" "0100" "01" "1419fb0000" "00000000 00000000 06000000 00000000 00000000"
-                               "3f010000 02010000 00010000 00010000" "00000000");
+    cfg += QByteArray::fromHex("0100"
+                               "0100"
+                               "01"
+                               "1419fb0000"
+                               "00000000 00000000 06000000 00000000 00000000"
+                               "3f010000 02010000 00010000 00010000"
+                               "00000000");
     cfg += QByteArray(50, '\0');
-    cfg += QByteArray::fromHex("1400 0100 00002040" "1900 0200 0400" "00000000");
+    cfg += QByteArray::fromHex("1400 0100 00002040"
+                               "1900 0200 0400"
+                               "00000000");
     QCOMPARE(cfg.size(), 30 + 100 + 8 + 6 + 4);
     QVERIFY(TestSupport::writeFile(path("equation.cfg"), cfg));
     r = run({ "read", path("equation.cfg"), "-o", path("read.tk4equ") });
@@ -85,6 +118,40 @@ void TestEquationCli::setThroughTheControllerFile()
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QByteArray again = TestSupport::readFile(path("again.cfg"));
     QCOMPARE(again.toHex(' '), cfg.toHex(' '));
+}
+
+void TestEquationCli::importPreviousGeneration()
+{
+    // Header, name, flag, one line: alarm 3 (its number still in operand 0) IF an old reference.
+    auto le = [](quint64 v, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    auto f64 = [&](double v) {
+        quint64 bits;
+        std::memcpy(&bits, &v, 8);
+        return le(bits, 8);
+    };
+    QByteArray eqx = le(30567, 4) + le(0, 4) + QByteArray("TarnvikIV EquationSet(.EQ4)").leftJustified(33, '\0')
+        + QByteArray(33, '\0') + QByteArray("old").leftJustified(33, '\0') + le(0, 4) + le(1, 2) + le(0xFFFF, 2)
+        + le(0, 2) + le(9, 2) + "CEquation" + le(42, 4) + le(0, 2);
+    eqx += f64(3) + le(2, 4) + le(6, 4); // operand 0: the alarm's number; IF
+    eqx += f64(double(0x05C80000)) + le(4, 4) + le(0, 4); // a reference the table does not know
+    for (int i = 0; i < 3; ++i)
+        eqx += f64(0) + le(0, 4) + le(0, 4);
+    eqx += le(0, 4);
+    QVERIFY(TestSupport::writeFile(path("OLD.EQX"), eqx));
+
+    auto r = run({ "import", path("OLD.EQX"), "-o", path("new.tk4equ") });
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY2(r.err.contains("Issue converting operand 1 in equation 0."), qPrintable(r.err));
+    r = run({ "dump", path("new.tk4equ"), "--json" });
+    const QJsonObject line = QJsonDocument::fromJson(r.out.toUtf8()).object().value("lines").toArray().at(0).toObject();
+    QCOMPARE(line.value("result").toString(), QStringLiteral("Set User Alarm"));
+    QCOMPARE(line.value("register").toInt(), 3);
+    QCOMPARE(line.value("text").toString(), QStringLiteral("Set User Alarm = IF @00000000 "));
 }
 
 void TestEquationCli::refusals()

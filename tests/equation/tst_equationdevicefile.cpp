@@ -6,9 +6,12 @@
 #include "CScriptedUserInterface.h"
 #include "EquationTestUtil.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cmath>
 
 using namespace EquationSyntax;
 
@@ -34,8 +37,8 @@ QByteArray header(int total, int lines, bool enabledAtDownload = true)
     return text("EQUATIONS", 20) + u8(enabledAtDownload ? 1 : 0) + u8(5) + u16(total) + u16(lines) + u16(0xF401)
         + u16(0);
 }
-QByteArray record(int ordinal, bool enabled, std::array<int, 5> sources, std::array<int, 5> indexes,
-    std::array<int, 4> opcodes)
+QByteArray record(
+    int ordinal, bool enabled, std::array<int, 5> sources, std::array<int, 5> indexes, std::array<int, 4> opcodes)
 {
     QByteArray r = u16(ordinal) + u16(ordinal) + u8(enabled ? 1 : 0);
     for (int s : sources)
@@ -63,6 +66,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void documentWritesAndReads();
+    void damagedLinesStaySafe();
+    void prefixesAndDamagedCopies();
 
 private:
     // Appends a parsed line to the set; fails the test when the text does not parse.
@@ -137,8 +142,8 @@ void TestEquationDeviceFile::goldenSmallSet()
         texts << l->displayText;
     const QString ref = QString::asprintf("@%08u", (m_ref & 0x0FFFFFFF) | (3u << 28));
     QCOMPARE(texts,
-        QStringList({ QStringLiteral("TEMPBOOL1 = USERBOOL2 AND NOT 1 "), QStringLiteral("USERFLOAT3 = 10 IF TEMPBOOL1 "),
-            QStringLiteral("DIGOUT = %1 * 2 ").arg(ref) }));
+        QStringList({ QStringLiteral("TEMPBOOL1 = USERBOOL2 AND NOT 1 "),
+            QStringLiteral("USERFLOAT3 = 10 IF TEMPBOOL1 "), QStringLiteral("DIGOUT = %1 * 2 ").arg(ref) }));
     QCOMPARE(read.lines.at(2)->resultType, 8u);
     QCOMPARE(read.lines.at(2)->registerNumber, uint16_t(5));
     QVERIFY(!read.lines.at(2)->isEnabled());
@@ -295,6 +300,60 @@ void TestEquationDeviceFile::documentWritesAndReads()
     QCOMPARE(other.lineCount(), 1);
     QCOMPARE(other.line(0)->displayText, QStringLiteral("<NOT USED> = 2.5"));
     QVERIFY(other.isModified());
+}
+
+// A line that no parse made (a damaged clipboard or file) is shown and compiled
+// without undefined arithmetic; problem() names what is wrong with it.
+void TestEquationDeviceFile::damagedLinesStaySafe()
+{
+    const double bad[] = { 1e300, -1e300, std::nan(""), 4294967296.0 * 4 };
+    for (double v : bad) {
+        for (uint32_t kind = KindNamed; kind <= KindTempFloat; ++kind) {
+            CEquationDoc doc;
+            auto line = std::make_unique<CEquation>();
+            line->resultType = TypeUserFloat;
+            line->registerNumber = 1;
+            line->operandKind[0] = kind;
+            line->operandValue[0] = v;
+            QVERIFY(kind == KindFloat && std::isfinite(v) ? line->problem().isEmpty() : !line->problem().isEmpty());
+            QVERIFY(!displayText(*line, References::Described).isEmpty());
+            doc.insertLine(0, std::move(line));
+            QVERIFY(!EquationDeviceFile::compile(doc.lines(), false).bytes.isEmpty());
+        }
+    }
+}
+
+// Every prefix of a good file, and copies with a few bytes changed, are read or
+// refused; what is read compiles again. Run under the sanitizers, nothing reads out
+// of bounds.
+void TestEquationDeviceFile::prefixesAndDamagedCopies()
+{
+    CEquationDoc doc;
+    add(doc, TypeTempFloat, 4, QStringLiteral("@%1 * 2.5 + 300").arg(m_ref));
+    add(doc, TypeTempBool, 7, QStringLiteral("TEMPFLOAT4 > 100"));
+    add(doc, TypeUserAlarm, 2, QStringLiteral("IF TEMPBOOL7"));
+    add(doc, TypeUserBool, 3, QStringLiteral("ON AND NOT TEMPBOOL7"));
+    const QByteArray good = EquationDeviceFile::compile(doc.lines(), false).bytes;
+    QVERIFY(!good.isEmpty());
+
+    int read = 0;
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        const auto r = EquationDeviceFile::read(good.left(n));
+        QVERIFY(r.ok || !r.error.isEmpty());
+        read += r.ok ? 1 : 0;
+    }
+    QVERIFY(read > 0); // the references are optional at the end
+    QRandomGenerator random(19);
+    for (int copy = 0; copy < 3000; ++copy) {
+        QByteArray bytes = good;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes; ++c)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+        const auto r = EquationDeviceFile::read(bytes);
+        QVERIFY(r.ok || !r.error.isEmpty());
+        if (r.ok)
+            EquationDeviceFile::compile(r.lines, r.disableAtDownload);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEquationDeviceFile)

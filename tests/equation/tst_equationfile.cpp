@@ -6,6 +6,7 @@
 #include "CScriptedUserInterface.h"
 #include "EquationTestUtil.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -69,6 +70,7 @@ private slots:
     void damagedFiles_data();
     void damagedFiles();
     void openAndSave();
+    void prefixesAndDamagedCopies();
 
 private:
     std::unique_ptr<CDbSQLite> m_db;
@@ -150,6 +152,10 @@ void TestEquationFile::previousGeneration()
     QCOMPARE(alarm.registerNumber, uint16_t(4));
     QCOMPARE(alarm.operandKind[0], uint32_t(KindInteger));
     QCOMPARE(alarm.operandValue[0], 1.0);
+    // Arm 1 (the old unit 0), batch 2: the batch level sits above the product's four bits.
+    const uint32_t converted
+        = (4u << 28) | referenceOf(QStringLiteral("batch_product_data"), QStringLiteral("prd_avg_frate"), 2 << 4);
+    QCOMPARE(alarm.operandValue[1], double(converted));
     QCOMPARE(notes, QStringList { QStringLiteral("Issue converting operand 0 in equation 1.") });
     QCOMPARE(doc.line(1)->operandValue[0], 0.0);
 }
@@ -159,8 +165,8 @@ void TestEquationFile::damagedFiles_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = fileHeader(30569, 0.01f) + field("ok", 33) + u32(0) + u16(1) + firstTag()
-        + lineBody(2, 1, { { 5, 2, 0 } });
+    const QByteArray good
+        = fileHeader(30569, 0.01f) + field("ok", 33) + u32(0) + u16(1) + firstTag() + lineBody(2, 1, { { 5, 2, 0 } });
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("wrong magic") << QByteArray(good).replace(0, 4, u32(30553)) << "mark (30553)";
     QTest::newRow("cut in the header") << good.left(50) << "";
@@ -169,11 +175,15 @@ void TestEquationFile::damagedFiles_data()
     QTest::newRow("count past the end") << QByteArray(good).replace(74 + 33 + 4, 2, u16(60000)) << "";
     QTest::newRow("another class") << QByteArray(good).replace("CEquation", "CacheItem") << "CacheItem";
     QTest::newRow("unknown result type") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15, 4, u32(500))
-                                        << "unknown result type 500";
-    QTest::newRow("unknown operand kind") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 8, 4, u32(9))
-                                         << "unknown kind 9";
+                                         << "unknown result type 500";
+    QTest::newRow("unknown operand kind")
+        << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 8, 4, u32(9)) << "unknown kind 9";
     QTest::newRow("unknown operator") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6 + 12, 4, u32(99))
-                                     << "unknown operator 99";
+                                      << "unknown operator 99";
+    QTest::newRow("byte constant of 1e300")
+        << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 8, f64(1e300)) << "value its kind cannot hold";
+    QTest::newRow("named constant 7") << QByteArray(good).replace(74 + 33 + 4 + 2 + 15 + 6, 12, f64(7) + u32(1))
+                                      << "value its kind cannot hold";
 }
 
 void TestEquationFile::damagedFiles()
@@ -224,13 +234,72 @@ void TestEquationFile::openAndSave()
     ui.queueAnswer(IDCANCEL);
     QVERIFY(!old.saveModified());
     QCOMPARE(ui.shown().last().text, QStringLiteral("Save changes to OLD.EQX?"));
+    // Yes asks for a new name, proposed without ".EQX", and saves in the current form there.
+    const QString renamed = dir.filePath(QStringLiteral("OLD.tk4equ"));
+    ui.queueAnswer(IDYES);
+    ui.queueFileName(renamed);
+    QVERIFY(old.saveModified());
+    QCOMPARE(old.pathName(), renamed);
+    QVERIFY(!old.isModified() && !old.fromPreviousGeneration());
+    QCOMPARE(TestSupport::readFile(renamed).left(4), QByteArray("\x69\x77\x00\x00", 4));
+    old.setModifiedFlag();
     ui.queueAnswer(IDNO);
     QVERIFY(old.saveModified());
 
-    // A damaged file is refused and the open set stays as it was.
+    // A damaged or oversized file is refused and the open set stays as it was.
     QVERIFY(TestSupport::writeFile(path, QByteArray("garbage")));
     QVERIFY(!doc.openDocument(path));
     QCOMPARE(doc.lineCount(), 1);
+    QVERIFY(TestSupport::writeFile(path, doc.archiveBytes() + QByteArray(5 * 1024 * 1024, '\0')));
+    ui.clear();
+    QVERIFY(!doc.openDocument(path));
+    QVERIFY2(ui.texts().value(0).contains(QStringLiteral("more than 4194304")), qPrintable(ui.texts().value(0)));
+    QCOMPARE(doc.lineCount(), 1);
+}
+
+// Every prefix of a good file is refused, and copies with a few bytes changed are
+// read or refused, leaving the document as it was when refused.
+void TestEquationFile::prefixesAndDamagedCopies()
+{
+    CEquationDoc doc;
+    doc.setName(QStringLiteral("sample"));
+    for (const char* text : { "USERFLOAT2 * 2.5", "10 IF USERBOOL1 AND NOT OFF", "ABS -3" }) {
+        auto line = std::make_unique<CEquation>();
+        line->resultType = TypeTempFloat;
+        line->registerNumber = 1;
+        QCOMPARE(doc.parseLine(*line, QString::fromLatin1(text)), int(ParseOk));
+        doc.insertLine(-1, std::move(line));
+    }
+    auto comment = std::make_unique<CEquation>();
+    comment->resultType = TypeComment;
+    comment->displayText = QStringLiteral(";  a comment");
+    doc.insertLine(1, std::move(comment));
+    const QByteArray good = doc.archiveBytes();
+
+    CEquationDoc target;
+    target.setName(QStringLiteral("kept"));
+    for (qsizetype n = 0; n < good.size(); ++n) {
+        QString error;
+        QVERIFY(!target.readArchive(good.left(n), false, &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(target.name(), QStringLiteral("kept"));
+    QRandomGenerator random(10);
+    for (int copy = 0; copy < 3000; ++copy) {
+        QByteArray bytes = good;
+        const int changes = 1 + int(random.bounded(4));
+        for (int c = 0; c < changes; ++c)
+            bytes[int(random.bounded(int(bytes.size())))] = char(random.bounded(256));
+        CEquationDoc into;
+        QString error;
+        if (!into.readArchive(bytes, copy % 2 == 1, &error)) {
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(into.lineCount(), 0);
+            continue;
+        }
+        for (const auto& line : into.lines())
+            QVERIFY(line->problem().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEquationFile)

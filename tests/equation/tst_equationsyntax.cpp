@@ -48,8 +48,7 @@ void TestEquationSyntax::typedLines_data()
     // Accepted lines, rendered back.
     QTest::newRow("register plus float") << 3 << 1 << "USERFLOAT5 + 2.5" << 0 << "USERFLOAT1 = USERFLOAT5 + 2.5 ";
     QTest::newRow("single operand") << 0 << 1 << "true" << 0 << "TEMPBOOL1 = TRUE";
-    QTest::newRow("lower case and NOT flag") << 0 << 1 << "true and not off" << 0
-                                             << "TEMPBOOL1 = TRUE AND NOT OFF ";
+    QTest::newRow("lower case and NOT flag") << 0 << 1 << "true and not off" << 0 << "TEMPBOOL1 = TRUE AND NOT OFF ";
     QTest::newRow("leading NOT") << 1 << 4 << "NOT USERBOOL2" << 0 << "USERBOOL4 = NOT USERBOOL2 ";
     QTest::newRow("ABS of negative") << 2 << 2 << "ABS -5" << 0 << "TEMPFLOAT2 = ABS -5 ";
     QTest::newRow("negative after value") << 2 << 2 << "7 -3" << 0 << "TEMPFLOAT2 = 7 - 3 ";

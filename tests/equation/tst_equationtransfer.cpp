@@ -74,9 +74,9 @@ void TestEquationTransfer::fetchAndSend()
     const uint32_t ref = referenceOf(QStringLiteral("arm_config"), QStringLiteral("permissive_1_start"), 1);
     const QString refText = QString::asprintf("@%08u", ref | (3u << 28));
     QCOMPARE(texts,
-        QStringList({ QStringLiteral("TEMPFLOAT1 = %1 * 2.5 ").arg(refText), QStringLiteral("TEMPBOOL1 = TEMPFLOAT1 > 100 "),
-            QStringLiteral("USERBOOL5 = TEMPBOOL1 AND NOT 1 "), QStringLiteral("Set User Alarm = IF TEMPBOOL1 "),
-            QStringLiteral("DIGOUT4 = USERBOOL5") }));
+        QStringList({ QStringLiteral("TEMPFLOAT1 = %1 * 2.5 ").arg(refText),
+            QStringLiteral("TEMPBOOL1 = TEMPFLOAT1 > 100 "), QStringLiteral("USERBOOL5 = TEMPBOOL1 AND NOT 1 "),
+            QStringLiteral("Set User Alarm = IF TEMPBOOL1 "), QStringLiteral("DIGOUT4 = USERBOOL5") }));
     QVERIFY(!doc.line(4)->isEnabled());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("data/equation.cfg"))));
 

@@ -26,6 +26,11 @@ public:
     int operatorIndex(int slot) const { return int(operatorWord.at(size_t(slot)) & 0xFF); }
     bool hasNot(int slot) const { return (operatorWord.at(size_t(slot)) & kNotFlag) != 0; }
     void clearExpression();
+    // An operand's value as a whole number; -1 for one no int can hold (a damaged line).
+    int operandNumber(int slot) const;
+    // What makes a line read from outside unusable (an unknown type, kind or operator,
+    // a value its kind cannot hold); empty when it is sound.
+    QString problem() const;
 
     bool operator==(const CEquation& o) const = default;
 };

@@ -121,8 +121,8 @@ QString CEquationDoc::writeDeviceFile(const QString& folder) const
         return QString();
     }
     const QString dir = folder.isEmpty() ? CDataFolder::current() : folder;
-    const QString path = (dir.isEmpty() ? QString() : QDir(dir).path() + QLatin1Char('/'))
-        + TransferKinds::equationDeviceFile();
+    const QString path
+        = (dir.isEmpty() ? QString() : QDir(dir).path() + QLatin1Char('/')) + TransferKinds::equationDeviceFile();
     auto progress = CUserInterface::current().beginProgress(QStringLiteral("Uploading Equation..."));
     if (progress)
         progress->setText(QStringLiteral("Sending..."));
@@ -131,8 +131,8 @@ QString CEquationDoc::writeDeviceFile(const QString& folder) const
     bool written = save.begin();
     if (written) {
         out.setFileName(save.tempPath());
-        written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(compiled.bytes) == compiled.bytes.size()
-            && out.flush();
+        written = out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            && out.write(compiled.bytes) == compiled.bytes.size() && out.flush();
         out.close();
     }
     if (!written || !save.commit()) {

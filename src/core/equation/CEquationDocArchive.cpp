@@ -1,12 +1,11 @@
-#include "core/equation/CEquationDoc.h"
-
+#include "core/app/BusyFlag.h"
+#include "core/app/CUserInterface.h"
 #include "core/archive/CArchiveReader.h"
 #include "core/archive/CArchiveWriter.h"
 #include "core/archive/CFileHeader.h"
-#include "core/equation/EquationSyntax.h"
-#include "core/app/BusyFlag.h"
-#include "core/app/CUserInterface.h"
 #include "core/db/CSafeSave.h"
+#include "core/equation/CEquationDoc.h"
+#include "core/equation/EquationSyntax.h"
 #include "core/report/CLegacyReferences.h"
 
 #include <QFile>
@@ -22,6 +21,7 @@ const char* const kClassName = "CEquation";
 constexpr int kNameField = 33;
 // The smallest stored line: a class reference, its type and an empty comment.
 constexpr int kSmallestLine = 2 + 4 + 1;
+constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 
 // Result types and register operands were renumbered after the first files.
 void convertVersionZero(CEquation& line)
@@ -65,10 +65,18 @@ bool CEquationDoc::openDocument(const QString& path)
         reportMessage(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
         return false;
     }
+    // A set of a few hundred lines is some kilobytes; anything far larger is no set.
+    if (file.size() > kMaxFileSize) {
+        reportMessage(QStringLiteral("%1 is not an equation set that can be read: it holds %2 bytes, more than %3.")
+                          .arg(path)
+                          .arg(file.size())
+                          .arg(kMaxFileSize));
+        return false;
+    }
     const bool eqx = fileNameOf(path).toLower().contains(QLatin1String("eqx"));
     QString error;
     QStringList notes;
-    if (!readArchive(file.readAll(), eqx, &error, &notes)) {
+    if (!readArchive(file.read(kMaxFileSize), eqx, &error, &notes)) {
         reportMessage(QStringLiteral("%1 is not an equation set that can be read: %2").arg(path, error));
         return false;
     }
@@ -120,7 +128,16 @@ bool CEquationDoc::saveModified()
     }
     if (m_saveRequest)
         return m_saveRequest(*this);
-    return !m_path.isEmpty() && !m_fromEqx && saveDocument(m_path);
+    QString target = m_path;
+    if (target.isEmpty() || m_fromEqx) {
+        // A previous-generation file is saved in the current form under a new name.
+        QString proposed = name;
+        if (proposed.toLower().endsWith(QLatin1String(".eqx")))
+            proposed.chop(4);
+        target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), proposed,
+            QStringLiteral("Equation File (*.tk4equ)|*.tk4equ|All Files (*.*)|*.*||"));
+    }
+    return !target.isEmpty() && saveDocument(target);
 }
 
 QByteArray CEquationDoc::archiveBytes() const
@@ -193,19 +210,8 @@ bool CEquationDoc::readArchive(const QByteArray& bytes, bool fromEqx, QString* e
             break;
         if (header.version == 0.0f)
             convertVersionZero(*line);
-        if (line->resultType >= uint32_t(TypeCount))
-            return failed(QStringLiteral("line %1 has the unknown result type %2").arg(n + 1).arg(line->resultType));
-        for (int i = 0; i < CEquation::kSlots; ++i) {
-            if (line->operandKind[size_t(i)] > uint32_t(KindTempFloat))
-                return failed(QStringLiteral("line %1 has an operand of unknown kind %2")
-                                  .arg(n + 1)
-                                  .arg(line->operandKind[size_t(i)]));
-            if (line->operatorIndex(i) >= OperatorCount
-                || (line->operatorWord[size_t(i)] & ~(0xFFu | CEquation::kNotFlag)) != 0)
-                return failed(QStringLiteral("line %1 has an unknown operator %2")
-                                  .arg(n + 1)
-                                  .arg(line->operatorWord[size_t(i)]));
-        }
+        if (const QString problem = line->problem(); !problem.isEmpty())
+            return failed(QStringLiteral("line %1 has %2").arg(n + 1).arg(problem));
         lines.push_back(std::move(line));
     }
     if (!in.ok())

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <cfloat>
 
 using namespace EquationSyntax;
 
@@ -14,271 +15,272 @@ namespace EquationDeviceFile {
 
 namespace {
 
-enum Source : uint8_t {
-    SrcNone = 0,
-    SrcTempBool = 10,
-    SrcTempFloat = 12,
-    SrcFloat = 20,
-    SrcByte = 25,
-    SrcAlarm = 247,
-    SrcAnaOut = 248,
-    SrcDigOut = 249,
-    SrcTimer = 250,
-    SrcUserFloat = 251,
-    SrcUserBool = 252,
-    SrcReference = 253,
-};
+    enum Source : uint8_t {
+        SrcNone = 0,
+        SrcTempBool = 10,
+        SrcTempFloat = 12,
+        SrcFloat = 20,
+        SrcByte = 25,
+        SrcAlarm = 247,
+        SrcAnaOut = 248,
+        SrcDigOut = 249,
+        SrcTimer = 250,
+        SrcUserFloat = 251,
+        SrcUserBool = 252,
+        SrcReference = 253,
+    };
 
-constexpr int kNotOffset = 4;
-constexpr uint16_t kFloatTag = 20;
-constexpr uint16_t kByteTag = 25;
+    constexpr int kNotOffset = 4;
+    constexpr uint16_t kFloatTag = 20;
+    constexpr uint16_t kByteTag = 25;
 
-// Bytes a constant operand takes in the constants sections: 0, 1 or 4.
-int constantBytes(uint32_t kind, double value)
-{
-    if (kind == KindNamed)
-        return namedConstantIsBoolean(int(value)) ? 1 : 4;
-    if (kind == KindInteger)
-        return 1;
-    if (kind == KindFloat)
-        return 4;
-    return 0;
-}
-
-uint8_t registerSource(int type)
-{
-    if (type == TypeUserBool)
-        return SrcUserBool;
-    if (type == TypeUserFloat)
-        return SrcUserFloat;
-    if (type >= TypeDigOutFirst && type <= TypeDigOutLast)
-        return SrcDigOut;
-    if (type == TypeUserAlarm)
-        return SrcAlarm;
-    if (type >= TypeTimerFirst && type <= TypeTimerLast)
-        return SrcTimer;
-    if (type >= TypeAnaOutFirst && type <= TypeAnaOutLast)
-        return SrcAnaOut;
-    return SrcNone;
-}
-
-bool hasDestination(int type)
-{
-    return type != TypeTempBool && type != TypeTempFloat && type != TypeComment && type != TypeNotUsed;
-}
-
-struct Operand {
-    uint8_t source = SrcNone;
-    int32_t index = 0;
-};
-
-void put16(QByteArray& out, int at, uint16_t v) { qToLittleEndian(v, out.data() + at); }
-void put32(QByteArray& out, int at, int32_t v) { qToLittleEndian(v, out.data() + at); }
-void append16(QByteArray& out, uint16_t v)
-{
-    const int at = int(out.size());
-    out.resize(at + 2);
-    put16(out, at, v);
-}
-
-// Collects the constants and references of the whole file while lines are compiled.
-class Compiler {
-public:
-    explicit Compiler(const std::vector<const CEquation*>& lines)
-        : m_lines(lines)
+    // Bytes a constant operand takes in the constants sections: 0, 1 or 4.
+    int constantBytes(uint32_t kind, int number)
     {
+        if (kind == KindNamed)
+            return namedConstantIsBoolean(number) ? 1 : 4;
+        if (kind == KindInteger)
+            return 1;
+        if (kind == KindFloat)
+            return 4;
+        return 0;
     }
 
-    QByteArray record(int ordinal)
+    uint8_t registerSource(int type)
     {
-        const CEquation& line = *m_lines.at(size_t(ordinal - 1));
-        const int type = int(line.resultType);
-        std::array<uint32_t, CEquation::kSlots> words = line.operatorWord;
-
-        int p = 0;
-        for (int j = 0; j < kMaxOperators; ++j) {
-            if ((words[size_t(j)] & 0xFF) != 0)
-                p = j + 1;
-        }
-        int o = 0;
-        for (int i = 0; i < CEquation::kSlots; ++i) {
-            if (line.operandKind[size_t(i)] != KindNone)
-                o = i + 1;
-        }
-        if (type != TypeTempBool && type != TypeTempFloat && type != TypeNotUsed) {
-            ++p;
-            ++o;
-        }
-        const bool startsWithIf = (words[0] & 0xFF) == uint32_t(OpIf);
-        if (o == 1 && p == 0)
-            words[0] = type == TypeTempBool ? OpIf : OpAnop;
-
-        std::array<Operand, CEquation::kSlots> operands;
-        for (int i = 0; i < CEquation::kSlots; ++i)
-            operands[size_t(i)] = operand(line, i, ordinal);
-
-        std::array<int32_t, kMaxOperators> codes;
-        codes.fill(opcode(OpIf));
-        int place = kMaxOperators;
-        for (int j = 0; j < kMaxOperators; ++j) {
-            const int op = int(words[size_t(j)] & 0xFF);
-            codes[size_t(j)] = op < OperatorCount ? opcode(op) : opcode(OpNull);
-            if (words[size_t(j)] & CEquation::kNotFlag)
-                codes[size_t(j)] += kNotOffset;
-            if (op == OpNull && place == kMaxOperators)
-                place = j;
-        }
-        if (place < kMaxOperators) {
-            if (startsWithIf) {
-                // The device takes the condition first and the value after "IF".
-                const Operand kept = operands[0];
-                const int second = int(words[1] & 0xFF);
-                if (!isUnary(second)) {
-                    for (int i = 0; i + 1 < CEquation::kSlots; ++i)
-                        operands[size_t(i)] = operands[size_t(i + 1)];
-                }
-                if (second != OpNull) {
-                    for (int j = 0; j + 1 < kMaxOperators; ++j)
-                        codes[size_t(j)] = codes[size_t(j + 1)];
-                }
-                operands[4] = Operand {};
-                codes[3] = opcode(OpNull);
-                if (place > 0)
-                    codes[size_t(place - 1)] = opcode(OpIf);
-                operands[size_t(place)] = kept;
-                if (isUnary(second))
-                    std::swap(operands[0], operands[1]);
-                if (second == OpNull) {
-                    codes[size_t(place)] = opcode(OpIf);
-                    ++place;
-                }
-            }
-            if (hasDestination(type) && place < kMaxOperators) {
-                codes[size_t(place)] = opcode(OpAssign);
-                if (o >= 1 && o <= CEquation::kSlots)
-                    operands[size_t(o - 1)] = Operand { registerSource(type), int32_t(line.registerNumber) - 1 };
-                if (o < CEquation::kSlots)
-                    operands[size_t(o)] = Operand {};
-                if (place + 1 < kMaxOperators)
-                    codes[size_t(place + 1)] = opcode(OpNull);
-            }
-        }
-
-        QByteArray out(kRecordSize, '\0');
-        put16(out, 0, uint16_t(ordinal));
-        put16(out, 2, uint16_t(ordinal));
-        out[4] = char(line.isEnabled() ? 1 : 0);
-        for (int i = 0; i < CEquation::kSlots; ++i) {
-            out[5 + i] = char(operands[size_t(i)].source);
-            put32(out, 10 + 4 * i, operands[size_t(i)].index);
-        }
-        for (int j = 0; j < kMaxOperators; ++j)
-            put32(out, 30 + 4 * j, codes[size_t(j)]);
-        return out;
+        if (type == TypeUserBool)
+            return SrcUserBool;
+        if (type == TypeUserFloat)
+            return SrcUserFloat;
+        if (type >= TypeDigOutFirst && type <= TypeDigOutLast)
+            return SrcDigOut;
+        if (type == TypeUserAlarm)
+            return SrcAlarm;
+        if (type >= TypeTimerFirst && type <= TypeTimerLast)
+            return SrcTimer;
+        if (type >= TypeAnaOutFirst && type <= TypeAnaOutLast)
+            return SrcAnaOut;
+        return SrcNone;
     }
 
-    QByteArray tail(bool filler) const
+    bool hasDestination(int type)
     {
-        QByteArray out;
-        if (!m_floats.isEmpty()) {
-            append16(out, kFloatTag);
-            append16(out, uint16_t(m_floats.size()));
-            for (float f : m_floats) {
-                char bytes[4];
-                qToLittleEndian(f, bytes);
-                out.append(bytes, 4);
-            }
-        }
-        if (!m_bytes.isEmpty() || filler) {
-            append16(out, kByteTag);
-            append16(out, uint16_t(m_bytes.size() + (filler ? 1 : 0)));
-            out += m_bytes;
-            if (filler)
-                out += '\0';
-        }
-        out += QByteArray(4, '\0');
-        for (const EquationReference::Record& r : m_records) {
-            QByteArray rec(kReferenceSize, '\0');
-            const QByteArray table = r.table.toLatin1().left(49);
-            const QByteArray column = r.column.toLatin1().left(49);
-            std::copy(table.begin(), table.end(), rec.begin());
-            std::copy(column.begin(), column.end(), rec.begin() + 50);
-            rec[100] = char(r.first);
-            rec[101] = char(r.second);
-            rec[102] = char(r.sub);
-            out += rec;
-        }
-        return out;
+        return type != TypeTempBool && type != TypeTempFloat && type != TypeComment && type != TypeNotUsed;
     }
 
-private:
-    Operand operand(const CEquation& line, int slot, int ordinal)
+    struct Operand {
+        uint8_t source = SrcNone;
+        int32_t index = 0;
+    };
+
+    void put16(QByteArray& out, int at, uint16_t v) { qToLittleEndian(v, out.data() + at); }
+    void put32(QByteArray& out, int at, int32_t v) { qToLittleEndian(v, out.data() + at); }
+    void append16(QByteArray& out, uint16_t v)
     {
-        const uint32_t kind = line.operandKind[size_t(slot)];
-        const double value = line.operandValue[size_t(slot)];
-        switch (kind) {
-        case KindNamed:
-            if (namedConstantIsBoolean(int(value))) {
-                m_bytes += char(int(namedConstantValue(int(value))));
+        const int at = int(out.size());
+        out.resize(at + 2);
+        put16(out, at, v);
+    }
+
+    // Collects the constants and references of the whole file while lines are compiled.
+    class Compiler {
+    public:
+        explicit Compiler(const std::vector<const CEquation*>& lines)
+            : m_lines(lines)
+        {
+        }
+
+        QByteArray record(int ordinal)
+        {
+            const CEquation& line = *m_lines.at(size_t(ordinal - 1));
+            const int type = int(line.resultType);
+            std::array<uint32_t, CEquation::kSlots> words = line.operatorWord;
+
+            int p = 0;
+            for (int j = 0; j < kMaxOperators; ++j) {
+                if ((words[size_t(j)] & 0xFF) != 0)
+                    p = j + 1;
+            }
+            int o = 0;
+            for (int i = 0; i < CEquation::kSlots; ++i) {
+                if (line.operandKind[size_t(i)] != KindNone)
+                    o = i + 1;
+            }
+            if (type != TypeTempBool && type != TypeTempFloat && type != TypeNotUsed) {
+                ++p;
+                ++o;
+            }
+            const bool startsWithIf = (words[0] & 0xFF) == uint32_t(OpIf);
+            if (o == 1 && p == 0)
+                words[0] = type == TypeTempBool ? OpIf : OpAnop;
+
+            std::array<Operand, CEquation::kSlots> operands;
+            for (int i = 0; i < CEquation::kSlots; ++i)
+                operands[size_t(i)] = operand(line, i, ordinal);
+
+            std::array<int32_t, kMaxOperators> codes;
+            codes.fill(opcode(OpIf));
+            int place = kMaxOperators;
+            for (int j = 0; j < kMaxOperators; ++j) {
+                const int op = int(words[size_t(j)] & 0xFF);
+                codes[size_t(j)] = op < OperatorCount ? opcode(op) : opcode(OpNull);
+                if (words[size_t(j)] & CEquation::kNotFlag)
+                    codes[size_t(j)] += kNotOffset;
+                if (op == OpNull && place == kMaxOperators)
+                    place = j;
+            }
+            if (place < kMaxOperators) {
+                if (startsWithIf) {
+                    // The device takes the condition first and the value after "IF".
+                    const Operand kept = operands[0];
+                    const int second = int(words[1] & 0xFF);
+                    if (!isUnary(second)) {
+                        for (int i = 0; i + 1 < CEquation::kSlots; ++i)
+                            operands[size_t(i)] = operands[size_t(i + 1)];
+                    }
+                    if (second != OpNull) {
+                        for (int j = 0; j + 1 < kMaxOperators; ++j)
+                            codes[size_t(j)] = codes[size_t(j + 1)];
+                    }
+                    operands[4] = Operand {};
+                    codes[3] = opcode(OpNull);
+                    if (place > 0)
+                        codes[size_t(place - 1)] = opcode(OpIf);
+                    operands[size_t(place)] = kept;
+                    if (isUnary(second))
+                        std::swap(operands[0], operands[1]);
+                    if (second == OpNull) {
+                        codes[size_t(place)] = opcode(OpIf);
+                        ++place;
+                    }
+                }
+                if (hasDestination(type) && place < kMaxOperators) {
+                    codes[size_t(place)] = opcode(OpAssign);
+                    if (o >= 1 && o <= CEquation::kSlots)
+                        operands[size_t(o - 1)] = Operand { registerSource(type), int32_t(line.registerNumber) - 1 };
+                    if (o < CEquation::kSlots)
+                        operands[size_t(o)] = Operand {};
+                    if (place + 1 < kMaxOperators)
+                        codes[size_t(place + 1)] = opcode(OpNull);
+                }
+            }
+
+            QByteArray out(kRecordSize, '\0');
+            put16(out, 0, uint16_t(ordinal));
+            put16(out, 2, uint16_t(ordinal));
+            out[4] = char(line.isEnabled() ? 1 : 0);
+            for (int i = 0; i < CEquation::kSlots; ++i) {
+                out[5 + i] = char(operands[size_t(i)].source);
+                put32(out, 10 + 4 * i, operands[size_t(i)].index);
+            }
+            for (int j = 0; j < kMaxOperators; ++j)
+                put32(out, 30 + 4 * j, codes[size_t(j)]);
+            return out;
+        }
+
+        QByteArray tail(bool filler) const
+        {
+            QByteArray out;
+            if (!m_floats.isEmpty()) {
+                append16(out, kFloatTag);
+                append16(out, uint16_t(m_floats.size()));
+                for (float f : m_floats) {
+                    char bytes[4];
+                    qToLittleEndian(f, bytes);
+                    out.append(bytes, 4);
+                }
+            }
+            if (!m_bytes.isEmpty() || filler) {
+                append16(out, kByteTag);
+                append16(out, uint16_t(m_bytes.size() + (filler ? 1 : 0)));
+                out += m_bytes;
+                if (filler)
+                    out += '\0';
+            }
+            out += QByteArray(4, '\0');
+            for (const EquationReference::Record& r : m_records) {
+                QByteArray rec(kReferenceSize, '\0');
+                const QByteArray table = r.table.toLatin1().left(49);
+                const QByteArray column = r.column.toLatin1().left(49);
+                std::copy(table.begin(), table.end(), rec.begin());
+                std::copy(column.begin(), column.end(), rec.begin() + 50);
+                rec[100] = char(r.first);
+                rec[101] = char(r.second);
+                rec[102] = char(r.sub);
+                out += rec;
+            }
+            return out;
+        }
+
+    private:
+        Operand operand(const CEquation& line, int slot, int ordinal)
+        {
+            const uint32_t kind = line.operandKind[size_t(slot)];
+            const double value = line.operandValue[size_t(slot)];
+            const int number = line.operandNumber(slot);
+            switch (kind) {
+            case KindNamed:
+                if (namedConstantIsBoolean(number)) {
+                    m_bytes += char(int(namedConstantValue(number)));
+                    return { SrcByte, int32_t(m_bytes.size() - 1) };
+                }
+                m_floats << float(namedConstantValue(number));
+                return { SrcFloat, int32_t(m_floats.size() - 1) };
+            case KindInteger:
+                m_bytes += char(uint8_t(number));
                 return { SrcByte, int32_t(m_bytes.size() - 1) };
+            case KindFloat:
+                m_floats << float(qBound(double(-FLT_MAX), value, double(FLT_MAX)));
+                return { SrcFloat, int32_t(m_floats.size() - 1) };
+            case KindReference:
+                m_records << EquationReference::recordOf(uint32_t(qBound(0.0, value, 4294967295.0)));
+                return { SrcReference, int32_t(m_records.size() - 1) };
+            case KindRegister: {
+                const int word = int(qBound(0.0, value, 65535.0));
+                return { registerSource(word / 256), int32_t(word % 256) - 1 };
             }
-            m_floats << float(namedConstantValue(int(value)));
-            return { SrcFloat, int32_t(m_floats.size() - 1) };
-        case KindInteger:
-            m_bytes += char(uint8_t(int(value)));
-            return { SrcByte, int32_t(m_bytes.size() - 1) };
-        case KindFloat:
-            m_floats << float(value);
-            return { SrcFloat, int32_t(m_floats.size() - 1) };
-        case KindReference:
-            m_records << EquationReference::recordOf(uint32_t(qBound(0.0, value, 4294967295.0)));
-            return { SrcReference, int32_t(m_records.size() - 1) };
-        case KindRegister: {
-            const int word = int(qBound(0.0, value, 65535.0));
-            return { registerSource(word / 256), int32_t(word % 256) - 1 };
+            case KindTempBool:
+                return { SrcTempBool, assigningLine(TypeTempBool, number, ordinal) - 1 };
+            case KindTempFloat:
+                return { SrcTempFloat, assigningLine(TypeTempFloat, number, ordinal) - 1 };
+            default:
+                return {};
+            }
         }
-        case KindTempBool:
-            return { SrcTempBool, assigningLine(TypeTempBool, int(value), ordinal) - 1 };
-        case KindTempFloat:
-            return { SrcTempFloat, assigningLine(TypeTempFloat, int(value), ordinal) - 1 };
-        default:
-            return {};
-        }
-    }
 
-    // The ordinal of the line that sets a temporary: the nearest one before, else the first after.
-    int assigningLine(int type, int reg, int ordinal) const
+        // The ordinal of the line that sets a temporary: the nearest one before, else the first after.
+        int assigningLine(int type, int reg, int ordinal) const
+        {
+            for (int i = ordinal - 1; i >= 1; --i) {
+                const CEquation& l = *m_lines.at(size_t(i - 1));
+                if (int(l.resultType) == type && l.registerNumber == reg)
+                    return i;
+            }
+            for (int i = ordinal; i <= int(m_lines.size()); ++i) {
+                const CEquation& l = *m_lines.at(size_t(i - 1));
+                if (int(l.resultType) == type && l.registerNumber == reg)
+                    return i;
+            }
+            return 1;
+        }
+
+        const std::vector<const CEquation*>& m_lines;
+        QList<float> m_floats;
+        QByteArray m_bytes;
+        QList<EquationReference::Record> m_records;
+    };
+
+    uint16_t get16(const QByteArray& in, qsizetype at) { return qFromLittleEndian<uint16_t>(in.constData() + at); }
+    int32_t get32(const QByteArray& in, qsizetype at) { return qFromLittleEndian<int32_t>(in.constData() + at); }
+
+    QString fixedText(const QByteArray& in, qsizetype at, int width)
     {
-        for (int i = ordinal - 1; i >= 1; --i) {
-            const CEquation& l = *m_lines.at(size_t(i - 1));
-            if (int(l.resultType) == type && l.registerNumber == reg)
-                return i;
-        }
-        for (int i = ordinal; i <= int(m_lines.size()); ++i) {
-            const CEquation& l = *m_lines.at(size_t(i - 1));
-            if (int(l.resultType) == type && l.registerNumber == reg)
-                return i;
-        }
-        return 1;
+        const QByteArray field = in.mid(at, width);
+        const qsizetype end = field.indexOf('\0');
+        return QString::fromLatin1(end < 0 ? field : field.left(end));
     }
 
-    const std::vector<const CEquation*>& m_lines;
-    QList<float> m_floats;
-    QByteArray m_bytes;
-    QList<EquationReference::Record> m_records;
-};
-
-uint16_t get16(const QByteArray& in, qsizetype at) { return qFromLittleEndian<uint16_t>(in.constData() + at); }
-int32_t get32(const QByteArray& in, qsizetype at) { return qFromLittleEndian<int32_t>(in.constData() + at); }
-
-QString fixedText(const QByteArray& in, qsizetype at, int width)
-{
-    const QByteArray field = in.mid(at, width);
-    const qsizetype end = field.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? field : field.left(end));
-}
-
-QString damaged(const QString& why) { return QStringLiteral("The equation file is damaged: %1.").arg(why); }
+    QString damaged(const QString& why) { return QStringLiteral("The equation file is damaged: %1.").arg(why); }
 
 } // namespace
 
@@ -305,7 +307,7 @@ Compiled compile(const Lines& lines, bool disableAtDownload)
     for (const CEquation* line : active) {
         int own = 0;
         for (int i = 0; i < CEquation::kSlots; ++i)
-            own += constantBytes(line->operandKind[size_t(i)], line->operandValue[size_t(i)]);
+            own += constantBytes(line->operandKind[size_t(i)], line->operandNumber(i));
         k += own;
         wide = wide || own > 3;
         unaligned = unaligned || own % 4 != 0;

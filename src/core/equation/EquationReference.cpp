@@ -9,15 +9,15 @@ namespace EquationReference {
 
 namespace {
 
-const QString kBatchProduct = QStringLiteral("batch_product_data");
+    const QString kBatchProduct = QStringLiteral("batch_product_data");
 
-// The offset count as the file layout uses it: batch_product_data's extra batch level
-// travels in the low four bits, not as a level of its own.
-int levelCount(const QString& table)
-{
-    const int count = CMetadata::instance().offsetCount(table);
-    return table == kBatchProduct && count == 3 ? 2 : count;
-}
+    // The offset count as the file layout uses it: batch_product_data's extra batch level
+    // travels in the low four bits, not as a level of its own.
+    int levelCount(const QString& table)
+    {
+        const int count = CMetadata::instance().offsetCount(table);
+        return table == kBatchProduct && count == 3 ? 2 : count;
+    }
 
 } // namespace
 

@@ -13,172 +13,172 @@ namespace EquationSyntax {
 
 namespace {
 
-struct OperatorInfo {
-    const char* name;
-    int opcode;
-    bool unary;
-};
+    struct OperatorInfo {
+        const char* name;
+        int opcode;
+        bool unary;
+    };
 
-const OperatorInfo kOperators[OperatorCount] = {
-    { "NULL", 256, false },
-    { ":=", 258, false },
-    { "NOT", 267, true },
-    { "AND", 277, false },
-    { "XOR", 279, false },
-    { "OR", 278, false },
-    { "IF", 268, false },
-    { "IFF", 268, false },
-    { "ENDIF", 270, false },
-    { "!=", 298, false },
-    { "<=", 301, false },
-    { ">=", 302, false },
-    { ">", 299, false },
-    { "<", 300, false },
-    { "=", 297, false },
-    { "+", 317, false },
-    { "-", 318, false },
-    { "*", 319, false },
-    { "/", 320, false },
-    { "POW", 321, false },
-    { "ABS", 337, true },
-    { "SQRT", 339, true },
-    { "SQR", 338, true },
-    { "EXP", 340, false },
-    { "LN", 341, true },
-    { "LOG", 342, true },
-    { "ANOP", 343, false },
-};
+    const OperatorInfo kOperators[OperatorCount] = {
+        { "NULL", 256, false },
+        { ":=", 258, false },
+        { "NOT", 267, true },
+        { "AND", 277, false },
+        { "XOR", 279, false },
+        { "OR", 278, false },
+        { "IF", 268, false },
+        { "IFF", 268, false },
+        { "ENDIF", 270, false },
+        { "!=", 298, false },
+        { "<=", 301, false },
+        { ">=", 302, false },
+        { ">", 299, false },
+        { "<", 300, false },
+        { "=", 297, false },
+        { "+", 317, false },
+        { "-", 318, false },
+        { "*", 319, false },
+        { "/", 320, false },
+        { "POW", 321, false },
+        { "ABS", 337, true },
+        { "SQRT", 339, true },
+        { "SQR", 338, true },
+        { "EXP", 340, false },
+        { "LN", 341, true },
+        { "LOG", 342, true },
+        { "ANOP", 343, false },
+    };
 
-const char* const kNamedConstants[kNamedConstantCount] = { "TRUE", "FALSE", "ON", "OFF", "PI", "E" };
-const double kNamedValues[kNamedConstantCount] = { 1, 0, 1, 0, 3.14159265359, 2.718281828459 };
+    const char* const kNamedConstants[kNamedConstantCount] = { "TRUE", "FALSE", "ON", "OFF", "PI", "E" };
+    const double kNamedValues[kNamedConstantCount] = { 1, 0, 1, 0, 3.14159265359, 2.718281828459 };
 
-const char* const kErrors[] = {
-    "PARSE OK",
-    "NO VALUE SPECIFIED",
-    "UNRECOGNIZED ENTRY",
-    "INVALID REGISTER ID",
-    "INDEX OUT OF RANGE",
-    "SYNTAX ERROR",
-    "MISSING OPERAND",
-    "ILLEGAL BOOLEAN ARGUMENT",
-    "MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED",
-    "TEMP USED BEFORE DEFINITION",
-    "NO OPERATORS ALLOWED BEFORE IF",
-    "ERROR READING FILE",
-    "ERROR WRITING TO FILE",
-};
+    const char* const kErrors[] = {
+        "PARSE OK",
+        "NO VALUE SPECIFIED",
+        "UNRECOGNIZED ENTRY",
+        "INVALID REGISTER ID",
+        "INDEX OUT OF RANGE",
+        "SYNTAX ERROR",
+        "MISSING OPERAND",
+        "ILLEGAL BOOLEAN ARGUMENT",
+        "MAXIMUM ALLOWED OPERATIONS (4) EXCEEDED",
+        "TEMP USED BEFORE DEFINITION",
+        "NO OPERATORS ALLOWED BEFORE IF",
+        "ERROR READING FILE",
+        "ERROR WRITING TO FILE",
+    };
 
-bool isBooleanOperator(int op) { return op >= OpNot && op <= OpOr; }
+    bool isBooleanOperator(int op) { return op >= OpNot && op <= OpOr; }
 
-enum class Last { Nothing, Value, Boolean, Arithmetic, Comparison, If };
+    enum class Last { Nothing, Value, Boolean, Arithmetic, Comparison, If };
 
-Last classOf(int op)
-{
-    if (op == OpIf)
-        return Last::If;
-    if (isBooleanOperator(op))
-        return Last::Boolean;
-    if (op >= OpIff && op <= OpEqual)
-        return Last::Comparison;
-    return Last::Arithmetic;
-}
+    Last classOf(int op)
+    {
+        if (op == OpIf)
+            return Last::If;
+        if (isBooleanOperator(op))
+            return Last::Boolean;
+        if (op >= OpIff && op <= OpEqual)
+            return Last::Comparison;
+        return Last::Arithmetic;
+    }
 
-bool isLogicOrArithmetic(Last c) { return c == Last::Boolean || c == Last::Arithmetic; }
+    bool isLogicOrArithmetic(Last c) { return c == Last::Boolean || c == Last::Arithmetic; }
 
-bool allDigits(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+    bool allDigits(QStringView s)
+    {
+        if (s.isEmpty())
             return false;
-    }
-    return true;
-}
-
-// The whole token must be a plain decimal number; "INF", "0x10" and the like are not.
-bool readNumber(const QString& token, double* value)
-{
-    static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)(E[+-]?\\d+)?$"));
-    if (!number.match(token).hasMatch())
-        return false;
-    bool ok = false;
-    const double v = token.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
-// Builds a line token by token, counting past the five slots so that the limits
-// can be reported instead of writing beyond them.
-struct Builder {
-    CEquation& line;
-    int operands = 0;
-    int operators = 0;
-    int lastComparisonOperands = -1; // operands present when the last comparison came
-    bool firstIsBadOperator = false;
-
-    void addOperand(int kind, double value)
-    {
-        if (operands < CEquation::kSlots) {
-            line.operandKind[size_t(operands)] = uint32_t(kind);
-            line.operandValue[size_t(operands)] = value;
+        for (const QChar c : s) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
         }
-        ++operands;
+        return true;
     }
-    void addOperator(int op)
-    {
-        if (operators < CEquation::kSlots)
-            line.operatorWord[size_t(operators)] = uint32_t(op);
-        if (op >= OpNotEqual && op <= OpEqual)
-            lastComparisonOperands = operands;
-        ++operators;
-    }
-    int storedOperator(int slot) const { return slot < CEquation::kSlots ? line.operatorIndex(slot) : -1; }
-};
 
-int classifyRegister(const QString& token, int type, Builder& b, const TempLookup& tempDefined)
-{
-    if (type >= TypeDigOutFirst && type <= TypeUserAlarm)
-        return Unrecognized;
-    const QStringView digits = QStringView(token).mid(typeName(type).size());
-    if (!allDigits(digits))
-        return InvalidRegister;
-    bool ok = false;
-    const qulonglong n = digits.toULongLong(&ok);
-    if (!ok || n > 0xFFFF)
-        return IndexOutOfRange;
-    if ((type == TypeUserBool || type == TypeUserFloat) && (n < 1 || n > 100))
-        return IndexOutOfRange;
-    if (type == TypeTimerFirst && (n < 1 || n > 16))
-        return IndexOutOfRange;
-    if (type == TypeTempBool || type == TypeTempFloat) {
-        if (!tempDefined || !tempDefined(type, int(n)))
-            return TempBeforeDefinition;
-        b.addOperand(type == TypeTempBool ? KindTempBool : KindTempFloat, double(n));
+    // The whole token must be a plain decimal number; "INF", "0x10" and the like are not.
+    bool readNumber(const QString& token, double* value)
+    {
+        static const QRegularExpression number(QStringLiteral("^-?(\\d+\\.?\\d*|\\.\\d+)(E[+-]?\\d+)?$"));
+        if (!number.match(token).hasMatch())
+            return false;
+        bool ok = false;
+        const double v = token.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+        *value = v;
+        return true;
+    }
+
+    // Builds a line token by token, counting past the five slots so that the limits
+    // can be reported instead of writing beyond them.
+    struct Builder {
+        CEquation& line;
+        int operands = 0;
+        int operators = 0;
+        int lastComparisonOperands = -1; // operands present when the last comparison came
+        bool firstIsBadOperator = false;
+
+        void addOperand(int kind, double value)
+        {
+            if (operands < CEquation::kSlots) {
+                line.operandKind[size_t(operands)] = uint32_t(kind);
+                line.operandValue[size_t(operands)] = value;
+            }
+            ++operands;
+        }
+        void addOperator(int op)
+        {
+            if (operators < CEquation::kSlots)
+                line.operatorWord[size_t(operators)] = uint32_t(op);
+            if (op >= OpNotEqual && op <= OpEqual)
+                lastComparisonOperands = operands;
+            ++operators;
+        }
+        int storedOperator(int slot) const { return slot < CEquation::kSlots ? line.operatorIndex(slot) : -1; }
+    };
+
+    int classifyRegister(const QString& token, int type, Builder& b, const TempLookup& tempDefined)
+    {
+        if (type >= TypeDigOutFirst && type <= TypeUserAlarm)
+            return Unrecognized;
+        const QStringView digits = QStringView(token).mid(typeName(type).size());
+        if (!allDigits(digits))
+            return InvalidRegister;
+        bool ok = false;
+        const qulonglong n = digits.toULongLong(&ok);
+        if (!ok || n > 0xFFFF)
+            return IndexOutOfRange;
+        if ((type == TypeUserBool || type == TypeUserFloat) && (n < 1 || n > 100))
+            return IndexOutOfRange;
+        if (type == TypeTimerFirst && (n < 1 || n > 16))
+            return IndexOutOfRange;
+        if (type == TypeTempBool || type == TypeTempFloat) {
+            if (!tempDefined || !tempDefined(type, int(n)))
+                return TempBeforeDefinition;
+            b.addOperand(type == TypeTempBool ? KindTempBool : KindTempFloat, double(n));
+            return ParseOk;
+        }
+        // The number shares a word with the type: it must fit the low byte.
+        if (n > 255)
+            return IndexOutOfRange;
+        b.addOperand(KindRegister, double(type * 256 + int(n)));
         return ParseOk;
     }
-    // The number shares a word with the type: it must fit the low byte.
-    if (n > 255)
-        return IndexOutOfRange;
-    b.addOperand(KindRegister, double(type * 256 + int(n)));
-    return ParseOk;
-}
 
-int classifyReference(const QString& token, Builder& b)
-{
-    const QStringView digits = QStringView(token).mid(1);
-    bool ok = false;
-    const qulonglong ref = digits.toULongLong(&ok);
-    if (!ok || ref > 0xFFFFFFFFull)
-        return InvalidRegister;
-    const CParam* param = CMetadata::instance().defaultParam(uint32_t(ref));
-    if (!param || (param->kind == CParam::KindText && param->choices.isEmpty()))
-        return InvalidRegister;
-    b.addOperand(KindReference, double(ref));
-    return ParseOk;
-}
+    int classifyReference(const QString& token, Builder& b)
+    {
+        const QStringView digits = QStringView(token).mid(1);
+        bool ok = false;
+        const qulonglong ref = digits.toULongLong(&ok);
+        if (!ok || ref > 0xFFFFFFFFull)
+            return InvalidRegister;
+        const CParam* param = CMetadata::instance().defaultParam(uint32_t(ref));
+        if (!param || (param->kind == CParam::KindText && param->choices.isEmpty()))
+            return InvalidRegister;
+        b.addOperand(KindReference, double(ref));
+        return ParseOk;
+    }
 
 } // namespace
 
@@ -337,9 +337,14 @@ int parse(CEquation& line, const QString& text, const TempLookup& tempDefined)
             b.addOperand(KindNamed, named);
         } else {
             int type = -1;
+            static const QStringList names = [] {
+                QStringList upper;
+                for (int i = 0; i < TypeCount; ++i)
+                    upper << typeName(i).toUpper();
+                return upper;
+            }();
             for (int i = 0; i < TypeCount; ++i) {
-                const QString name = typeName(i).toUpper();
-                if (!name.isEmpty() && token.startsWith(name)) {
+                if (token.startsWith(names.at(i))) {
                     type = i;
                     break;
                 }
@@ -404,9 +409,9 @@ QString operandText(const CEquation& line, int slot, References refs)
     const double value = line.operandValue.at(size_t(slot));
     switch (line.operandKind.at(size_t(slot))) {
     case KindNamed:
-        return namedConstantName(int(value));
+        return namedConstantName(line.operandNumber(slot));
     case KindInteger:
-        return QString::number(qint64(value));
+        return QString::number(line.operandNumber(slot));
     case KindFloat:
         return QString::asprintf("%G", value);
     case KindReference: {
@@ -420,9 +425,9 @@ QString operandText(const CEquation& line, int slot, References refs)
         return typeName(word / 256) + QString::number(word % 256);
     }
     case KindTempBool:
-        return typeName(TypeTempBool) + QString::number(qint64(value));
+        return typeName(TypeTempBool) + QString::number(line.operandNumber(slot));
     case KindTempFloat:
-        return typeName(TypeTempFloat) + QString::number(qint64(value));
+        return typeName(TypeTempFloat) + QString::number(line.operandNumber(slot));
     default:
         return QString();
     }
