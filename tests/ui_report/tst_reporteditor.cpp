@@ -1,4 +1,5 @@
 #include "core/app/CAppSettings.h"
+#include "core/app/CDataFolder.h"
 #include "ui/app/CommandId.h"
 #include "ui/report/CReportDestDlg.h"
 #include "ui/report/CReportDocument.h"
@@ -10,6 +11,8 @@
 #include "ui/report/CReportParamBrowseDlg.h"
 #include "ui/report/CReportView.h"
 #include "ui/report/ReportCatalog.h"
+#include "ui/report/ReportFiles.h"
+#include "ui/report/ReportTransfer.h"
 
 #include "CScriptedUserInterface.h"
 #include "MainFrameFixture.h"
@@ -67,14 +70,15 @@ void installCatalogue()
     Table arms { QStringLiteral("arm_live_data"), QStringLiteral("Arm Status"), 6, 1,
         { Level { QStringLiteral("arm_no"), QStringLiteral("Arm"), 6 } },
         { { kArmState, QStringLiteral("Arm State") } } };
-    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"), QStringLiteral("TEXT"),
-        QStringLiteral("%*.*s"), 8, 0, {} };
-    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"), QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"),
-        QStringLiteral("%*.*f"), 6, 4, {} };
-    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"), QStringLiteral("INTEGER"),
-        QStringLiteral("%*.*u"), 4, 0, {} };
-    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"), QStringLiteral("INTEGER"),
-        QStringLiteral("%*.*u"), 1, 0, { QStringLiteral("Idle"), QStringLiteral("Loading") } };
+    ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"),
+        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {} };
+    ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"),
+        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {} };
+    ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"),
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {} };
+    ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"),
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0,
+        { QStringLiteral("Idle"), QStringLiteral("Loading") } };
     ReportCatalog::install({ system, meters, injectors, arms }, { tag, factor, rate, state });
 }
 
@@ -150,6 +154,8 @@ private slots:
     void pasteRules();
     void cutCopyPasteKeepsProperties();
     void dragMovesAndCtrlCopies();
+    void resizing();
+    void keysOnItems();
     void insertAndCancelLeavesNothing();
     void propertiesRefuseOverlapAndEdge();
     void optionsRefuseShrinkingBelowItems();
@@ -159,6 +165,7 @@ private slots:
     void browserSearchWalk();
     void advancedChecks_data();
     void advancedChecks();
+    void filesRoundTrip();
     void saveRules();
     void saveChangesQuestion();
     void printShowsHeadingAndItems();
@@ -336,6 +343,80 @@ void TestReportEditor::dragMovesAndCtrlCopies()
         QVERIFY(e.view->windowOf(item) && e.view->windowOf(item)->isVisible());
 }
 
+void TestReportEditor::resizing()
+{
+    Editor e;
+    ReportItem* text = e.add(0, 0, QStringLiteral("ABC"));
+    e.add(0, 8, QStringLiteral("Next"));
+    ReportItem* value = e.add(2, 0, QStringLiteral("NNNNNN"));
+    value->type = ReportItem::DataValue;
+    value->dataRegister = kMeterFactor | 1;
+    value->format = QStringLiteral("%*.*f");
+    ReportItem* description = e.add(4, 0, QStringLiteral("Meter Factor"));
+    description->type = ReportItem::DataDescription;
+    description->dataRegister = kMeterFactor | 1;
+
+    QVERIFY(e.view->resizeItem(text, 5));
+    QCOMPARE(text->text, QStringLiteral("ABC  "));
+    QVERIFY(e.view->resizeItem(text, 2));
+    QCOMPARE(text->text, QStringLiteral("AB"));
+    QCOMPARE(e.view->windowOf(text)->width(), 2 * e.view->cellSize().width());
+
+    // Up to the next item and no further.
+    QVERIFY(e.view->resizeItem(text, 8));
+    m_ui.clear();
+    QVERIFY(!e.view->resizeItem(text, 9));
+    QCOMPARE(text->width(), 8);
+    QCOMPARE(m_ui.texts().size(), 1);
+
+    // A data value prints as wide as its format says.
+    QVERIFY(e.view->resizeItem(value, 10));
+    QCOMPARE(value->format, QStringLiteral("%10.4f"));
+    QCOMPARE(value->text, QString(10, QLatin1Char('N')));
+    QVERIFY(e.view->resizeItem(value, 12));
+    QCOMPARE(value->format, QStringLiteral("%12.4f"));
+    m_ui.clear();
+    QVERIFY(!e.view->resizeItem(value, 81));
+    QCOMPARE(m_ui.texts(), QStringList { "Invalid Format String - Entered width/precision value out of range." });
+    QCOMPARE(value->format, QStringLiteral("%12.4f"));
+
+    QVERIFY(!e.view->canResize(description));
+    QVERIFY(!e.view->resizeItem(description, 20));
+}
+
+void TestReportEditor::keysOnItems()
+{
+    Editor e;
+    ReportItem* a = e.add(0, 0, QStringLiteral("A"));
+    ReportItem* b = e.add(0, 5, QStringLiteral("B"));
+    ReportItem* c = e.add(3, 0, QStringLiteral("C"));
+    e.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(e.view));
+    e.view->windowOf(a)->setFocus();
+    QTRY_COMPARE(e.view->focusedWindow(), e.view->windowOf(a));
+
+    // Tab follows the report's order and wraps around.
+    for (ReportItem* next : { b, c, a }) {
+        QTest::keyClick(e.view->focusedWindow(), Qt::Key_Tab);
+        QCOMPARE(e.view->focusedWindow(), e.view->windowOf(next));
+    }
+    // Alt+. deletes the focused item; the next one takes the focus.
+    QTest::keyClick(e.view->focusedWindow(), Qt::Key_Period, Qt::AltModifier);
+    QCOMPARE(e.layout(), QStringList({ "0,5:B", "3,0:C" }));
+    QVERIFY(e.doc->isModified());
+    QTRY_COMPARE(e.view->focusedWindow(), e.view->windowOf(b));
+
+    // Alt+- inserts a new item through its dialog.
+    FrameTest::onNextDialog([](QDialog* dlg) {
+        auto* item = qobject_cast<CReportItemDlg*>(dlg);
+        QVERIFY(item);
+        item->lineEdit()->setText(QStringLiteral("2"));
+        item->accept();
+    });
+    QTest::keyClick(e.view->focusedWindow(), Qt::Key_Minus, Qt::AltModifier);
+    QCOMPARE(e.layout(), QStringList({ "0,5:B", "1,0:New Item", "3,0:C" }));
+}
+
 void TestReportEditor::insertAndCancelLeavesNothing()
 {
     Editor e;
@@ -362,17 +443,19 @@ void TestReportEditor::insertAndCancelLeavesNothing()
 void TestReportEditor::propertiesRefuseOverlapAndEdge()
 {
     Editor e;
-    ReportItem* fixed = e.add(0, 10, QStringLiteral("Fixed"));
+    e.add(0, 10, QStringLiteral("Fixed"));
     ReportItem* item = e.add(1, 0, QStringLiteral("0123456789"));
     const struct {
         const char* line;
         const char* column;
         const char* message;
     } cases[] = {
-        { "1", "8", "Placing a report item at this position would cause overlap with an existing item. Please "
-                    "choose a different line and/or column." },
-        { "1", "75", "Placing a report item at this position would exceed the column bounds. Please choose a "
-                     "different line and/or column." },
+        { "1", "8",
+            "Placing a report item at this position would cause overlap with an existing item. Please "
+            "choose a different line and/or column." },
+        { "1", "75",
+            "Placing a report item at this position would exceed the column bounds. Please choose a "
+            "different line and/or column." },
         { "0", "1", "Cannot have a non-positive line/column - choose another line or column" },
         { "61", "1", "Please enter an integer between 1 and 60." },
     };
@@ -390,7 +473,6 @@ void TestReportEditor::propertiesRefuseOverlapAndEdge()
     dlg.columnEdit()->setText(QStringLiteral("3"));
     dlg.accept();
     QCOMPARE(dlg.result().column, 2);
-    Q_UNUSED(fixed);
 
     // A data value whose data item has an enumeration becomes an enumerated value.
     CReportItemDlg data(*item, *e.doc, item);
@@ -402,6 +484,17 @@ void TestReportEditor::propertiesRefuseOverlapAndEdge()
     data.accept();
     QCOMPARE(data.result().type, int(ReportItem::EnumValue));
     QCOMPARE(data.result().text, QStringLiteral("Idle"));
+
+    // A format that does not suit the data item is refused with the check's text.
+    ReportItem floating = *item;
+    floating.type = ReportItem::DataValue;
+    floating.dataRegister = kMeterFactor | 1;
+    floating.format = QStringLiteral("%10d");
+    CReportItemDlg badFormat(floating, *e.doc, item);
+    m_ui.clear();
+    badFormat.accept();
+    QCOMPARE(m_ui.texts(), QStringList { "Invalid Format String - Type specifier does not match item data type" });
+    QVERIFY(badFormat.result() == floating);
 }
 
 void TestReportEditor::optionsRefuseShrinkingBelowItems()
@@ -434,7 +527,9 @@ void TestReportEditor::optionsRefuseShrinkingBelowItems()
         dlg.accept();
         QCOMPARE(dlg.result() == QDialog::Accepted, c.accepted);
         if (!c.accepted) {
-            const QString why = QString::fromLatin1(c.columns).toInt() > 0 ? "New page boundaries won't fit the current report items" : "Invalid";
+            const QString why = QString::fromLatin1(c.columns).toInt() > 0
+                ? "New page boundaries won't fit the current report items"
+                : "Invalid";
             QCOMPARE(m_ui.texts(), QStringList { why });
         }
     }
@@ -510,7 +605,8 @@ void TestReportEditor::browserSearchWalk()
     dlg.offsetField(1)->setText(QStringLiteral("2x"));
     m_ui.clear();
     dlg.accept();
-    QCOMPARE(m_ui.texts(), QStringList { "Invalid value entered for Offset 2 Injector #:\nInvalid character detected." });
+    QCOMPARE(
+        m_ui.texts(), QStringList { "Invalid value entered for Offset 2 Injector #:\nInvalid character detected." });
     dlg.offsetField(1)->setText(QStringLiteral("5"));
     dlg.accept();
     QCOMPARE(dlg.offsetPart(), 5 + 24 * 2);
@@ -534,17 +630,18 @@ void TestReportEditor::advancedChecks_data()
     QTest::addColumn<bool>("useOffset");
     QTest::addColumn<QString>("message");
     QTest::newRow("always") << quint32(0) << quint32(0) << 0 << false << QString();
-    QTest::newRow("nonzero on a text item") << quint32(0) << quint32(0) << 1 << false
-                                            << "Function selected only valid for database data type items";
-    QTest::newRow("reference nonzero without one") << kMeterFactor << quint32(0) << 2 << false
-                                                   << "Function selected requires a valid reference register";
-    QTest::newRow("batch delivered on meters") << kMeterFactor << quint32(0) << 3 << false
-                                               << "Function selected requires a register that has a batch offset";
+    QTest::newRow("nonzero on a text item")
+        << quint32(0) << quint32(0) << 1 << false << "Function selected only valid for database data type items";
+    QTest::newRow("reference nonzero without one")
+        << kMeterFactor << quint32(0) << 2 << false << "Function selected requires a valid reference register";
+    QTest::newRow("batch delivered on meters")
+        << kMeterFactor << quint32(0) << 3 << false << "Function selected requires a register that has a batch offset";
     QTest::newRow("recipe delivered") << kInjRate << quint32(0) << 7 << false << QString();
-    QTest::newRow("offset from a float") << kInjRate << kMeterFactor << 0 << true
-                                         << "reference Parameter must be an integral type to use the value as an offset";
-    QTest::newRow("offset on a single row") << kUnitTag << kArmState << 0 << true
-                                            << "Cannot use an offset for this report item";
+    QTest::newRow("offset from a float")
+        << kInjRate << kMeterFactor << 0 << true
+        << "reference Parameter must be an integral type to use the value as an offset";
+    QTest::newRow("offset on a single row")
+        << kUnitTag << kArmState << 0 << true << "Cannot use an offset for this report item";
     QTest::newRow("offset without reference") << kInjRate << quint32(0) << 0 << true
                                               << "Must select a valid reference parameter (or clear \"Use refererence "
                                                  "Register's value...\" checkbox)";
@@ -564,13 +661,75 @@ void TestReportEditor::advancedChecks()
     item.referenceRegister = reference;
     item.restriction = restriction;
     item.useReferenceOffset = useOffset;
-    QCOMPARE(CReportItemAdvancedDlg::checkItem(item, nullptr), message.isEmpty());
+    QCOMPARE(CReportItemAdvancedDlg::checkItem(item), message.isEmpty());
     QCOMPARE(m_ui.texts(), message.isEmpty() ? QStringList() : QStringList { message });
 
     // The offset box is offered only where it could be used.
     CReportItemAdvancedDlg dlg(item);
     const bool usable = reference && data && reference != kMeterFactor && data != kUnitTag;
     QCOMPARE(dlg.offsetBox()->isEnabled(), usable);
+}
+
+void TestReportEditor::filesRoundTrip()
+{
+    CDataFolder::setCurrent(m_dir.path() + "/");
+    CReportDocument doc;
+    doc.onNewDocument();
+    doc.setReportTitle(QStringLiteral("Loading Ticket"));
+    doc.setPage(132, 66, 3);
+    doc.setFormFeed(false);
+    doc.setCharSet(2);
+    doc.insertItem(textItem(0, 0, QStringLiteral("LOADING TICKET")));
+    doc.insertItem(textItem(150, 100, QStringLiteral("End")));
+    const QString path = m_dir.filePath("round.tk4rep");
+    QVERIFY(doc.onSaveDocument(path));
+    QVERIFY(!doc.isModified());
+
+    const auto layoutOf = [](const CReportDocument& d) {
+        QStringList out { QStringLiteral("%1 %2x%3x%4 ff%5 cs%6")
+                              .arg(d.reportTitle())
+                              .arg(d.columnsPerPage())
+                              .arg(d.linesPerPage())
+                              .arg(d.pages())
+                              .arg(d.formFeed())
+                              .arg(d.charSet()) };
+        for (const ReportItem* item : d.items())
+            out << QStringLiteral("%1,%2:%3").arg(item->line).arg(item->column).arg(item->text);
+        return out;
+    };
+    CReportDocument back;
+    QVERIFY(back.onOpenDocument(path));
+    QCOMPARE(layoutOf(back), layoutOf(doc));
+    QVERIFY(!back.isModified());
+
+    // The same content under an old-kind name opens modified and is saved in the current form.
+    const QString old = m_dir.filePath("ROUND2.RPX");
+    QVERIFY(QFile::copy(path, old));
+    CReportDocument fromOld;
+    QVERIFY(fromOld.onOpenDocument(old));
+    fromOld.setPathName(old, false);
+    QVERIFY(fromOld.isModified());
+    QVERIFY(fromOld.fileSave());
+    QCOMPARE(fromOld.pathName(), m_dir.filePath("ROUND2.tk4rep"));
+    QFile saved(fromOld.pathName());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.read(4), QByteArray("\x59\x77\x00\x00", 4)); // 30553
+
+    // A fetched controller file becomes a report file of its own.
+    doc.setFormFeed(false);
+    const QString device = ReportFiles::compile(doc, 1);
+    QCOMPARE(QFileInfo(device).fileName(), QStringLiteral("TRANRPT1.CFG"));
+    const QString fetched = m_dir.filePath("fetched.tk4rep");
+    QVERIFY(ReportTransfer::convertFetched(4, device, fetched));
+    CReportDocument pulled;
+    QVERIFY(pulled.onOpenDocument(fetched));
+    QCOMPARE(layoutOf(pulled).mid(1), layoutOf(doc).mid(1));
+
+    // A file that is not a report is refused with a message, and the document keeps what it had.
+    m_ui.clear();
+    QVERIFY(!back.onOpenDocument(device));
+    QCOMPARE(m_ui.texts().size(), 1);
+    QCOMPARE(layoutOf(back), layoutOf(doc));
 }
 
 void TestReportEditor::saveRules()

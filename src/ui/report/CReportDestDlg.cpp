@@ -1,26 +1,12 @@
 #include "ui/report/CReportDestDlg.h"
 
+#include "core/report/ReportDeviceFile.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-namespace {
-
-struct Choice {
-    const char* text;
-    const char* file;
-};
-const Choice kChoiceTable[CReportDestDlg::kChoices] = {
-    { "User Configured Report 1 - Batch Detail", "BAT_RPT1.CFG" },
-    { "User Configured Report 1 - Transaction Report", "TRANRPT1.CFG" },
-    { "User Configured Report 2 - Batch Detail", "BAT_RPT2.CFG" },
-    { "User Configured Report 2 - Transaction Report", "TRANRPT2.CFG" },
-    { "Prove Report", "PROVERPT.CFG" },
-};
-
-} // namespace
 
 CReportDestDlg::CReportDestDlg(QWidget* parent)
     : QDialog(parent)
@@ -29,7 +15,7 @@ CReportDestDlg::CReportDestDlg(QWidget* parent)
     setObjectName(QStringLiteral("reportDest"));
     setWindowTitle(QStringLiteral("Select Report"));
     auto* layout = new QVBoxLayout(this);
-    for (int i = 0; i < kChoices; ++i) {
+    for (int i = 0; i < ReportDeviceFile::kChoiceCount; ++i) {
         auto* button = new QRadioButton(choiceText(i), this);
         button->setObjectName(QStringLiteral("choice%1").arg(i));
         m_group->addButton(button, i);
@@ -50,15 +36,7 @@ void CReportDestDlg::setChoice(int choice)
         button->setChecked(true);
 }
 
-QString CReportDestDlg::choiceText(int choice)
-{
-    return choice >= 0 && choice < kChoices ? QString::fromLatin1(kChoiceTable[choice].text) : QString();
-}
-
-QString CReportDestDlg::deviceFileName(int choice)
-{
-    return choice >= 0 && choice < kChoices ? QString::fromLatin1(kChoiceTable[choice].file) : QString();
-}
+QString CReportDestDlg::choiceText(int choice) { return ReportDeviceFile::choiceText(choice); }
 
 int CReportDestDlg::ask(QWidget* parent)
 {

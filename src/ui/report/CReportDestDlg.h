@@ -10,16 +10,12 @@ class CReportDestDlg : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int kChoices = 5;
-
     explicit CReportDestDlg(QWidget* parent = nullptr);
 
     int choice() const;
     void setChoice(int choice);
 
-    // The dialog's texts and the controller's file name of each choice.
     static QString choiceText(int choice);
-    static QString deviceFileName(int choice);
     // Runs the dialog; -1 when the user cancels.
     static int ask(QWidget* parent);
 

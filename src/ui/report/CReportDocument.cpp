@@ -20,10 +20,7 @@ CReportDocument::CReportDocument(QObject* parent)
 
 CReportDocument::~CReportDocument() { qDeleteAll(m_items); }
 
-void CReportDocument::setReportTitle(const QString& title)
-{
-    m_reportTitle = title.left(kMaxTitle);
-}
+void CReportDocument::setReportTitle(const QString& title) { m_reportTitle = title.left(kMaxTitle); }
 
 void CReportDocument::setPage(int columns, int lines, int pages)
 {
@@ -136,8 +133,8 @@ QString CReportDocument::proposedSaveName() const
 
 bool CReportDocument::fileSaveAs()
 {
-    QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), proposedSaveName(),
-        QStringLiteral("Report File (*.tk4rep)|*.tk4rep|All Files (*.*)|*.*||"));
+    QString target = CUserInterface::current().saveFileName(
+        QStringLiteral("Save As"), proposedSaveName(), QStringLiteral("Report File (*.tk4rep);;All Files (*)"));
     if (target.isEmpty())
         return false;
     if (QFileInfo(target).suffix().isEmpty())

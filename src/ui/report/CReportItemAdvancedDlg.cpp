@@ -102,7 +102,7 @@ void CReportItemAdvancedDlg::changeReference()
         setReferenceRegister(*code);
 }
 
-bool CReportItemAdvancedDlg::checkItem(const ReportItem& item, QWidget*)
+bool CReportItemAdvancedDlg::checkItem(const ReportItem& item)
 {
     const auto refuse = [](const QString& text) {
         CUserInterface::current().message(text, kCaption);
@@ -148,7 +148,7 @@ void CReportItemAdvancedDlg::accept()
         item.format = alternate.isEmpty() && entry ? entry->defaultFormat : alternate;
     item.useReferenceOffset = m_useOffset->isChecked();
     item.restriction = m_restriction->currentIndex();
-    if (!checkItem(item, this))
+    if (!checkItem(item))
         return;
     m_item = item;
     QDialog::accept();

@@ -26,7 +26,7 @@ public:
 
     void setReferenceRegister(quint32 code);
     // The checks of the offset flag and the restriction; false after telling why.
-    static bool checkItem(const ReportItem& item, QWidget* parent);
+    static bool checkItem(const ReportItem& item);
     void accept() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/report/CReportItemDlg.h"
 
 #include "core/app/CUserInterface.h"
+#include "core/report/ReportFormat.h"
 #include "ui/report/CReportDocument.h"
 #include "ui/report/CReportItemAdvancedDlg.h"
 #include "ui/report/ReportCatalog.h"
@@ -27,7 +28,8 @@ bool readNumber(const QString& text, int& value)
 
 } // namespace
 
-CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent)
+CReportItemDlg::CReportItemDlg(
+    const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent)
     : QDialog(parent)
     , m_doc(doc)
     , m_self(self)
@@ -57,8 +59,7 @@ CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& do
     valueFont.setStyleHint(QFont::SansSerif);
     valueFont.setPixelSize(13);
     m_value->setFont(valueFont);
-    if (item.type == ReportItem::UserText)
-        m_value->setText(item.text);
+    m_userText = item.type == ReportItem::UserText ? item.text : ReportItem::newItemText();
     m_register->setObjectName(QStringLiteral("dataRegister"));
     m_register->setReadOnly(true);
     m_change->setObjectName(QStringLiteral("change"));
@@ -85,6 +86,7 @@ CReportItemDlg::CReportItemDlg(const ReportItem& item, const CReportDocument& do
     connect(advancedButton, &QPushButton::clicked, this, &CReportItemDlg::advanced);
     connect(m_change, &QPushButton::clicked, this, &CReportItemDlg::changeRegister);
     connect(m_type, &QComboBox::currentIndexChanged, this, &CReportItemDlg::typeChanged);
+    connect(m_value, &QLineEdit::textEdited, this, [this](const QString& text) { m_userText = text; });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -111,6 +113,14 @@ void CReportItemDlg::refresh()
     if (entry && m_item.format.isEmpty())
         m_item.format = entry->defaultFormat;
     m_format->setText(text ? QString() : m_item.format);
+    // A data item shows what it will look like; the typed text waits for a switch back.
+    const QSignalBlocker block(m_value);
+    if (text)
+        m_value->setText(m_userText);
+    else if (entry)
+        m_value->setText(ReportCatalog::displayText(m_item.dataRegister, chosenType(), m_item.format));
+    else
+        m_value->setText(ReportItem::noneText());
 }
 
 void CReportItemDlg::setDataRegister(quint32 code)
@@ -154,8 +164,8 @@ void CReportItemDlg::accept()
         return;
     }
     if (line <= 0 || column <= 0) {
-        ui.message(QStringLiteral("Cannot have a non-positive line/column - choose another line or column"),
-            windowTitle());
+        ui.message(
+            QStringLiteral("Cannot have a non-positive line/column - choose another line or column"), windowTitle());
         return;
     }
     if (line > totalLines) {
@@ -199,12 +209,14 @@ void CReportItemDlg::accept()
     }
     if (entry) {
         QString why;
-        if (ReportCatalog::checkFormat(item.format, entry->dataType, &why) != 0) {
+        // The default formats take width and precision from the data item ("*.*"),
+        // which is not the user's to write.
+        if (ReportCatalog::checkFormat(ReportFormat::withoutStars(item.format), entry->dataType, &why) != 0) {
             ui.message(QStringLiteral("Invalid Format String - %1").arg(why), windowTitle());
             return;
         }
     }
-    if (!CReportItemAdvancedDlg::checkItem(item, this))
+    if (!CReportItemAdvancedDlg::checkItem(item))
         return;
     m_result = item;
     QDialog::accept();

@@ -17,7 +17,8 @@ class CReportItemDlg : public QDialog {
 public:
     // self: the item as it is in the report (not counted by the position check);
     // nullptr for an item that is not in the report yet.
-    CReportItemDlg(const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent = nullptr);
+    CReportItemDlg(
+        const ReportItem& item, const CReportDocument& doc, const ReportItem* self, QWidget* parent = nullptr);
 
     // The item as confirmed.
     ReportItem result() const { return m_result; }
@@ -44,6 +45,7 @@ private:
     const ReportItem* m_self;
     ReportItem m_item;
     ReportItem m_result;
+    QString m_userText;
     QLineEdit* m_line;
     QLineEdit* m_column;
     QComboBox* m_type;

@@ -17,6 +17,7 @@ CReportItemWnd::CReportItemWnd(ReportItem* item, CReportView* view, QWidget* par
     , m_view(view)
 {
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -47,6 +48,11 @@ void CReportItemWnd::paintEvent(QPaintEvent*)
     }
 }
 
+bool CReportItemWnd::onRightEdge(const QPoint& pos) const
+{
+    return m_view->canResize(m_item) && pos.x() >= width() - 4;
+}
+
 void CReportItemWnd::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -54,6 +60,10 @@ void CReportItemWnd::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    if (onRightEdge(event->position().toPoint())) {
+        m_resizing = true;
+        return;
+    }
     m_pressPos = event->position().toPoint();
     m_pressed = true;
     update();
@@ -61,6 +71,13 @@ void CReportItemWnd::mousePressEvent(QMouseEvent* event)
 
 void CReportItemWnd::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->position().toPoint();
+    if (m_resizing) {
+        const int cell = qMax(1, m_view->cellSize().width());
+        resize(qMax(1, (pos.x() + cell / 2) / cell) * cell, height());
+        return;
+    }
+    setCursor(onRightEdge(pos) ? Qt::SizeHorCursor : Qt::ArrowCursor);
     if (!m_pressed || !(event->buttons() & Qt::LeftButton))
         return;
     if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
@@ -72,6 +89,13 @@ void CReportItemWnd::mouseMoveEvent(QMouseEvent* event)
 
 void CReportItemWnd::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && m_resizing) {
+        m_resizing = false;
+        const int cells = qMax(1, width() / qMax(1, m_view->cellSize().width()));
+        // The view puts the box back to the item's size when the width is refused.
+        m_view->resizeItem(m_item, cells);
+        return;
+    }
     if (event->button() != Qt::LeftButton || !m_pressed)
         return;
     m_pressed = false;

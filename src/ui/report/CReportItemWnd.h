@@ -30,8 +30,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool onRightEdge(const QPoint& pos) const;
+
     ReportItem* m_item;
     CReportView* m_view;
     QPoint m_pressPos;
     bool m_pressed = false;
+    // Dragging the right edge changes the item's width; the box follows the mouse
+    // until the button is released.
+    bool m_resizing = false;
 };

@@ -66,8 +66,8 @@ CReportOptionsDlg::CReportOptionsDlg(const Values& values, const QList<QRect>& i
 
     auto* sizeBox = new QGroupBox(QStringLiteral("Page Size"), this);
     auto* grid = new QGridLayout(sizeBox);
-    const char* const labels[] = { "Default (80 columns x ~60 lines per page)", "Wide (132 columns x ~60 lines per page)",
-        "Custom:" };
+    const char* const labels[]
+        = { "Default (80 columns x ~60 lines per page)", "Wide (132 columns x ~60 lines per page)", "Custom:" };
     const char* const names[] = { "presetDefault", "presetWide", "presetCustom" };
     for (int i = 0; i < 3; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(labels[i]), sizeBox);

@@ -24,10 +24,7 @@ bool isArmKey(const QString& key)
     return key.contains(QLatin1String("arm_")) && !key.contains(QLatin1String("alarm_"));
 }
 
-int digitCount(int n)
-{
-    return int(QString::number(qMax(0, n)).size());
-}
+int digitCount(int n) { return int(QString::number(qMax(0, n)).size()); }
 
 // Pre-order successor that does not go into the item's children.
 QTreeWidgetItem* nextSkippingChildren(QTreeWidgetItem* item)

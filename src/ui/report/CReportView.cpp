@@ -9,6 +9,7 @@
 #include "ui/report/CReportItemDlg.h"
 #include "ui/report/CReportItemWnd.h"
 #include "ui/report/CReportOptionsDlg.h"
+#include "ui/report/ReportCatalog.h"
 #include "ui/report/ReportItem.h"
 
 #include <QAction>
@@ -30,8 +31,7 @@
 namespace {
 
 const QString kOverlapPaste = QStringLiteral("Cannot paste over existing item.");
-const QString kOutsidePaste
-    = QStringLiteral("Cannot paste over edge of report, item exceeds page boundaries.");
+const QString kOutsidePaste = QStringLiteral("Cannot paste over edge of report, item exceeds page boundaries.");
 
 QString singleLine(QString text)
 {
@@ -175,8 +175,8 @@ void CReportView::itemFocused(CReportItemWnd* window)
     if (window) {
         m_current = window->item();
         if (CMainFrame* frame = CMainFrame::instance())
-            frame->setStatusText(QString::asprintf("Line: %3.3d  Col: %3.3d", window->item()->line + 1,
-                                     window->item()->column + 1),
+            frame->setStatusText(
+                QString::asprintf("Line: %3.3d  Col: %3.3d", window->item()->line + 1, window->item()->column + 1),
                 CMainFrame::PaneState);
     }
     m_grid->update();
@@ -224,6 +224,52 @@ void CReportView::deleteItem(ReportItem* item)
     const QList<ReportItem*>& items = doc->items();
     if (!items.isEmpty())
         focusItem(items.at(at < items.size() ? at : 0));
+}
+
+bool CReportView::canResize(const ReportItem* item) const
+{
+    return item && (item->type == ReportItem::UserText || item->type == ReportItem::DataValue);
+}
+
+bool CReportView::resizeItem(ReportItem* item, int width)
+{
+    CReportDocument* doc = report();
+    if (!canResize(item) || !doc->items().contains(item) || width < 1 || width == item->width()) {
+        onUpdate(nullptr, 0);
+        return false;
+    }
+    ReportItem resized = *item;
+    if (item->type == ReportItem::UserText) {
+        resized.text = width > item->width() ? item->text.leftJustified(width) : item->text.left(width);
+    } else {
+        const ReportCatalog::Entry* entry = ReportCatalog::entry(item->dataRegister);
+        if (!entry) {
+            onUpdate(nullptr, 0);
+            return false;
+        }
+        resized.format = ReportCatalog::formatWithWidth(item->format, width, entry->decimals);
+        QString why;
+        if (ReportCatalog::checkFormat(resized.format, entry->dataType, &why) != 0) {
+            reportMessage(QStringLiteral("Invalid Format String - %1").arg(why));
+            onUpdate(nullptr, 0);
+            return false;
+        }
+        resized.text = ReportCatalog::displayText(item->dataRegister, item->type, resized.format);
+    }
+    const int check = doc->checkPosition(resized.line, resized.column, resized.width(), item);
+    if (check != CReportDocument::PositionOk) {
+        reportMessage(check == CReportDocument::PositionOverlap
+                ? QStringLiteral("Placing a report item at this position would cause overlap with an existing item. "
+                                 "Please choose a different line and/or column.")
+                : QStringLiteral("Placing a report item at this position would exceed the column bounds. Please "
+                                 "choose a different line and/or column."));
+        onUpdate(nullptr, 0);
+        return false;
+    }
+    *item = resized;
+    doc->changed();
+    focusItem(item);
+    return true;
 }
 
 void CReportView::options()
@@ -401,8 +447,8 @@ QRect CReportView::dropTarget(const QMimeData* mime, const QPoint& gridPoint, bo
     const int column = cell.x() - grab;
     if (checkAt(item, cell.y(), column, copy || !m_dragItem) != CReportDocument::PositionOk)
         return QRect();
-    return QRect(column * m_cell.width(), cell.y() * m_cell.height(), qMax(1, item.width()) * m_cell.width(),
-        m_cell.height());
+    return QRect(
+        column * m_cell.width(), cell.y() * m_cell.height(), qMax(1, item.width()) * m_cell.width(), m_cell.height());
 }
 
 bool CReportView::drop(const QMimeData* mime, const QPoint& gridPoint, bool copy)
@@ -591,8 +637,9 @@ bool CReportView::printTo(QPrinter& printer)
     if (!painter.begin(&printer))
         return false;
     const QString heading = printHeading(QDateTime::currentDateTime());
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    const QRect area = printer.pageLayout()
+                           .paintRectPixels(printer.resolution())
+                           .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
     for (int page = 0; page < report()->pages(); ++page) {
         if (page > 0)
             printer.newPage();

@@ -55,6 +55,10 @@ public:
     // The properties dialog; a new item joins the report only on OK.
     bool editItem(ReportItem* item, bool isNew = false);
     void deleteItem(ReportItem* item);
+    // A text item is padded with blanks or cut; a data value gets the width in its
+    // format. Descriptions and enumerated values take the width of their text.
+    bool canResize(const ReportItem* item) const;
+    bool resizeItem(ReportItem* item, int width);
     void options();
 
     void copy();

@@ -1,19 +1,16 @@
 #include "ui/report/ReportCatalog.h"
 
-#include "ui/app/CDocManager.h"
-#include "ui/app/CMainFrame.h"
-#include "ui/config/CConfigDocument.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/model/CParam.h"
-
-#if __has_include("core/report/CReportCatalogue.h")
 #include "core/report/CReportCatalogue.h"
 #include "core/report/ReportFormat.h"
 #include "core/report/ReportOffsets.h"
-#define BRIVANE_REPORT_MODEL 1
-#endif
+#include "ui/app/CDocManager.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/config/CConfigDocument.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace ReportCatalog {
 
@@ -37,18 +34,6 @@ namespace {
 
     const QString kBatchProduct = QStringLiteral("batch_product_data");
 
-    // printf-like, but only ever with the one value and never through the C library:
-    // the format comes from a file or the user.
-    struct Spec {
-        QString prefix;
-        QString suffix;
-        QString flags;
-        int width = -1;
-        int precision = -1;
-        QChar type;
-        bool valid = false;
-    };
-
     // Samples come from the first open configuration that holds the parameter.
     std::optional<QString> openConfigurationValue(quint32 code)
     {
@@ -64,41 +49,6 @@ namespace {
                 return param->value(row);
         }
         return std::nullopt;
-    }
-
-    Spec parse(const QString& format, const Entry& entry)
-    {
-        Spec s;
-        const qsizetype percent = format.indexOf(QLatin1Char('%'));
-        if (percent < 0)
-            return s;
-        s.prefix = format.left(percent);
-        qsizetype i = percent + 1;
-        while (i < format.size() && QStringLiteral("-+ #0").contains(format.at(i)))
-            s.flags += format.at(i++);
-        const auto number = [&](int star) {
-            if (i < format.size() && format.at(i) == QLatin1Char('*')) {
-                ++i;
-                return star;
-            }
-            int n = -1;
-            while (i < format.size() && format.at(i).isDigit() && n < 1000)
-                n = qMax(0, n) * 10 + format.at(i++).digitValue();
-            return n;
-        };
-        s.width = number(entry.width);
-        if (i < format.size() && format.at(i) == QLatin1Char('.')) {
-            ++i;
-            s.precision = qMax(0, number(entry.decimals));
-        }
-        while (i < format.size() && QStringLiteral("FLhNl").contains(format.at(i)))
-            ++i;
-        if (i >= format.size())
-            return s;
-        s.type = format.at(i);
-        s.suffix = format.mid(i + 1);
-        s.valid = true;
-        return s;
     }
 
 } // namespace
@@ -129,7 +79,6 @@ void ensureLoaded()
     if (state().loaded)
         return;
     state().loaded = true;
-#ifdef BRIVANE_REPORT_MODEL
     CReportCatalogue& catalogue = CReportCatalogue::instance();
     CMainFrame* frame = CMainFrame::instance();
     if (!catalogue.isBuilt() && frame && frame->defaultDatabase())
@@ -166,7 +115,6 @@ void ensureLoaded()
         tables << table;
     }
     install(tables, entries);
-#endif
 }
 
 const Entry* entry(quint32 code)
@@ -201,8 +149,8 @@ int productOffset(quint32 code)
 
 quint32 withOffsets(quint32 baseCode, const QString& tableName, int part, int product)
 {
-    const quint32 offsets = tableName == kBatchProduct ? (quint32(part & 0xFF) << 4) | quint32(product & 0xF)
-                                                      : quint32(part & 0xFFF);
+    const quint32 offsets
+        = tableName == kBatchProduct ? (quint32(part & 0xFF) << 4) | quint32(product & 0xF) : quint32(part & 0xFFF);
     return (baseCode & ~0xFFFu) | offsets;
 }
 
@@ -240,52 +188,24 @@ QString displayText(quint32 code, int type, const QString& format)
         }
         return e->enumTexts.first();
     }
+    const QString used = format.isEmpty() ? e->defaultFormat : format;
     if (value)
-        return applyFormat(format.isEmpty() ? e->defaultFormat : format, *value, *e);
-    return QString(qMax(1, e->width), QLatin1Char('N'));
+        return ReportFormat::apply(used, *value, e->dataType, e->width, e->decimals);
+    return QString(ReportFormat::sampleWidth(used, e->width), QLatin1Char('N'));
 }
 
-QString applyFormat(const QString& format, const QString& value, const Entry& entry)
+QString formatWithWidth(const QString& format, int width, int decimals)
 {
-    const Spec s = parse(format, entry);
-    if (!s.valid)
-        return value;
-    const bool left = s.flags.contains(QLatin1Char('-'));
-    const QChar fill = s.flags.contains(QLatin1Char('0')) && !left ? QLatin1Char('0') : QLatin1Char(' ');
-    QString body;
-    const char type = s.type.toLatin1();
-    switch (type) {
-    case 'd':
-    case 'i':
-    case 'u':
-        body = QString::number(value.trimmed().toLongLong());
-        break;
-    case 'o':
-        body = QString::number(value.trimmed().toLongLong(), 8);
-        break;
-    case 'x':
-    case 'X':
-        body = QString::number(value.trimmed().toLongLong(), 16);
-        if (type == 'X')
-            body = body.toUpper();
-        break;
-    case 'f':
-    case 'e':
-    case 'E':
-    case 'g':
-    case 'G':
-        body = QString::number(value.trimmed().toDouble(), type, s.precision < 0 ? 6 : s.precision);
-        break;
-    default:
-        body = s.precision >= 0 ? value.left(s.precision) : value;
-        break;
+    static const QRegularExpression field(QStringLiteral("%([-+ #0]*)(\\*|\\d*)(?:\\.(\\*|\\d*))?"));
+    const QRegularExpressionMatch m = field.match(format);
+    if (!m.hasMatch())
+        return format;
+    QString replacement = QLatin1Char('%') + m.captured(1) + QString::number(width);
+    if (m.capturedStart(3) >= 0) {
+        const QString precision = m.captured(3);
+        replacement += QLatin1Char('.') + (precision == QLatin1String("*") ? QString::number(decimals) : precision);
     }
-    if (s.flags.contains(QLatin1Char('+')) && QStringLiteral("diefEgG").contains(s.type) && !body.startsWith('-'))
-        body.prepend(QLatin1Char('+'));
-    const int width = qMin(s.width, 255);
-    if (width > body.size())
-        body = left ? body.leftJustified(width, QLatin1Char(' ')) : body.rightJustified(width, fill);
-    return s.prefix + body + s.suffix;
+    return format.left(m.capturedStart()) + replacement + format.mid(m.capturedEnd());
 }
 
 std::optional<quint32> browse(QWidget* parent, quint32 current)
@@ -299,50 +219,20 @@ std::optional<quint32> browse(QWidget* parent, quint32 current)
     return withOffsets(dlg.chosenCode(), table ? table->name : QString(), dlg.offsetPart(), dlg.productOffset());
 }
 
-QStringList restrictionTexts()
-{
-    return { QStringLiteral("Always print this entry"), QStringLiteral("Print if value is nonzero"),
-        QStringLiteral("Print if reference value is nonzero"), QStringLiteral("Print if indicated batch was delivered"),
-        QStringLiteral("Print if reference register's batch was delivered"),
-        QStringLiteral("Print if this product was delivered"),
-        QStringLiteral("Print if reference register's product was delivered"),
-        QStringLiteral("Print if this recipe was delivered"),
-        QStringLiteral("Print if reference register's recipe was delivered") };
-}
+QStringList restrictionTexts() { return ReportOffsets::restrictionTexts(); }
 
 int checkFormat(const QString& format, const QString& dataType, QString* text)
 {
-#ifdef BRIVANE_REPORT_MODEL
     const int result = ReportFormat::check(format, dataType);
     if (text)
         *text = result == 0 ? QString() : ReportFormat::resultText(result);
     return result;
-#else
-    Q_UNUSED(format);
-    Q_UNUSED(dataType);
-    if (text)
-        text->clear();
-    return 0;
-#endif
 }
 
-bool hasBatchOffset(const QString& table)
-{
-    return table == QLatin1String("batch_data") || table == kBatchProduct || table == QLatin1String("batch_setup");
-}
+bool hasBatchOffset(const QString& table) { return ReportOffsets::hasBatchOffset(table); }
 
-bool hasProductOffset(const QString& table)
-{
-    static const QStringList tables = { QStringLiteral("product_live_data"), QStringLiteral("product_nonresets"),
-        kBatchProduct, QStringLiteral("Bool_product_alarms"), QStringLiteral("product_config") };
-    return tables.contains(table);
-}
+bool hasProductOffset(const QString& table) { return ReportOffsets::hasProductOffset(table); }
 
-bool hasRecipeOffset(const QString& table)
-{
-    static const QStringList tables = { QStringLiteral("recipe_config"), QStringLiteral("recipe_profile"),
-        QStringLiteral("recipe_nonresets"), QStringLiteral("recipe_inj_config") };
-    return tables.contains(table);
-}
+bool hasRecipeOffset(const QString& table) { return ReportOffsets::hasRecipeOffset(table); }
 
 } // namespace ReportCatalog

@@ -54,8 +54,9 @@ QString registerNameOrNone(quint32 code);
 // What a data item shows in the editor: its description, its sample value or the
 // first text of its enumeration.
 QString displayText(quint32 code, int type, const QString& format);
-// A printf-like format with "*" taking the entry's width and decimals.
-QString applyFormat(const QString& format, const QString& value, const Entry& entry);
+
+// A format with its field width set (an open "*" precision takes the decimals).
+QString formatWithWidth(const QString& format, int width, int decimals);
 
 // Runs "Select Data Item" on a register; the new code, or nothing on Cancel.
 std::optional<quint32> browse(QWidget* parent, quint32 current);

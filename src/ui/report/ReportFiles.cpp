@@ -1,16 +1,13 @@
 #include "ui/report/ReportFiles.h"
 
 #include "core/app/CUserInterface.h"
+#include "core/report/CReport.h"
+#include "core/report/ReportDeviceFile.h"
 #include "ui/report/CReportDocument.h"
 
-#if __has_include("core/report/CReport.h")
-#include "core/report/CReport.h"
-#define BRIVANE_REPORT_MODEL 1
-#endif
+#include <QFile>
 
 namespace ReportFiles {
-
-#ifdef BRIVANE_REPORT_MODEL
 
 namespace {
 
@@ -86,34 +83,25 @@ bool save(const CReportDocument& doc, const QString& path, QString* error)
     return report.save(path, error);
 }
 
-#else
+QString compile(CReportDocument& doc, int choice) { return ReportDeviceFile::compileToDataFolder(toCore(doc), choice); }
 
-namespace {
-    const QString kMissing = QStringLiteral("Report files cannot be read or written in this version.");
-}
-
-bool load(const QString&, CReportDocument&, QString* error)
+bool readDeviceFile(const QString& path, int choice, CReportDocument& doc)
 {
-    if (error)
-        *error = kMissing;
-    return false;
+    Q_UNUSED(choice);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // One byte more than the reader takes, so that an oversized file is refused.
+    const QByteArray bytes = file.read(ReportDeviceFile::kMaxFileSize + 1);
+    CReport report;
+    QString error;
+    if (!ReportDeviceFile::read(bytes, report, &error)) {
+        if (!error.isEmpty())
+            reportMessage(error);
+        return false;
+    }
+    fromCore(report, doc);
+    return true;
 }
-
-bool save(const CReportDocument&, const QString&, QString* error)
-{
-    if (error)
-        *error = kMissing;
-    return false;
-}
-
-#endif
-
-QString compile(CReportDocument&, int)
-{
-    reportMessage(QStringLiteral("Reports cannot be converted for the Tarnvik in this version."));
-    return QString();
-}
-
-bool readDeviceFile(const QString&, int, CReportDocument&) { return false; }
 
 } // namespace ReportFiles

@@ -5,6 +5,7 @@
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/TransferKinds.h"
 #include "core/link/CConnection.h"
+#include "core/report/ReportDeviceFile.h"
 #include "ui/app/CConfigDocumentInfo.h"
 #include "ui/app/CDocManager.h"
 #include "ui/app/CMainFrame.h"
@@ -48,19 +49,6 @@ namespace {
         return r;
     }
 
-    CReportDocument* openReport(const QString& path)
-    {
-        CMainFrame* frame = CMainFrame::instance();
-        if (!frame)
-            return nullptr;
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        for (CDocument* doc : frame->docManager()->documents()) {
-            if (auto* report = qobject_cast<CReportDocument*>(doc); report && report->pathName() == absolute)
-                return report;
-        }
-        return qobject_cast<CReportDocument*>(frame->docManager()->openDocumentFile(path));
-    }
-
 } // namespace
 
 void addHooks(CTransferRequest& request)
@@ -75,22 +63,20 @@ void addHooks(CTransferRequest& request)
 
 QString compileForSend(const QString& path, int choice)
 {
-    CReportDocument* doc = openReport(path);
-    return doc ? ReportFiles::compile(*doc, choice) : QString();
+    // An open report is compiled as it is shown; any other file straight from disk.
+    if (CMainFrame* frame = CMainFrame::instance()) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        for (CDocument* doc : frame->docManager()->documents()) {
+            if (auto* report = qobject_cast<CReportDocument*>(doc); report && report->pathName() == absolute)
+                return ReportFiles::compile(*report, choice);
+        }
+    }
+    return ReportDeviceFile::compileReportFile(path, choice);
 }
 
 bool convertFetched(int kind, const QString& deviceFile, const QString& chosenPath)
 {
-    CReportDocument doc;
-    if (!ReportFiles::readDeviceFile(deviceFile, kind - TransferKinds::ReportBatch1, doc))
-        return false;
-    doc.setReportTitle(QFileInfo(chosenPath).completeBaseName());
-    QString error;
-    if (!ReportFiles::save(doc, chosenPath, &error)) {
-        reportMessage(error);
-        return false;
-    }
-    return true;
+    return ReportDeviceFile::convertFetchedFile(kind, deviceFile, chosenPath);
 }
 
 void pull(CReportDocument&)
