@@ -295,6 +295,9 @@ void TestEquationView::fullUpdateMarksBrokenLines()
     CEquationView* view = viewOf(doc);
     view->onUpdate(nullptr, 0);
     QCOMPARE(view->rowTexts(), (QStringList { "USERFLOAT1 = 5", "?" }));
+    // Help on that line is about the parameter it names.
+    view->setFocusedRow(1);
+    QCOMPARE(view->selectedParameterKey(), std::optional<quint32>(0xFF00));
     // The broken line keeps what it holds, so saving loses nothing.
     QCOMPARE(*doc->set().line(1), before);
 }
@@ -486,6 +489,18 @@ void TestEquationView::pushThenPullThroughTheSimulator()
     QVERIFY(saved.lineCount() > 0);
     QCOMPARE(viewOf(opened)->rowTexts().size(), saved.lineCount());
     QVERIFY(!viewOf(opened)->rowTexts().contains(QStringLiteral("?")));
+
+    // Pulled over the file of an open set, that set shows what was pulled.
+    m_ui.clear();
+    FrameTest::onNextDialog([&](QDialog* dlg) {
+        m_ui.queueFileName(doc->pathName());
+        dlg->findChild<QPushButton*>(QStringLiteral("browse"))->click();
+        dlg->findChild<QPushButton*>(QStringLiteral("start"))->click();
+    });
+    QVERIFY(doc->onCommand(ID_READALL));
+    QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join('|')));
+    QCOMPARE(viewOf(doc)->rowTexts(), viewOf(opened)->rowTexts());
+    QVERIFY(!doc->isModified());
 }
 
 QTEST_MAIN(TestEquationView)

@@ -66,6 +66,14 @@ bool CEquationDocument::onOpenDocument(const QString& path)
     return true;
 }
 
+bool CEquationDocument::reload()
+{
+    if (pathName().isEmpty() || !onOpenDocument(pathName()))
+        return false;
+    updateAllViews();
+    return true;
+}
+
 bool CEquationDocument::onSaveDocument(const QString& path)
 {
     if (!m_set->saveDocument(path))
@@ -190,7 +198,17 @@ void CEquationDocument::runTransfer(bool fetch)
     request.baseAddress = config->deviceAddress();
     EquationTransfer::install(request);
     CDocManager* docs = frame->docManager();
-    request.openInEditor = [docs](int, const QString& path) { docs->openDocumentFile(path); };
+    request.openInEditor = [docs](int, const QString& path) {
+        // A set open under the pulled file's name shows what was pulled.
+        for (CDocument* open : docs->documents()) {
+            auto* equation = qobject_cast<CEquationDocument*>(open);
+            if (equation && !equation->pathName().isEmpty() && QFileInfo(equation->pathName()) == QFileInfo(path)) {
+                equation->reload();
+                break;
+            }
+        }
+        docs->openDocumentFile(path);
+    };
     CFileTransferDlg dlg(std::move(request), fetch ? QString() : pathName(), frame);
     dlg.exec();
 }

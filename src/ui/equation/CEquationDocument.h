@@ -29,6 +29,8 @@ public:
     bool saveAs();
     // Read from a previous-generation file that has not been saved under a new name.
     bool isFromPreviousGeneration() const { return m_fromEqx; }
+    // Reads the set's file again (a pull saved over it); false leaves the set as it was.
+    bool reload();
 
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;

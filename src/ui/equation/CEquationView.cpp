@@ -292,6 +292,18 @@ bool CEquationView::printTo(QPrinter& printer)
     return EquationPrint::print(printer, document() ? document()->title() : QString(), rowTexts());
 }
 
+std::optional<quint32> CEquationView::selectedParameterKey() const
+{
+    const CEquation* line = equationDocument()->set().line(focusedRow());
+    if (!line || line->isComment())
+        return std::nullopt;
+    for (int i = 0; i < CEquation::kSlots; ++i) {
+        if (line->operandKind[size_t(i)] == EquationSyntax::KindReference)
+            return (quint32(line->operandValue[size_t(i)]) >> 12) & 0xFFFF;
+    }
+    return std::nullopt;
+}
+
 void CEquationView::print(bool direct)
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -30,6 +30,8 @@ public:
     bool onCommand(int id) override;
     bool canPrint() const override { return true; }
     bool printTo(QPrinter& printer) override;
+    // Help asked on a line is about the first parameter it reads.
+    std::optional<quint32> selectedParameterKey() const override;
 
     // The rows' texts as shown.
     QStringList rowTexts() const;
