@@ -15,6 +15,8 @@
 #include "ui/equation/CEquationOptionsDlg.h"
 #include "ui/equation/CEquationView.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
+#include "ui/report/CReportParamBrowseDlg.h"
+#include "ui/report/ReportCatalog.h"
 
 #include "MainFrameFixture.h"
 #include "SimProcess.h"
@@ -29,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -83,6 +86,7 @@ private slots:
     void pasteAndInsertStopAt200Lines();
     void cutLinePastesAfterItsSetClosed();
     void fullUpdateMarksBrokenLines();
+    void registerBrowserInsertsTheRow();
     void optionsGoIntoTheSet();
     void saveRules();
     void printsToPdf();
@@ -300,6 +304,49 @@ void TestEquationView::fullUpdateMarksBrokenLines()
     QCOMPARE(view->selectedParameterKey(), std::optional<quint32>(0xFF00));
     // The broken line keeps what it holds, so saving loses nothing.
     QCOMPARE(*doc->set().line(1), before);
+}
+
+void TestEquationView::registerBrowserInsertsTheRow()
+{
+    // The first data item of a table with rows, at its third row.
+    const ReportCatalog::Table* table = nullptr;
+    for (const ReportCatalog::Table& t : ReportCatalog::tables()) {
+        if (t.maxRows >= 3 && t.offsetCount <= 1 && t.name != QLatin1String("batch_product_data") && !t.items.isEmpty()
+            && !t.levels.value(0).keyName.contains(QLatin1String("arm_"))
+            && !t.levels.value(0).keyName.contains(QLatin1String("bay_"))) {
+            table = &t;
+            break;
+        }
+    }
+    QVERIFY(table);
+    const quint32 base = table->items.first().code;
+
+    CEquationDocument* doc = newSet();
+    QString inserted;
+    CEquationView::setDialogRunner([&](CEquationDlg& dlg) {
+        dlg.expressionEdit()->clear();
+        FrameTest::onNextDialog([&](QDialog* shown) {
+            auto* browser = qobject_cast<CReportParamBrowseDlg*>(shown);
+            if (!browser)
+                return shown->reject();
+            QTreeWidget* tree = browser->tree();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                if (tree->topLevelItem(i)->text(0) == table->englishName)
+                    tree->setCurrentItem(tree->topLevelItem(i)->child(0));
+            }
+            for (int f = 0; f < 2; ++f) {
+                if (browser->offsetField(f)->isEnabled())
+                    browser->offsetField(f)->setText(QStringLiteral("3"));
+            }
+            browser->accept();
+        });
+        dlg.browseRegister();
+        inserted = dlg.expressionEdit()->text();
+        return int(QDialog::Rejected);
+    });
+    QVERIFY(frame()->executeCommand(ID_INSERT));
+    QCOMPARE(inserted, QStringLiteral(" @%1 ").arg(base + 3, 7, 10, QLatin1Char('0')));
+    QCOMPARE(doc->set().lineCount(), 0);
 }
 
 void TestEquationView::optionsGoIntoTheSet()
