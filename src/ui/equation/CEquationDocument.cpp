@@ -15,7 +15,6 @@
 #include "ui/config/CConfigDocument.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -78,8 +77,6 @@ bool CEquationDocument::onSaveDocument(const QString& path)
 {
     if (!m_set->saveDocument(path))
         return false;
-    m_set->setPathName(path);
-    m_set->setModifiedFlag(false);
     setModifiedFlag(false);
     m_fromEqx = false;
     return true;
