@@ -67,6 +67,15 @@ QByteArray SimFtpFiles::names() const
     return out;
 }
 
+namespace {
+// Only a plain name is written out: the folder is the controller's, not ours.
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String("..") && name != QLatin1String(".");
+}
+} // namespace
+
 void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
 {
     if (name == kCommandFile) {
@@ -74,9 +83,7 @@ void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
         return;
     }
     m_files.insert(name, Entry { bytes, now() });
-    // Only a plain name is written out: the folder is the controller's, not ours.
-    if (!m_b.uploadDir.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String("..") && name != QLatin1String(".")) {
+    if (plainName(name) && !m_b.uploadDir.isEmpty()) {
         QFile out(QDir(m_b.uploadDir).filePath(name));
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             out.write(bytes);
@@ -90,6 +97,14 @@ bool SimFtpFiles::rename(const QString& from, const QString& to)
     if (!m_files.contains(from) || from == to)
         return m_files.contains(from);
     m_files.insert(to, m_files.take(from));
+    // The copy follows, so the folder shows the name the client gave in the end.
+    if (plainName(from) && plainName(to) && !m_b.uploadDir.isEmpty()) {
+        const QDir dir(m_b.uploadDir);
+        if (QFile::exists(dir.filePath(from))) {
+            QFile::remove(dir.filePath(to));
+            QFile::rename(dir.filePath(from), dir.filePath(to));
+        }
+    }
     emit note(QStringLiteral("renamed %1 to %2").arg(from, to));
     return true;
 }

@@ -347,8 +347,10 @@ void TestMainFrame::missingEditorsAreExplained()
     QVERIFY(m_ui.texts().first().contains("the editor for Report files is not available"));
     QCOMPARE(docs()->documents().size(), 0);
     frame()->updateCommandUI();
-    for (int id : { ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB })
-        QVERIFY(!frame()->action(id)->isEnabled());
+    QVERIFY(!frame()->action(ID_NEW_REPORT)->isEnabled());
+    QVERIFY(!frame()->action(ID_NEW_EQUATIONSET)->isEnabled());
+    QVERIFY(frame()->action(ID_NEW_TRANSLATION)->isEnabled());
+    QVERIFY(frame()->action(ID_NEW_DRIVERDB)->isEnabled());
 }
 
 void TestMainFrame::recentFilesAndDrops()
