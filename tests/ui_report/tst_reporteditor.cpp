@@ -71,14 +71,14 @@ void installCatalogue()
         { Level { QStringLiteral("arm_no"), QStringLiteral("Arm"), 6 } },
         { { kArmState, QStringLiteral("Arm State") } } };
     ReportCatalog::Entry tag { kUnitTag, system.name, QStringLiteral("unit_tag"), QStringLiteral("Unit Tag"),
-        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {} };
+        QStringLiteral("TEXT"), QStringLiteral("%*.*s"), 8, 0, {}, {} };
     ReportCatalog::Entry factor { kMeterFactor, meters.name, QStringLiteral("meter_factor"),
-        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {} };
+        QStringLiteral("Meter Factor"), QStringLiteral("FLOAT"), QStringLiteral("%*.*f"), 6, 4, {}, {} };
     ReportCatalog::Entry rate { kInjRate, injectors.name, QStringLiteral("inj_rate"), QStringLiteral("Injection Rate"),
-        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {} };
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 4, 0, {}, {} };
     ReportCatalog::Entry state { kArmState, arms.name, QStringLiteral("arm_state"), QStringLiteral("Arm State"),
-        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0,
-        { QStringLiteral("Idle"), QStringLiteral("Loading") } };
+        QStringLiteral("INTEGER"), QStringLiteral("%*.*u"), 1, 0, { QStringLiteral("Idle"), QStringLiteral("Loading") },
+        { 2, 5 } };
     ReportCatalog::install({ system, meters, injectors, arms }, { tag, factor, rate, state });
 }
 
@@ -163,6 +163,7 @@ private slots:
     void browserOffsets_data();
     void browserOffsets();
     void browserSearchWalk();
+    void browserSamplesFromConfiguration();
     void advancedChecks_data();
     void advancedChecks();
     void filesRoundTrip();
@@ -620,6 +621,36 @@ void TestReportEditor::browserSearchWalk()
     QCOMPARE(m_ui.texts(), QStringList { "Text Not Found" });
     walk.find(QStringLiteral("meter factor"), true, false);
     QCOMPARE(walk.tree()->currentItem()->text(0), QStringLiteral("Meter Factor"));
+}
+
+void TestReportEditor::browserSamplesFromConfiguration()
+{
+    // Only meter 3's factor and the arm state have a value in the "open configuration".
+    ReportCatalog::setValueSource([](quint32 code) -> std::optional<QString> {
+        if (code == (kMeterFactor | 3))
+            return QStringLiteral("1.25");
+        if ((code & ~0xFFFu) == kArmState)
+            return QStringLiteral("5");
+        return std::nullopt;
+    });
+    QStringList samples;
+    FrameTest::onNextDialog([&samples](QDialog* dlg) {
+        auto* browse = qobject_cast<CReportParamBrowseDlg*>(dlg);
+        QVERIFY(browse);
+        browse->find(QStringLiteral("Arm State"), false, false);
+        samples << browse->sampleLabel()->text();
+        browse->find(QStringLiteral("Meter Factor"), false, false);
+        samples << browse->sampleLabel()->text();
+        browse->offsetField(1)->clear();
+        QTest::keyClicks(browse->offsetField(1), QStringLiteral("3"));
+        samples << browse->sampleLabel()->text();
+        browse->accept();
+    });
+    const std::optional<quint32> code = ReportCatalog::browse(nullptr, 0);
+    ReportCatalog::setValueSource(nullptr);
+    QCOMPARE(samples, QStringList({ "Sample: Loading", "Sample: NNNNNN", "Sample: 1.2500" }));
+    QVERIFY(code);
+    QCOMPARE(*code, kMeterFactor | 3);
 }
 
 void TestReportEditor::advancedChecks_data()

@@ -1,6 +1,7 @@
 #include "ui/report/CReportOptionsDlg.h"
 
 #include "core/app/CUserInterface.h"
+#include "core/report/CReport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -103,12 +104,7 @@ CReportOptionsDlg::CReportOptionsDlg(const Values& values, const QList<QRect>& i
     connect(m_presets, &QButtonGroup::idClicked, this, &CReportOptionsDlg::presetChosen);
 }
 
-QStringList CReportOptionsDlg::charSetNames()
-{
-    return { QStringLiteral("Default  (1252 - ISO Latin-1)"), QStringLiteral("Cyrillic (866 - Russian DOS)"),
-        QStringLiteral("Cyrillic (1251 - Russian Windows)"), QStringLiteral("East European (1250)"),
-        QStringLiteral("Greek (1253)") };
-}
+QStringList CReportOptionsDlg::charSetNames() { return CReport::charSetNames(); }
 
 CReportOptionsDlg::Preset CReportOptionsDlg::presetOf(int columns, int lines)
 {

@@ -82,7 +82,11 @@ CReportParamBrowseDlg::CReportParamBrowseDlg(const QList<Table>& tables, QWidget
         m_labels[i]->hide();
         m_fields[i]->hide();
         m_fields[i]->setEnabled(false);
+        connect(m_fields[i], &QLineEdit::textEdited, this, &CReportParamBrowseDlg::showSample);
     }
+    m_sample = new QLabel(this);
+    m_sample->setObjectName(QStringLiteral("sample"));
+    fields->addWidget(m_sample, 3, 0, 1, 2);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* search = buttons->addButton(QStringLiteral("&Search"), QDialogButtonBox::ActionRole);
@@ -147,12 +151,17 @@ void CReportParamBrowseDlg::select(quint32 code, int offsetPart, int productOffs
             m_tree->setCurrentItem(leaf);
             m_tree->scrollToItem(leaf);
             showFields(true, offsetPart, productOffset);
+            showSample();
             return;
         }
     }
 }
 
-void CReportParamBrowseDlg::selectionChanged() { showFields(false, 0, 0); }
+void CReportParamBrowseDlg::selectionChanged()
+{
+    showFields(false, 0, 0);
+    showSample();
+}
 
 void CReportParamBrowseDlg::setField(int index, const Field& field, const QString& value)
 {
@@ -224,11 +233,8 @@ void CReportParamBrowseDlg::showFields(bool fromRegister, int offsetPart, int pr
     setField(2, f2, fromRegister ? QString::number(productOffset) : QStringLiteral("1"));
 }
 
-void CReportParamBrowseDlg::accept()
+bool CReportParamBrowseDlg::readOffsets(int& part, int& product, bool tell)
 {
-    const Item* item = itemOf(m_tree->currentItem());
-    if (!item)
-        return;
     int values[3] = { 0, 0, 0 };
     bool given[3] = { false, false, false };
     for (int i = 0; i < 3; ++i) {
@@ -241,28 +247,52 @@ void CReportParamBrowseDlg::accept()
         bool digits = !text.isEmpty();
         for (QChar c : text)
             digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!digits) {
-            CUserInterface::current().message(what + QStringLiteral("Invalid character detected."), windowTitle());
-            edit->setFocus();
-            return;
-        }
-        values[i] = text.toInt();
-        if (values[i] > m_state[i].size) {
-            CUserInterface::current().message(what + QStringLiteral("Value too large."), windowTitle());
-            edit->setFocus();
-            return;
+        values[i] = digits ? text.toInt() : 0;
+        const QString problem = !digits   ? QStringLiteral("Invalid character detected.")
+            : values[i] > m_state[i].size ? QStringLiteral("Value too large.")
+                                          : QString();
+        if (!problem.isEmpty()) {
+            if (tell) {
+                CUserInterface::current().message(what + problem, windowTitle());
+                edit->setFocus();
+            }
+            return false;
         }
         given[i] = true;
     }
     if (given[0])
-        m_offsetPart = values[1] + qMax(1, m_state[1].size) * qMax(0, values[0] - 1);
+        part = values[1] + qMax(1, m_state[1].size) * qMax(0, values[0] - 1);
     else if (given[1])
-        m_offsetPart = values[1];
+        part = values[1];
     else
-        m_offsetPart = m_armSelection ? 0 : 1;
-    m_productOffset = given[2] ? values[2] : 0;
+        part = m_armSelection ? 0 : 1;
+    product = given[2] ? values[2] : 0;
+    return true;
+}
+
+void CReportParamBrowseDlg::accept()
+{
+    const Item* item = itemOf(m_tree->currentItem());
+    if (!item || !readOffsets(m_offsetPart, m_productOffset, true))
+        return;
     m_chosen = item;
     QDialog::accept();
+}
+
+void CReportParamBrowseDlg::setSampleSource(SampleSource source)
+{
+    m_sampleSource = std::move(source);
+    showSample();
+}
+
+void CReportParamBrowseDlg::showSample()
+{
+    const Item* item = itemOf(m_tree->currentItem());
+    int part = 0;
+    int product = 0;
+    const bool show = m_sampleSource && item && readOffsets(part, product, false);
+    const QString sample = show ? m_sampleSource(item->code, part, product) : QString();
+    m_sample->setText(sample.isEmpty() ? QString() : QStringLiteral("Sample: ") + sample);
 }
 
 void CReportParamBrowseDlg::openSearch()

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class CFindDialog;
 class QLabel;
 class QLineEdit;
@@ -40,6 +42,12 @@ public:
     CReportParamBrowseDlg(const QList<Table>& tables, QWidget* parent = nullptr);
     ~CReportParamBrowseDlg() override;
 
+    // What the chosen entry would print at the offsets shown (the open
+    // configuration's value); shown under the offsets when not empty.
+    using SampleSource = std::function<QString(quint32 code, int offsetPart, int productOffset)>;
+    void setSampleSource(SampleSource source);
+    QLabel* sampleLabel() const { return m_sample; }
+
     // Starts on the entry of a code (offset bits ignored) with its offsets shown.
     void select(quint32 code, int offsetPart, int productOffset);
 
@@ -72,12 +80,17 @@ private:
     // Fills the offset fields for the selected entry; withOffsets: from a register.
     void showFields(bool fromRegister, int offsetPart, int productOffset);
     void setField(int index, const Field& field, const QString& value);
+    // The offsets the fields give; false (after telling why, when asked) on a bad field.
+    bool readOffsets(int& part, int& product, bool tell);
+    void showSample();
     void openSearch();
     void onFindRequest(int request, CFindDialog* dialog);
 
     QList<Table> m_tables;
     QTreeWidget* m_tree;
     QLineEdit* m_fields[3];
+    QLabel* m_sample = nullptr;
+    SampleSource m_sampleSource;
     QLabel* m_labels[3];
     Field m_state[3];
     bool m_armSelection = false;

@@ -107,8 +107,10 @@ void ensureLoaded()
             e.width = c.width;
             e.decimals = c.decimals;
             if (c.hasEnumeration()) {
-                for (const auto& pair : c.enumerations)
+                for (const auto& pair : c.enumerations) {
+                    e.enumValues << pair.first;
                     e.enumTexts << pair.second;
+                }
             }
             entries << e;
         }
@@ -182,15 +184,18 @@ QString displayText(quint32 code, int type, const QString& format)
     if (type == 3 && !e->enumTexts.isEmpty()) {
         if (value) {
             bool ok = false;
-            const int index = value->toInt(&ok);
+            const qsizetype index = e->enumValues.indexOf(value->toInt(&ok));
             if (ok && index >= 0 && index < e->enumTexts.size())
                 return e->enumTexts.at(index);
         }
         return e->enumTexts.first();
     }
     const QString used = format.isEmpty() ? e->defaultFormat : format;
-    if (value)
-        return ReportFormat::apply(used, *value, e->dataType, e->width, e->decimals);
+    if (value) {
+        const QString applied = ReportFormat::apply(used, *value, e->dataType, e->width, e->decimals);
+        // A text whose catalogue precision is 0 would print as nothing: the value says more.
+        return applied.trimmed().isEmpty() ? *value : applied;
+    }
     return QString(ReportFormat::sampleWidth(used, e->width), QLatin1Char('N'));
 }
 
@@ -211,6 +216,13 @@ QString formatWithWidth(const QString& format, int width, int decimals)
 std::optional<quint32> browse(QWidget* parent, quint32 current)
 {
     CReportParamBrowseDlg dlg(tables(), parent);
+    dlg.setSampleSource([](quint32 code, int part, int product) {
+        const Entry* e = entry(code);
+        if (!e)
+            return QString();
+        const quint32 full = withOffsets(code, e->tableName, part, product);
+        return displayText(full, e->enumTexts.isEmpty() ? 0 : 3, e->defaultFormat);
+    });
     if (current)
         dlg.select(current, offsetPart(current), productOffset(current));
     if (dlg.exec() != QDialog::Accepted || !dlg.hasChoice())

@@ -26,6 +26,7 @@ struct Entry {
     int width = 0;
     int decimals = 0;
     QStringList enumTexts;
+    QList<int> enumValues; // the value of each text
 };
 
 using Table = CReportParamBrowseDlg::Table;
