@@ -507,8 +507,7 @@ void TestEquationView::pushThenPullThroughTheSimulator()
     QVERIFY(doc->onCommand(ID_DUMPALL));
     QVERIFY(sawTransfer);
     QVERIFY2(m_ui.texts().contains(QStringLiteral("File transfer complete.")), qPrintable(m_ui.texts().join('|')));
-    // The simulator keeps what it was sent under the name it was written as.
-    const QByteArray sent = TestSupport::readFile(uploads + QStringLiteral("/equation.cfg.tmp"));
+    const QByteArray sent = TestSupport::readFile(uploads + QStringLiteral("/equation.cfg"));
     QCOMPARE(sent, EquationDeviceFile::compile(doc->set().lines(), false).bytes);
 
     // Pulled, the controller's set is saved under the chosen name and opens as a new set.
