@@ -351,7 +351,14 @@ void TestMainFrame::everyKindOpensInItsEditor()
         QCOMPARE(docs()->documents().size(), before + 1);
     }
     QCOMPARE(m_ui.texts().size(), 0);
-    QCOMPARE(frame()->findChildren<QMdiSubWindow*>().size(), 4);
+    const QList<QMdiSubWindow*> windows = frame()->findChildren<QMdiSubWindow*>();
+    QCOMPARE(windows.size(), 4);
+    // One editor's pane text does not stay behind on another's tab.
+    frame()->mdiArea()->setActiveSubWindow(windows.last());
+    frame()->setStatusText("12 cards", CMainFrame::PaneState);
+    frame()->mdiArea()->setActiveSubWindow(windows.first());
+    QCOMPARE(frame()->statusText(CMainFrame::PaneState).trimmed(), QString());
+    QCOMPARE(frame()->statusText(CMainFrame::PaneMain), QString("Brivane Ready"));
 }
 
 void TestMainFrame::recentFilesAndDrops()

@@ -812,6 +812,15 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window)
     // tab before it closed while the main window was inactive (a save question).
     if (window && m_mdiArea->viewMode() == QMdiArea::TabbedView && !window->isMaximized())
         window->showMaximized();
+    // Another window's texts say nothing of this one: the editors' panes ("12 cards",
+    // "Line: 003  Col: 010") start afresh when the user turns to another tab. A
+    // configuration's panes follow at the next refresh.
+    if (window && window != m_statusWindow) {
+        m_statusWindow = window;
+        setStatusText(QStringLiteral("Brivane Ready"), PaneMain);
+        setStatusText(blanks(), PaneState);
+        setStatusText(blanks(), PaneLink);
+    }
     updateTitle();
     updateTabCloseButtons();
     updateCommandUI();
