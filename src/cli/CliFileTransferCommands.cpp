@@ -6,6 +6,7 @@
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/equation/DeviceFileHooks.h"
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/link/CConnection.h"
 #include "core/link/HostFraming.h"
@@ -247,6 +248,7 @@ int runFetch(const QStringList& args, QTextStream&)
     }
     CTransferScope scope(o, false);
     CTransferRequest request = CTransferRequest::fromSettings(kind, true, o.ip);
+    DeviceFileHooks::install(request);
     CFileTransfer transfer(request);
     const CFileTransfer::Result r = transfer.run(QFileInfo(o.output).absoluteFilePath());
     if (r.ok())
@@ -301,6 +303,7 @@ int runSend(const QStringList& args, bool firmware)
     CTransferScope scope(o, o.update);
     const int kind = firmware ? TransferKinds::Firmware : TransferKinds::AnyFile;
     CTransferRequest request = CTransferRequest::fromSettings(kind, false, o.ip);
+    DeviceFileHooks::install(request);
     // The host link is opened only when the controller must be asked something.
     std::unique_ptr<TarnProtocol> link;
     const bool needsLink

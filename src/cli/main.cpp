@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "core/app/BrivaneVersion.h"
 #include "core/app/CUserInterface.h"
+#include "core/legacy/CT3xImport.h"
 
 #include <QCoreApplication>
 
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Brivane"));
     static CCliUserInterface ui;
     CUserInterface::install(&ui);
+    // Every command that opens a configuration also takes a previous-generation file.
+    CT3xImport::install();
 
     QTextStream out(stdout);
     const QStringList args = app.arguments().mid(1);

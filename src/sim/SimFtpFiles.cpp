@@ -1,6 +1,7 @@
 #include "sim/SimFtpFiles.h"
 
 #include "sim/SimDeviceFiles.h"
+#include "sim/SimEquationFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,6 +68,15 @@ QByteArray SimFtpFiles::names() const
     return out;
 }
 
+namespace {
+// Only a plain name is written out: the folder is the controller's, not ours.
+bool plainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && name != QLatin1String("..") && name != QLatin1String(".");
+}
+} // namespace
+
 void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
 {
     if (name == kCommandFile) {
@@ -74,9 +84,8 @@ void SimFtpFiles::store(const QString& name, const QByteArray& bytes)
         return;
     }
     m_files.insert(name, Entry { bytes, now() });
-    // Only a plain name is written out: the folder is the controller's, not ours.
-    if (!m_b.uploadDir.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && name != QLatin1String("..") && name != QLatin1String(".")) {
+    SimEquationFiles::received(name, bytes);
+    if (plainName(name) && !m_b.uploadDir.isEmpty()) {
         QFile out(QDir(m_b.uploadDir).filePath(name));
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             out.write(bytes);
@@ -90,6 +99,15 @@ bool SimFtpFiles::rename(const QString& from, const QString& to)
     if (!m_files.contains(from) || from == to)
         return m_files.contains(from);
     m_files.insert(to, m_files.take(from));
+    SimEquationFiles::received(to, m_files.value(to).bytes);
+    // The copy follows, so the folder shows the name the client gave in the end.
+    if (plainName(from) && plainName(to) && !m_b.uploadDir.isEmpty()) {
+        const QDir dir(m_b.uploadDir);
+        if (QFile::exists(dir.filePath(from))) {
+            QFile::remove(dir.filePath(to));
+            QFile::rename(dir.filePath(from), dir.filePath(to));
+        }
+    }
     emit note(QStringLiteral("renamed %1 to %2").arg(from, to));
     return true;
 }
@@ -237,12 +255,6 @@ QByteArray SimFtpFiles::content(const QString& produced) const
     // Files in the controller's own formats come from the parts that know them.
     if (const QByteArray made = SimDeviceFiles::make(produced); !made.isNull())
         return made;
-    if (produced == QLatin1String("driver.txt"))
-        return "driver 1,0001,Driver One,1,1\r\ndriver 2,0002,Driver Two,1,0\r\n";
-    if (produced == QLatin1String("equation_set.txt"))
-        return "equation 1,net = gross * ctl\r\nequation 2,ctl = 1 - 0.0009 * (temp - 15)\r\n";
-    if (produced == QLatin1String("translation_file.txt"))
-        return "0001,Ready,Bereit\r\n0002,Loading,Laden\r\n0003,Done,Fertig\r\n";
-    // Reports.
+    // A kind whose maker could not build its file.
     return "report " + produced.toLatin1() + "\r\nline 1,Transaction,%TN\r\nline 2,Net volume,%NV\r\n";
 }

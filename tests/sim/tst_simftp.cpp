@@ -116,7 +116,7 @@ void TestSimFtp::fetch_data()
 
     QTest::newRow("transaction log") << QStringList() << int(TransactionLog) << QByteArray("Transaction Log") << 1;
     QTest::newRow("event log") << QStringList() << int(EventLog) << QByteArray("Event Log") << 1;
-    QTest::newRow("report") << QStringList() << int(ReportProve) << QByteArray("report report_prove.txt") << 1;
+    QTest::newRow("audit log") << QStringList() << int(AuditLog) << QByteArray("Audit Trail Log") << 1;
     // The first download breaks off halfway with the control connection; the
     // transfer reconnects and fetches it again.
     QTest::newRow("dropped once") << QStringList { QStringLiteral("--ftp-drops"), QStringLiteral("1"),

@@ -247,6 +247,10 @@ void TestFrameCommands::bareFileName_data()
     QTest::newRow("port value") << QStringList { "-ip", "127.0.0.1", "-port", "40949", "-connect" } << "";
     QTest::newRow("save value") << QStringList { "-save", "out.tk4" } << "";
     QTest::newRow("help word") << QStringList { "help" } << "";
+    // An absolute path is a file, a "/" word that names none a switch.
+    const QString absolute = QCoreApplication::applicationFilePath();
+    QTest::newRow("absolute path") << QStringList { "-connect", absolute } << absolute;
+    QTest::newRow("slash switch") << QStringList { "/nosuchswitch" } << "";
 }
 
 void TestFrameCommands::bareFileName()

@@ -31,6 +31,7 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -88,7 +89,7 @@ private slots:
     void busyRefusesAndKeepsFrames();
     void newSaveOpenClose();
     void saveQuestionOnExit();
-    void missingEditorsAreExplained();
+    void everyKindOpensInItsEditor();
     void recentFilesAndDrops();
     void chooseConfigDocument();
     void styleIsPersisted();
@@ -217,7 +218,10 @@ void TestMainFrame::enableRules_data()
     QTest::newRow("style") << int(ID_VIEW_APPLOOK_WINDOWS_7) << false << true;
     QTest::newRow("Print Preview of a configuration") << int(ID_FILE_PRINT_PREVIEW) << true << true;
     QTest::newRow("Print Preview without a document") << int(ID_FILE_PRINT_PREVIEW) << false << false;
-    QTest::newRow("report editor not built in") << int(ID_NEW_REPORT) << false << false;
+    QTest::newRow("New Report") << int(ID_NEW_REPORT) << false << true;
+    QTest::newRow("New Translation") << int(ID_NEW_TRANSLATION) << false << true;
+    QTest::newRow("New Equation Set") << int(ID_NEW_EQUATIONSET) << false << true;
+    QTest::newRow("New Driver Database") << int(ID_NEW_DRIVERDB) << false << true;
     QTest::newRow("Pull All needs a connection") << int(ID_READALL) << true << false;
     QTest::newRow("Firmware needs a connection") << int(ID_UPGRADEFIRMWARE) << true << false;
     QTest::newRow("Push All needs a connection") << int(ID_DUMPALL) << true << false;
@@ -337,18 +341,24 @@ void TestMainFrame::saveQuestionOnExit()
     QVERIFY(QFile::exists(path));
 }
 
-void TestMainFrame::missingEditorsAreExplained()
+void TestMainFrame::everyKindOpensInItsEditor()
 {
     QVERIFY(start());
-    const QString report = m_dir.filePath("layout.tk4rep");
-    QVERIFY(TestSupport::writeFile(report, "x"));
-    QCOMPARE(docs()->openDocumentFile(report), nullptr);
-    QCOMPARE(m_ui.texts().size(), 1);
-    QVERIFY(m_ui.texts().first().contains("the editor for Report files is not available"));
-    QCOMPARE(docs()->documents().size(), 0);
-    frame()->updateCommandUI();
-    for (int id : { ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB })
-        QVERIFY(!frame()->action(id)->isEnabled());
+    // Each New command makes a document of its own kind, in a window of its own.
+    for (int id : { ID_NEW_REPORT, ID_NEW_TRANSLATION, ID_NEW_EQUATIONSET, ID_NEW_DRIVERDB }) {
+        const int before = docs()->documents().size();
+        QVERIFY(frame()->onCommand(id));
+        QCOMPARE(docs()->documents().size(), before + 1);
+    }
+    QCOMPARE(m_ui.texts().size(), 0);
+    const QList<QMdiSubWindow*> windows = frame()->findChildren<QMdiSubWindow*>();
+    QCOMPARE(windows.size(), 4);
+    // One editor's pane text does not stay behind on another's tab.
+    frame()->mdiArea()->setActiveSubWindow(windows.last());
+    frame()->setStatusText("12 cards", CMainFrame::PaneState);
+    frame()->mdiArea()->setActiveSubWindow(windows.first());
+    QCOMPARE(frame()->statusText(CMainFrame::PaneState).trimmed(), QString());
+    QCOMPARE(frame()->statusText(CMainFrame::PaneMain), QString("Brivane Ready"));
 }
 
 void TestMainFrame::recentFilesAndDrops()

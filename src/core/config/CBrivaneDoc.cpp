@@ -26,6 +26,7 @@ namespace {
 
 bool g_autoConnectAllowed = true;
 std::function<void(const QString&)> g_openHandler;
+CBrivaneDoc::ImportHandler g_importHandler;
 
 } // namespace
 
@@ -106,10 +107,50 @@ bool CBrivaneDoc::newDocument()
     return true;
 }
 
+void CBrivaneDoc::setImportHandler(ImportHandler handler) { g_importHandler = std::move(handler); }
+
+bool CBrivaneDoc::isImportPath(const QString& path) { return path.toLower().endsWith(QLatin1String(".t3x")); }
+
+bool CBrivaneDoc::beginImport()
+{
+    if (!newDocument())
+        return false;
+    m_title = QStringLiteral("T3XConfigFile");
+    return true;
+}
+
+bool CBrivaneDoc::importDocument(const QString& path)
+{
+    m_migratedPath.clear();
+    if (!QFileInfo::exists(path)) {
+        reportMessage(path + QStringLiteral(" not found."));
+        return false;
+    }
+    if (!g_importHandler) {
+        reportMessage(QStringLiteral(
+            "Importing previous-generation configuration files (.t3x) is not available in this version."));
+        return false;
+    }
+    m_linkDeferred = true;
+    const bool imported = g_importHandler(*this, path);
+    m_linkDeferred = false;
+    if (!imported)
+        return false;
+    // Named after the file it came from, but never saved over it: Save wants a .tk4 name.
+    m_path = path;
+    m_title.clear();
+    link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
+    setModifiedFlag(true);
+    emit updateAllViews();
+    return true;
+}
+
 bool CBrivaneDoc::openDocument(const QString& path)
 {
     if (BusyFlag::isSet())
         return false;
+    if (isImportPath(path))
+        return importDocument(path);
     if (!openDatabase(path))
         return false;
     m_path = path;
@@ -124,14 +165,6 @@ bool CBrivaneDoc::openDatabase(const QString& path)
         reportMessage(path + QStringLiteral(" not found."));
         return false;
     }
-    const QString lower = path.toLower();
-    const qsizetype t3x = lower.lastIndexOf(QLatin1String(".t3x"));
-    if (t3x >= 0 && t3x >= lower.size() - 4) {
-        reportMessage(QStringLiteral(
-            "Importing previous-generation configuration files (.t3x) is not available in this version."));
-        return false;
-    }
-
     // Read access is tested first: SQLite would only say the file is no database.
     {
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -186,7 +219,8 @@ bool CBrivaneDoc::openDatabase(const QString& path)
     remember(path, identity);
 
     // A serial document counts as a user of its port; then it connects or stays offline.
-    link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
+    if (!m_linkDeferred)
+        link().opened(CAppSettings::active().autoConnect && g_autoConnectAllowed);
     CUserInterface::current().setStatusText(QStringLiteral("Brivane Ready"));
     setModifiedFlag(false);
     emit updateAllViews();
@@ -328,10 +362,27 @@ bool CBrivaneDoc::saveModified()
                 QStringLiteral("Save As"), m_path, QStringLiteral("BrivaneIV Files (*.TK4)"));
         return !target.isEmpty() && saveDocument(target) && (m_path = target, true);
     };
-    if (!name.toLower().contains(QLatin1String("t3x"))) {
+    const bool imported = name.toLower().contains(QLatin1String("t3x"));
+    // The name without its extension is only a proposal: a document that stays open
+    // unsaved is still the imported file, and the next close proposes the same.
+    struct KeepImportedPath {
+        CBrivaneDoc& doc;
+        const QString path;
+        const bool imported;
+        ~KeepImportedPath()
+        {
+            if (imported && doc.m_modified)
+                doc.m_path = path;
+        }
+    } keep { *this, m_path, imported };
+    if (!imported) {
         request(false);
     } else {
-        m_path.remove(QLatin1String(".t3x")).remove(QLatin1String(".T3X"));
+        // Save As proposes the imported file's name without its extension.
+        if (isImportPath(m_path))
+            m_path.chop(4);
+        else
+            m_path.remove(QLatin1String(".t3x")).remove(QLatin1String(".T3X"));
         request(true);
     }
     if (!m_modified)
@@ -341,7 +392,8 @@ bool CBrivaneDoc::saveModified()
         QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
     if (again != IDYES && again != IDCANCEL)
         return true;
-    if (again == IDYES && request(m_path.isEmpty()))
+    // An imported file is never saved under its own name: the second try is a Save As too.
+    if (again == IDYES && request(imported || m_path.isEmpty()))
         return !m_modified;
     return false;
 }

@@ -42,7 +42,18 @@ public:
 
     // New: the default configuration, modified and untitled.
     bool newDocument();
+    // A previous-generation file is imported (an unsaved, modified document named
+    // after the file); any other file is read as a configuration.
     bool openDocument(const QString& path);
+    // ".t3x" at the end of the name, in any case.
+    static bool isImportPath(const QString& path);
+    // How previous-generation files are read: set by the layer that knows them.
+    // Without one such a file cannot be opened.
+    using ImportHandler = std::function<bool(CBrivaneDoc&, const QString& path)>;
+    static void setImportHandler(ImportHandler handler);
+    // An import's first step, once the file passed its checks: the default
+    // configuration under the title "T3XConfigFile".
+    bool beginImport();
     // Saving over a file this document read or wrote, when another program has
     // changed it since, asks first (Yes overwrites); any other answer leaves the
     // file and the save ends with SaveFileChanged.
@@ -116,6 +127,7 @@ signals:
 
 private:
     bool openDatabase(const QString& path);
+    bool importDocument(const QString& path);
 
     QString m_path;
     QString m_title;
@@ -124,6 +136,8 @@ private:
     QString m_fontText;
     ConnectionState m_state = ConnectionState::Unknown;
     QString m_migratedPath;
+    // While an import runs, the link waits for the settings the file brings.
+    bool m_linkDeferred = false;
     // What each file this document read or wrote was then, by canonical path.
     QHash<QString, FileIdentity> m_known;
     void remember(const QString& path, const FileIdentity& identity);

@@ -6,6 +6,7 @@
 #include "core/config/CBrivaneDoc.h"
 #include "core/link/CSerialPortTable.h"
 #include "core/model/CMetadata.h"
+#include "core/report/CReportCatalogue.h"
 #include "core/terminal/CTerminalEngine.h"
 #include "ui/app/AppLook.h"
 #include "ui/app/CAboutDlg.h"
@@ -111,7 +112,9 @@ QString CBrivaneApp::bareFileName(const QStringList& arguments)
             ++i;
             continue;
         }
-        if (a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/')) || a == QLatin1String("help"))
+        // "/" starts a switch only where it cannot start a file's path.
+        if (a.startsWith(QLatin1Char('-')) || a == QLatin1String("help")
+            || (a.startsWith(QLatin1Char('/')) && !QFileInfo::exists(a)))
             continue;
         return a;
     }
@@ -135,12 +138,17 @@ bool CBrivaneApp::initInstance()
 
     m_frame->loadMetadata();
     m_help.setTopicLookup([](quint32 key) { return CMetadata::instance().helpTopic(int(key)); });
-    // INTEGRATION(report catalogue): built here when the report editor arrives.
+    // The report editor's list of data items; should it fail, the editor tries again when opened.
+    if (CDbSQLite* db = m_frame->defaultDatabase())
+        CReportCatalogue::instance().build(*db);
 
     m_frame->setAppLook(m_startup.settings().applicationLook);
 
     const QString bare = m_startup.requests().loadFile.isEmpty() ? bareFileName(m_arguments) : QString();
-    if (!bare.isEmpty() && !m_frame->docManager()->openDocumentFile(bare))
+    // An older file opens as its migrated copy, in a window of its own; the start has
+    // failed only when nothing opened at all.
+    if (!bare.isEmpty() && !m_frame->docManager()->openDocumentFile(bare)
+        && m_frame->docManager()->documents().isEmpty())
         return false;
 
     m_frame->ribbon()->setCategoryVisible(CMainFrame::CategoryTerminal, false);

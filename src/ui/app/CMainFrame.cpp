@@ -342,7 +342,10 @@ void CMainFrame::buildStatusBar()
     m_panes[PaneState] = pane(QStringLiteral("pane121"), connectionStateText(ConnectionState::Offline));
     m_panes[PaneLink] = pane(QStringLiteral("pane122"), QStringLiteral("No Comm"));
     const int margin = 2 * fm.averageCharWidth();
-    m_panes[PaneState]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("** Read Only **")) + margin);
+    // The report editor shows its cursor in the same pane.
+    m_panes[PaneState]->setFixedWidth(qMax(fm.horizontalAdvance(QStringLiteral("** Read Only **")),
+                                          fm.horizontalAdvance(QStringLiteral("Line: 000  Col: 000")))
+        + margin);
     m_panes[PaneLink]->setFixedWidth(fm.horizontalAdvance(QStringLiteral("TCP/IP: 888.888.888.888/8888")) + margin);
     // What the active document's state note says ("Partly pulled"), only while it says anything.
     m_notePane = pane(QStringLiteral("paneNote"), QString());
@@ -809,6 +812,15 @@ void CMainFrame::onSubWindowActivated(QMdiSubWindow* window)
     // tab before it closed while the main window was inactive (a save question).
     if (window && m_mdiArea->viewMode() == QMdiArea::TabbedView && !window->isMaximized())
         window->showMaximized();
+    // Another window's texts say nothing of this one: the editors' panes ("12 cards",
+    // "Line: 003  Col: 010") start afresh when the user turns to another tab. A
+    // configuration's panes follow at the next refresh.
+    if (window && window != m_statusWindow) {
+        m_statusWindow = window;
+        setStatusText(QStringLiteral("Brivane Ready"), PaneMain);
+        setStatusText(blanks(), PaneState);
+        setStatusText(blanks(), PaneLink);
+    }
     updateTitle();
     updateTabCloseButtons();
     updateCommandUI();

@@ -148,4 +148,6 @@ private:
     QPointer<CDocument> m_logDocument;
     std::function<void(QDialog*)> m_previewHook;
     QList<CRibbonPanel*> m_terminalPanels;
+    // The window whose texts the status bar shows.
+    QPointer<QMdiSubWindow> m_statusWindow;
 };

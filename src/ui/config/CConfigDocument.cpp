@@ -5,6 +5,7 @@
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
 #include "core/editing/CDirectoryTree.h"
+#include "core/legacy/CT3xImport.h"
 #include "core/link/CConnection.h"
 #include "core/link/ComStream.h"
 #include "core/link/TarnProtocol.h"
@@ -22,10 +23,15 @@
 #include "ui/totals/CTotalsFrame.h"
 #include "ui/transfer/CErrorLogView.h"
 
+#include <QFileInfo>
+#include <QTimer>
+
 CConfigDocument::CConfigDocument(QObject* parent)
     : CDocument(parent)
     , m_doc(std::make_unique<CBrivaneDoc>())
 {
+    static const bool importInstalled = (CT3xImport::install(), true);
+    Q_UNUSED(importInstalled);
     connect(m_doc.get(), &CBrivaneDoc::modifiedChanged, this, &CDocument::modifiedChanged);
     connect(m_doc.get(), &CBrivaneDoc::updateAllViews, this, [this] { updateAllViews(); });
     // The link pane shows what the connection last said ("TCP/IP: ...", "Comm Not Enabled").
@@ -39,8 +45,10 @@ CConfigDocument::CConfigDocument(QObject* parent)
         if (!saveAs)
             return doFileSave();
         const QString filter = docTemplate() ? docTemplate()->fileDialogFilter() : QString();
-        const QString target
-            = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
+        QString target = CUserInterface::current().saveFileName(QStringLiteral("Save As"), doc.pathName(), filter);
+        // A name without an extension (the imported file's, as proposed) is meant as a configuration file.
+        if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty())
+            target += QStringLiteral(".tk4");
         return !target.isEmpty() && doSave(target);
     });
 }
@@ -74,8 +82,18 @@ bool CConfigDocument::onNewDocument()
 
 bool CConfigDocument::onOpenDocument(const QString& path)
 {
+    const bool import = CBrivaneDoc::isImportPath(path);
+    if (import) {
+        // The import's skipped values make a log of their own, named after the new document.
+        CDownloadLog& log = CDownloadLog::instance();
+        log.clear();
+        log.setDocumentTitle(QFileInfo(path).fileName());
+    }
     if (!m_doc->openDocument(path))
         return false;
+    // Shown once the document's own frame is up, so that the log's tab comes first.
+    if (import && !CDownloadLog::instance().lines().isEmpty())
+        QTimer::singleShot(0, this, [this] { showLogIfAny(); });
     // An automatic connection that failed says why, without a message in the way.
     if (CAppSettings::active().autoConnect && m_doc->connectionState() == ConnectionState::Offline)
         explainConnectionFailure(false);

@@ -1,6 +1,7 @@
 #include "ui/filetransfer/CFileDownloadDlg.h"
 
 #include "core/filetransfer/TransferKinds.h"
+#include "core/report/ReportDeviceFile.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -29,9 +30,6 @@ const Choice kChoices[] = {
     { "Translation File", Translation },
 };
 
-const char* const kReports[]
-    = { "Batch Report 1", "Transaction Report 1", "Batch Report 2", "Transaction Report 2", "Prover Report" };
-
 } // namespace
 
 CFileDownloadDlg::CFileDownloadDlg(QWidget* parent)
@@ -42,8 +40,7 @@ CFileDownloadDlg::CFileDownloadDlg(QWidget* parent)
     m_group = new QButtonGroup(this);
     m_report = new QComboBox(this);
     m_report->setObjectName(QStringLiteral("report"));
-    for (const char* r : kReports)
-        m_report->addItem(QString::fromLatin1(r));
+    m_report->addItems(ReportDeviceFile::choiceTexts());
     m_report->setEnabled(false);
 
     auto* layout = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
 #include "core/config/CBrivaneDoc.h"
+#include "core/equation/EquationTransfer.h"
 #include "core/filetransfer/CFileTransfer.h"
 #include "core/filetransfer/TransferKinds.h"
 #include "core/link/CConnection.h"
@@ -11,6 +12,7 @@
 #include "ui/config/CConfigDocument.h"
 #include "ui/filetransfer/CFileDownloadDlg.h"
 #include "ui/filetransfer/CFileTransferDlg.h"
+#include "ui/report/ReportTransfer.h"
 
 namespace FileTransferCommands {
 
@@ -21,6 +23,9 @@ namespace {
         CTransferRequest r = CTransferRequest::fromSettings(kind, fetch, doc.hostText());
         r.protocol = doc.core()->link().protocol();
         r.baseAddress = doc.deviceAddress();
+        // A report is compiled as its open window shows it; an equation set from its file.
+        ReportTransfer::addHooks(r);
+        EquationTransfer::install(r);
         // A configuration file goes over the host link with the file's own settings.
         r.pushConfiguration = [](const QString& path) {
             CBrivaneDoc file;
