@@ -219,6 +219,12 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";
+    QByteArray huge = good;
+    huge.replace(78, 8, le32(0x3C000000) + le32(0x01000000));
+    QTest::newRow("lines times pages past any grid") << huge << "page size";
+    QByteArray wide = good;
+    wide.replace(74, 4, le32(256));
+    QTest::newRow("256 columns") << wide << "page size";
 }
 
 // A broken file leaves the report exactly as it was, with a message that says why.

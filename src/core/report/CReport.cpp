@@ -299,7 +299,10 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
     if (header.version > 7.0f)
         loaded.formFeed = in.readInt32();
     loaded.title = QString::fromLatin1(in.readFixedText(33, true));
-    if (in.ok() && (loaded.columnsPerPage < 1 || loaded.linesPerPage < 1 || loaded.pages < 1))
+    if (in.ok()
+        && (loaded.columnsPerPage < 1 || loaded.linesPerPage < 1 || loaded.pages < 1
+            || loaded.columnsPerPage > kMaxPageExtent || loaded.linesPerPage > kMaxPageExtent
+            || loaded.pages > kMaxPages))
         in.fail(QStringLiteral("The page size %1 x %2 x %3 is not valid.")
                     .arg(loaded.columnsPerPage)
                     .arg(loaded.linesPerPage)
