@@ -1,3 +1,4 @@
+#include "core/app/CDataFolder.h"
 #include "core/report/CLegacyReferences.h"
 #include "core/report/CReport.h"
 #include "core/report/CReportCatalogue.h"
@@ -362,6 +363,17 @@ void tst_reportfile::referenceTableHoldsTheFixedExamples()
         ++checked;
     }
     QCOMPARE(checked, 2372);
+
+    // A user's data folder holds only the default databases; the installed table serves.
+    const QString dataFolder = CDataFolder::current();
+    QTemporaryDir userFolder;
+    QVERIFY(QFile::copy(BRIVANE_SHARE_DIR "/DefaultTK4.dat", userFolder.filePath("DefaultTK4.dat")));
+    CDataFolder::setCurrent(userFolder.path() + '/');
+    CLegacyReferences installed;
+    const bool loaded = installed.load();
+    CDataFolder::setCurrent(dataFolder);
+    QVERIFY(loaded);
+    QCOMPARE(installed.entryCount(), 2372);
 
     CLegacyReferences broken;
     QString error;
