@@ -379,6 +379,18 @@ void tst_reportdevice::brokenDeviceFiles()
     QVERIFY(!ReportDeviceFile::read(bytes, report, &error));
     QVERIFY2(error.contains(expected), qPrintable(error));
     QCOMPARE(report.toBytes(), before);
+
+    // A pulled file that cannot be read says why, and writes nothing.
+    const QString device = m_dir.filePath("broken.CFG");
+    QFile out(device);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    CScriptedUserInterface ui;
+    const QString chosen = m_dir.filePath("never.tk4rep");
+    QVERIFY(!ReportDeviceFile::convertFetchedFile(3, device, chosen));
+    QVERIFY2(ui.texts().join('|').contains(expected), qPrintable(ui.texts().join('|')));
+    QVERIFY(!QFile::exists(chosen));
 }
 
 void tst_reportdevice::unknownRegisterReadsAsInvalid()

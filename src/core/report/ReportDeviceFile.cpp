@@ -489,9 +489,11 @@ bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chos
         return false;
     CReport report;
     report.reset(QFileInfo(chosenPath).completeBaseName());
-    if (!read(file.read(kMaxFileSize + 1), report))
-        return false;
     QString error;
+    if (!read(file.read(kMaxFileSize + 1), report, &error)) {
+        reportMessage(error);
+        return false;
+    }
     if (!report.save(chosenPath, &error)) {
         reportMessage(error);
         return false;
