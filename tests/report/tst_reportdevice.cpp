@@ -110,6 +110,7 @@ private slots:
     void goldenFileForEachChoice();
     void itemLimit_data();
     void itemLimit();
+    void lineBeyondSixteenBits();
     void formFeedAndStrings();
     void registerOffsets_data();
     void registerOffsets();
@@ -201,6 +202,19 @@ void tst_reportdevice::itemLimit()
         QVERIFY(ReportDeviceFile::compileToDataFolder(r, 0).isEmpty());
         QCOMPARE(ui.texts(), QStringList { error });
     }
+}
+
+// A line number the item record cannot hold is refused, not wrapped.
+void tst_reportdevice::lineBeyondSixteenBits()
+{
+    CReport r;
+    r.insertItem(text(0, 0, "top"));
+    r.insertItem(text(65534, 0, "last"));
+    QVERIFY(ReportDeviceFile::compile(r).error.isEmpty());
+    r.insertItem(text(65535, 0, "beyond"));
+    const ReportDeviceFile::CompileResult result = ReportDeviceFile::compile(r);
+    QVERIFY(result.bytes.isEmpty());
+    QVERIFY2(result.error.contains("'beyond'"), qPrintable(result.error));
 }
 
 // The Part's strings example, with and without the form feed.

@@ -226,6 +226,9 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray wide = good;
     wide.replace(74, 4, le32(256));
     QTest::newRow("256 columns") << wide << "page size";
+    QByteArray tall = good;
+    tall.replace(78, 8, le32(255) + le32(258));
+    QTest::newRow("more lines than 16 bits count") << tall << "page size";
 }
 
 // A broken file leaves the report exactly as it was, with a message that says why.

@@ -522,6 +522,9 @@ void TestReportEditor::optionsRefuseShrinkingBelowItems()
         // The device file holds lines and columns in a byte each.
         { "256", "60", 2, false, true },
         { "80", "256", 2, false, true },
+        // Lines are numbered in 16 bits on the controller.
+        { "80", "255", 257, true },
+        { "80", "255", 258, false, true },
     };
     for (const auto& c : cases) {
         m_ui.clear();

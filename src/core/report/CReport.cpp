@@ -302,7 +302,7 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
     if (in.ok()
         && (loaded.columnsPerPage < 1 || loaded.linesPerPage < 1 || loaded.pages < 1
             || loaded.columnsPerPage > kMaxPageExtent || loaded.linesPerPage > kMaxPageExtent
-            || loaded.pages > kMaxPages))
+            || loaded.pages > kMaxPages || loaded.linesPerPage * loaded.pages > kMaxTotalLines))
         in.fail(QStringLiteral("The page size %1 x %2 x %3 is not valid.")
                     .arg(loaded.columnsPerPage)
                     .arg(loaded.linesPerPage)

@@ -25,6 +25,8 @@ public:
     // The device file keeps lines and columns in one byte each.
     static constexpr int kMaxPageExtent = 255;
     static constexpr int kMaxPages = 999;
+    // Its item records number lines in 16 bits.
+    static constexpr int kMaxTotalLines = 65535;
 
     static QStringList charSetNames();
 

@@ -184,8 +184,16 @@ CompileResult compile(const CReport& report, const std::function<QString(uint32_
     }
 
     std::vector<const CacheItem*> items;
-    for (const auto& item : report.items())
+    for (const auto& item : report.items()) {
+        if (item->line >= CReport::kMaxTotalLines || item->column >= 0xFFFF) {
+            result.error = QStringLiteral("Item '%1' lies at line %2, column %3, beyond what the controller can print.")
+                               .arg(item->text)
+                               .arg(item->line + 1)
+                               .arg(item->column + 1);
+            return result;
+        }
         items.push_back(item.get());
+    }
     // The form feed is a text item of its own after the last one, on its line, in
     // the page's last column; it exists only in the compiled file.
     CacheItem formFeed;

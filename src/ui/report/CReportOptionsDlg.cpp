@@ -142,6 +142,11 @@ void CReportOptionsDlg::accept()
     const int columns = columnsText.toInt();
     const int lines = linesText.toInt();
     const int pages = m_pages->value();
+    if (lines * pages > CReport::kMaxTotalLines) {
+        ui.message(QStringLiteral("Invalid"), windowTitle(), MsgButtons::Ok, MsgIcon::Warning);
+        m_pages->setFocus();
+        return;
+    }
     for (const QRect& item : std::as_const(m_items)) {
         if (item.x() + item.width() > columns || item.y() >= lines * pages) {
             ui.message(QStringLiteral("New page boundaries won't fit the current report items"), windowTitle(),
