@@ -371,6 +371,8 @@ void tst_reportdevice::brokenDeviceFiles_data()
     QTest::newRow("no end record") << QByteArray(head + one) << "incomplete";
     QTest::newRow("record with line 0") << QByteArray(head + record(0, 4, "", 0xFFF8, 0, 0, 0) + end + "A\0\0")
                                         << "line 0";
+    QTest::newRow("record right of the page")
+        << QByteArray(head + record(1, 81, "", 0xFFF8, 0, 0, 0) + end + "A\0\0") << "column 81 of a page 80";
     QTest::newRow("no texts at all") << QByteArray(head + one + end) << "double NUL";
     QTest::newRow("text without NUL") << QByteArray(head + one + end + "A") << "double NUL";
     QTest::newRow("texts without the extra 0") << QByteArray(head + one + end + QByteArray("A\0", 2)) << "double NUL";

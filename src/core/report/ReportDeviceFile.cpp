@@ -316,6 +316,12 @@ bool read(const QByteArray& bytes, CReport& report, QString* error, const std::f
                             .arg(records.size() + 1)
                             .arg(rec.line)
                             .arg(rec.column));
+        // An item starting right of the page could be neither shown nor moved in the editor.
+        if (rec.column > loaded.columnsPerPage)
+            return fail(QStringLiteral("Item record %1 starts in column %2 of a page %3 columns wide.")
+                            .arg(records.size() + 1)
+                            .arg(rec.column)
+                            .arg(loaded.columnsPerPage));
         rec.format = field(r + 10, CacheItem::kMaxFormatLength);
         rec.kind = get32(r, 44);
         rec.first = get32(r, 48);
