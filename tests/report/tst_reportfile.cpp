@@ -217,6 +217,10 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray negative = good;
     negative.replace(negative.indexOf("CacheItem") + 9, 4, le32(quint32(-3)));
     QTest::newRow("negative line") << negative << "negative line";
+    const QList<HandItem> below = { { 120, 0, 2, 0, "", "A", 0, 0, 0 } };
+    QTest::newRow("item below the last page") << handTk4rep("T", below) << "outside the page";
+    const QList<HandItem> right = { { 0, 80, 2, 0, "", "A", 0, 0, 0 } };
+    QTest::newRow("item right of the page") << handTk4rep("T", right) << "outside the page";
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";

@@ -313,6 +313,17 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
         else
             readNewItems(in, loaded.m_items);
     }
+    // An item off the page could be neither shown nor moved in the editor.
+    for (size_t i = 0; in.ok() && i < loaded.m_items.size(); ++i) {
+        const CacheItem& item = *loaded.m_items[i];
+        if (item.line >= loaded.totalLines() || item.column >= loaded.columnsPerPage)
+            in.fail(QStringLiteral("Item %1 lies at line %2, column %3, outside the page of %4 lines by %5 columns.")
+                        .arg(i + 1)
+                        .arg(item.line + 1)
+                        .arg(item.column + 1)
+                        .arg(loaded.totalLines())
+                        .arg(loaded.columnsPerPage));
+    }
     if (!in.ok()) {
         if (error)
             *error = in.errorString();
