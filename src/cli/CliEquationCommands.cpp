@@ -94,6 +94,19 @@ int cmdNew(const Args& a, QTextStream& out)
     return 0;
 }
 
+// The number a digital output, timer or analog output type carries; 0 for the
+// types whose register is chosen.
+int numberOfType(int type)
+{
+    if (type >= TypeDigOutFirst && type <= TypeDigOutLast)
+        return type - TypeDigOutFirst + 1;
+    if (type >= TypeTimerFirst && type <= TypeTimerLast)
+        return type - TypeTimerFirst + 1;
+    if (type >= TypeAnaOutFirst && type <= TypeAnaOutLast)
+        return type - TypeAnaOutFirst + 1;
+    return 0;
+}
+
 int cmdParse(const Args& a, QTextStream& out)
 {
     if (a.plain.size() != 1)
@@ -113,6 +126,15 @@ int cmdParse(const Args& a, QTextStream& out)
     if (!ok) {
         cliErr() << "brivane-cli: --register must be a number from 0 to 65535\n";
         return 2;
+    }
+    // Outputs and timers are numbered by their type, as in the editor.
+    if (const int fixed = numberOfType(int(line.resultType)); fixed > 0) {
+        if (!a.reg.isEmpty() && line.registerNumber != fixed) {
+            cliErr() << "brivane-cli: result type " << line.resultType << " is " << typeName(int(line.resultType))
+                     << fixed << "; --register cannot change that\n";
+            return 2;
+        }
+        line.registerNumber = uint16_t(fixed);
     }
     // A temporary must be assigned by a line of the given set, as in the editor.
     CEquationDoc set;

@@ -65,6 +65,12 @@ void TestEquationCli::parse_data()
     QTest::newRow("temporary of the set") << QStringList { "TEMPBOOL3 AND TRUE", "--set", path("temps.tk4equ") } << 0
                                           << "TEMPBOOL1 = TEMPBOOL3 AND TRUE \n";
     QTest::newRow("bad type") << QStringList { "ON", "--type", "99" } << 2 << "";
+    // Outputs and timers take their number from the type.
+    QTest::newRow("digital output 5") << QStringList { "USERBOOL1", "--type", "8" } << 0 << "DIGOUT5 = USERBOOL1\n";
+    QTest::newRow("timer 16") << QStringList { "ON", "--type", "98" } << 0 << "TIMER16 = ON\n";
+    QTest::newRow("analog output 2 given") << QStringList { "1.5", "--type", "101", "--register", "2" } << 0
+                                           << "ANA_OUT2 = 1.5\n";
+    QTest::newRow("output renumbered") << QStringList { "ON", "--type", "8", "--register", "200" } << 2 << "";
 }
 
 void TestEquationCli::parse()

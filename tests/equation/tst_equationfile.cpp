@@ -158,6 +158,15 @@ void TestEquationFile::previousGeneration()
     QCOMPARE(alarm.operandValue[1], double(converted));
     QCOMPARE(notes, QStringList { QStringLiteral("Issue converting operand 0 in equation 1.") });
     QCOMPARE(doc.line(1)->operandValue[0], 0.0);
+
+    // An alarm number that no register number can hold is refused, not wrapped.
+    for (const double number : { -5.0, 70000.0, 2.5, 1e300 }) {
+        const QByteArray bad = fileHeader(30567, 0.0f) + field("legacy", 33) + u32(0) + u16(1) + firstTag()
+            + lineBody(42, 0, { { number, 0, 6 }, { 5, 2, 0 } });
+        QVERIFY2(!doc.readArchive(bad, true, &error), qPrintable(QString::number(number)));
+        QVERIFY2(error.contains("alarm"), qPrintable(error));
+        QCOMPARE(doc.lineCount(), 2);
+    }
 }
 
 void TestEquationFile::damagedFiles_data()

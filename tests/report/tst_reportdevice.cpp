@@ -110,6 +110,7 @@ private slots:
     void goldenFileForEachChoice();
     void itemLimit_data();
     void itemLimit();
+    void lineBeyondSixteenBits();
     void formFeedAndStrings();
     void registerOffsets_data();
     void registerOffsets();
@@ -201,6 +202,19 @@ void tst_reportdevice::itemLimit()
         QVERIFY(ReportDeviceFile::compileToDataFolder(r, 0).isEmpty());
         QCOMPARE(ui.texts(), QStringList { error });
     }
+}
+
+// A line number the item record cannot hold is refused, not wrapped.
+void tst_reportdevice::lineBeyondSixteenBits()
+{
+    CReport r;
+    r.insertItem(text(0, 0, "top"));
+    r.insertItem(text(65534, 0, "last"));
+    QVERIFY(ReportDeviceFile::compile(r).error.isEmpty());
+    r.insertItem(text(65535, 0, "beyond"));
+    const ReportDeviceFile::CompileResult result = ReportDeviceFile::compile(r);
+    QVERIFY(result.bytes.isEmpty());
+    QVERIFY2(result.error.contains("'beyond'"), qPrintable(result.error));
 }
 
 // The Part's strings example, with and without the form feed.
@@ -357,6 +371,8 @@ void tst_reportdevice::brokenDeviceFiles_data()
     QTest::newRow("no end record") << QByteArray(head + one) << "incomplete";
     QTest::newRow("record with line 0") << QByteArray(head + record(0, 4, "", 0xFFF8, 0, 0, 0) + end + "A\0\0")
                                         << "line 0";
+    QTest::newRow("record right of the page")
+        << QByteArray(head + record(1, 81, "", 0xFFF8, 0, 0, 0) + end + "A\0\0") << "column 81 of a page 80";
     QTest::newRow("no texts at all") << QByteArray(head + one + end) << "double NUL";
     QTest::newRow("text without NUL") << QByteArray(head + one + end + "A") << "double NUL";
     QTest::newRow("texts without the extra 0") << QByteArray(head + one + end + QByteArray("A\0", 2)) << "double NUL";
@@ -379,6 +395,18 @@ void tst_reportdevice::brokenDeviceFiles()
     QVERIFY(!ReportDeviceFile::read(bytes, report, &error));
     QVERIFY2(error.contains(expected), qPrintable(error));
     QCOMPARE(report.toBytes(), before);
+
+    // A pulled file that cannot be read says why, and writes nothing.
+    const QString device = m_dir.filePath("broken.CFG");
+    QFile out(device);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+    out.close();
+    CScriptedUserInterface ui;
+    const QString chosen = m_dir.filePath("never.tk4rep");
+    QVERIFY(!ReportDeviceFile::convertFetchedFile(3, device, chosen));
+    QVERIFY2(ui.texts().join('|').contains(expected), qPrintable(ui.texts().join('|')));
+    QVERIFY(!QFile::exists(chosen));
 }
 
 void tst_reportdevice::unknownRegisterReadsAsInvalid()

@@ -1,3 +1,4 @@
+#include "core/app/CDataFolder.h"
 #include "core/report/CLegacyReferences.h"
 #include "core/report/CReport.h"
 #include "core/report/CReportCatalogue.h"
@@ -216,9 +217,22 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QByteArray negative = good;
     negative.replace(negative.indexOf("CacheItem") + 9, 4, le32(quint32(-3)));
     QTest::newRow("negative line") << negative << "negative line";
+    const QList<HandItem> below = { { 120, 0, 2, 0, "", "A", 0, 0, 0 } };
+    QTest::newRow("item below the last page") << handTk4rep("T", below) << "outside the page";
+    const QList<HandItem> right = { { 0, 80, 2, 0, "", "A", 0, 0, 0 } };
+    QTest::newRow("item right of the page") << handTk4rep("T", right) << "outside the page";
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";
+    QByteArray huge = good;
+    huge.replace(78, 8, le32(0x3C000000) + le32(0x01000000));
+    QTest::newRow("lines times pages past any grid") << huge << "page size";
+    QByteArray wide = good;
+    wide.replace(74, 4, le32(256));
+    QTest::newRow("256 columns") << wide << "page size";
+    QByteArray tall = good;
+    tall.replace(78, 8, le32(255) + le32(258));
+    QTest::newRow("more lines than 16 bits count") << tall << "page size";
 }
 
 // A broken file leaves the report exactly as it was, with a message that says why.
@@ -356,6 +370,17 @@ void tst_reportfile::referenceTableHoldsTheFixedExamples()
         ++checked;
     }
     QCOMPARE(checked, 2372);
+
+    // A user's data folder holds only the default databases; the installed table serves.
+    const QString dataFolder = CDataFolder::current();
+    QTemporaryDir userFolder;
+    QVERIFY(QFile::copy(BRIVANE_SHARE_DIR "/DefaultTK4.dat", userFolder.filePath("DefaultTK4.dat")));
+    CDataFolder::setCurrent(userFolder.path() + '/');
+    CLegacyReferences installed;
+    const bool loaded = installed.load();
+    CDataFolder::setCurrent(dataFolder);
+    QVERIFY(loaded);
+    QCOMPARE(installed.entryCount(), 2372);
 
     CLegacyReferences broken;
     QString error;

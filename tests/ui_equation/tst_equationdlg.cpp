@@ -1,4 +1,5 @@
 #include "core/equation/CEquation.h"
+#include "core/equation/EquationSyntax.h"
 #include "ui/equation/CEquationDlg.h"
 #include "ui/equation/CEquationOptionsDlg.h"
 #include "ui/equation/EquationClipboard.h"
@@ -301,6 +302,14 @@ void TestEquationDlg::clipboardBytes_data()
     CEquation badOperator = clipboardLine();
     badOperator.operatorWord[1] = 27 | CEquation::kNotFlag;
     QTest::newRow("operator 27") << EquationClipboard::encode(badOperator) << false;
+    CEquation hugeReference = clipboardLine();
+    hugeReference.operandKind[1] = EquationSyntax::KindReference;
+    hugeReference.operandValue[1] = 1e300;
+    QTest::newRow("reference 1e300") << EquationClipboard::encode(hugeReference) << false;
+    CEquation wideByte = clipboardLine();
+    wideByte.operandKind[1] = EquationSyntax::KindInteger;
+    wideByte.operandValue[1] = 300;
+    QTest::newRow("byte constant 300") << EquationClipboard::encode(wideByte) << false;
 }
 
 void TestEquationDlg::clipboardBytes()

@@ -509,14 +509,22 @@ void TestReportEditor::optionsRefuseShrinkingBelowItems()
         const char* lines;
         int pages;
         bool accepted;
+        bool invalid = false;
     } cases[] = {
         { "69", "60", 2, false },
         { "70", "60", 2, true },
         { "80", "45", 2, false },
         { "80", "91", 1, true },
         { "80", "60", 1, false },
-        { "8x", "60", 2, false },
-        { "0", "60", 2, false },
+        { "8x", "60", 2, false, true },
+        { "0", "60", 2, false, true },
+        { "255", "255", 1, true },
+        // The device file holds lines and columns in a byte each.
+        { "256", "60", 2, false, true },
+        { "80", "256", 2, false, true },
+        // Lines are numbered in 16 bits on the controller.
+        { "80", "255", 257, true },
+        { "80", "255", 258, false, true },
     };
     for (const auto& c : cases) {
         m_ui.clear();
@@ -528,9 +536,7 @@ void TestReportEditor::optionsRefuseShrinkingBelowItems()
         dlg.accept();
         QCOMPARE(dlg.result() == QDialog::Accepted, c.accepted);
         if (!c.accepted) {
-            const QString why = QString::fromLatin1(c.columns).toInt() > 0
-                ? "New page boundaries won't fit the current report items"
-                : "Invalid";
+            const QString why = c.invalid ? "Invalid" : "New page boundaries won't fit the current report items";
             QCOMPARE(m_ui.texts(), QStringList { why });
         }
     }

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 using namespace EquationSyntax;
 
 namespace {
@@ -227,7 +229,12 @@ bool CEquationDoc::readArchive(const QByteArray& bytes, bool fromEqx, QString* e
             CEquation& line = *lines.at(n);
             if (line.resultType == TypeUserAlarm) {
                 // The old files kept the alarm's number in the first operand.
-                line.registerNumber = uint16_t(line.operandValue[0]);
+                const double number = line.operandValue[0];
+                if (!(number >= 0 && number <= 65535 && number == std::floor(number)))
+                    return failed(QStringLiteral("line %1 sets the user alarm %2, which is no alarm number")
+                                      .arg(n + 1)
+                                      .arg(number));
+                line.registerNumber = uint16_t(number);
                 line.operandKind[0] = KindInteger;
                 line.operandValue[0] = 1;
             }

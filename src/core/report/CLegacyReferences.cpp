@@ -4,6 +4,7 @@
 #include "core/model/CMetadata.h"
 #include "core/report/ReportOffsets.h"
 
+#include <QDir>
 #include <QFile>
 #include <QList>
 
@@ -15,7 +16,14 @@ CLegacyReferences& CLegacyReferences::instance()
 
 bool CLegacyReferences::load(const QString& path, QString* error)
 {
-    const QString file = path.isEmpty() ? CDataFolder::pathOf(fileName()) : path;
+    QString file = path;
+    if (file.isEmpty()) {
+        // The user's data folder receives only the default databases on a first
+        // start; the table otherwise stays where the program was installed.
+        file = CDataFolder::pathOf(fileName());
+        if (!QFile::exists(file))
+            file = QDir(CDataFolder::installedShareFolder()).filePath(fileName());
+    }
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
         if (error)

@@ -22,7 +22,8 @@ public:
     static CLegacyReferences& instance();
     static QString fileName() { return QStringLiteral("report_reference_table.txt"); }
 
-    // Reads the table from a file; the data folder's file when path is empty.
+    // Reads the table from a file; when path is empty the data folder's file, or
+    // without one there the installed copy.
     bool load(const QString& path = QString(), QString* error = nullptr);
     // The process-wide table, loaded from the data folder on first use.
     bool ensureLoaded(QString* error = nullptr);

@@ -299,7 +299,10 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
     if (header.version > 7.0f)
         loaded.formFeed = in.readInt32();
     loaded.title = QString::fromLatin1(in.readFixedText(33, true));
-    if (in.ok() && (loaded.columnsPerPage < 1 || loaded.linesPerPage < 1 || loaded.pages < 1))
+    if (in.ok()
+        && (loaded.columnsPerPage < 1 || loaded.linesPerPage < 1 || loaded.pages < 1
+            || loaded.columnsPerPage > kMaxPageExtent || loaded.linesPerPage > kMaxPageExtent
+            || loaded.pages > kMaxPages || loaded.linesPerPage * loaded.pages > kMaxTotalLines))
         in.fail(QStringLiteral("The page size %1 x %2 x %3 is not valid.")
                     .arg(loaded.columnsPerPage)
                     .arg(loaded.linesPerPage)
@@ -309,6 +312,17 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
             readOldItems(in, loaded.m_items);
         else
             readNewItems(in, loaded.m_items);
+    }
+    // An item off the page could be neither shown nor moved in the editor.
+    for (size_t i = 0; in.ok() && i < loaded.m_items.size(); ++i) {
+        const CacheItem& item = *loaded.m_items[i];
+        if (item.line >= loaded.totalLines() || item.column >= loaded.columnsPerPage)
+            in.fail(QStringLiteral("Item %1 lies at line %2, column %3, outside the page of %4 lines by %5 columns.")
+                        .arg(i + 1)
+                        .arg(item.line + 1)
+                        .arg(item.column + 1)
+                        .arg(loaded.totalLines())
+                        .arg(loaded.columnsPerPage));
     }
     if (!in.ok()) {
         if (error)

@@ -22,6 +22,11 @@ public:
     static constexpr int kDefaultColumns = 80;
     static constexpr int kWideColumns = 132;
     static constexpr int kDefaultLines = 60;
+    // The device file keeps lines and columns in one byte each.
+    static constexpr int kMaxPageExtent = 255;
+    static constexpr int kMaxPages = 999;
+    // Its item records number lines in 16 bits.
+    static constexpr int kMaxTotalLines = 65535;
 
     static QStringList charSetNames();
 

@@ -184,8 +184,16 @@ CompileResult compile(const CReport& report, const std::function<QString(uint32_
     }
 
     std::vector<const CacheItem*> items;
-    for (const auto& item : report.items())
+    for (const auto& item : report.items()) {
+        if (item->line >= CReport::kMaxTotalLines || item->column >= 0xFFFF) {
+            result.error = QStringLiteral("Item '%1' lies at line %2, column %3, beyond what the controller can print.")
+                               .arg(item->text)
+                               .arg(item->line + 1)
+                               .arg(item->column + 1);
+            return result;
+        }
         items.push_back(item.get());
+    }
     // The form feed is a text item of its own after the last one, on its line, in
     // the page's last column; it exists only in the compiled file.
     CacheItem formFeed;
@@ -308,6 +316,12 @@ bool read(const QByteArray& bytes, CReport& report, QString* error, const std::f
                             .arg(records.size() + 1)
                             .arg(rec.line)
                             .arg(rec.column));
+        // An item starting right of the page could be neither shown nor moved in the editor.
+        if (rec.column > loaded.columnsPerPage)
+            return fail(QStringLiteral("Item record %1 starts in column %2 of a page %3 columns wide.")
+                            .arg(records.size() + 1)
+                            .arg(rec.column)
+                            .arg(loaded.columnsPerPage));
         rec.format = field(r + 10, CacheItem::kMaxFormatLength);
         rec.kind = get32(r, 44);
         rec.first = get32(r, 48);
@@ -489,9 +503,11 @@ bool convertFetchedFile(int kind, const QString& deviceFile, const QString& chos
         return false;
     CReport report;
     report.reset(QFileInfo(chosenPath).completeBaseName());
-    if (!read(file.read(kMaxFileSize + 1), report))
-        return false;
     QString error;
+    if (!read(file.read(kMaxFileSize + 1), report, &error)) {
+        reportMessage(error);
+        return false;
+    }
     if (!report.save(chosenPath, &error)) {
         reportMessage(error);
         return false;

@@ -58,7 +58,8 @@ std::optional<CEquation> decode(const QByteArray& bytes)
         line.operandKind[size_t(i)] = kind;
         line.operatorWord[size_t(i)] = op;
     }
-    if (in.status() != QDataStream::Ok)
+    // The bytes may come from any program: values must fit their kinds as in a file.
+    if (in.status() != QDataStream::Ok || !line.problem().isEmpty())
         return std::nullopt;
     return line;
 }

@@ -55,7 +55,7 @@ CReportOptionsDlg::CReportOptionsDlg(const Values& values, const QList<QRect>& i
     m_columns->setObjectName(QStringLiteral("columns"));
     m_lines->setObjectName(QStringLiteral("lines"));
     m_pages->setObjectName(QStringLiteral("pages"));
-    m_pages->setRange(1, 999);
+    m_pages->setRange(1, CReport::kMaxPages);
     m_pages->setValue(qMax(1, values.pages));
     m_formFeed->setObjectName(QStringLiteral("formFeed"));
     m_formFeed->setChecked(values.formFeed);
@@ -134,7 +134,7 @@ void CReportOptionsDlg::accept()
     const QString columnsText = m_columns->text().trimmed();
     const QString linesText = m_lines->text().trimmed();
     if (!digitsOnly(columnsText) || !digitsOnly(linesText) || columnsText.toInt() < 1 || linesText.toInt() < 1
-        || columnsText.size() > 6 || linesText.size() > 6) {
+        || columnsText.toInt() > CReport::kMaxPageExtent || linesText.toInt() > CReport::kMaxPageExtent) {
         ui.message(QStringLiteral("Invalid"), windowTitle(), MsgButtons::Ok, MsgIcon::Warning);
         (columnsText.isEmpty() || !digitsOnly(columnsText) ? m_columns : m_lines)->setFocus();
         return;
@@ -142,6 +142,11 @@ void CReportOptionsDlg::accept()
     const int columns = columnsText.toInt();
     const int lines = linesText.toInt();
     const int pages = m_pages->value();
+    if (lines * pages > CReport::kMaxTotalLines) {
+        ui.message(QStringLiteral("Invalid"), windowTitle(), MsgButtons::Ok, MsgIcon::Warning);
+        m_pages->setFocus();
+        return;
+    }
     for (const QRect& item : std::as_const(m_items)) {
         if (item.x() + item.width() > columns || item.y() >= lines * pages) {
             ui.message(QStringLiteral("New page boundaries won't fit the current report items"), windowTitle(),
