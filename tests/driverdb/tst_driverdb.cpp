@@ -195,6 +195,14 @@ void TestDriverDb::importText()
     CDriverDatabase other;
     QVERIFY(other.import3db(western));
     QCOMPARE(other.cards().first().field1, QStringLiteral("René €"));
+
+    // A binary line is named by a short, printable piece, never quoted whole.
+    const QString binary = path(QStringLiteral("binary.3DB"));
+    QVERIFY(TestSupport::writeFile(binary, "\x1b[2J" + QByteArray(5000, 'Z') + ",a,b,c,1,2\n"));
+    CDriverDatabase garbage;
+    QVERIFY(garbage.import3db(binary));
+    QCOMPARE(refusedLines(garbage),
+        QStringList { QStringLiteral("1: the raw card data \"\uFFFD[2JZZZZZZZZZZZZZZZZ...\" is not hexadecimal") });
 }
 
 void TestDriverDb::importStopsAtTheCardLimit()

@@ -56,6 +56,18 @@ bool allDigits(const QString& text)
     return true;
 }
 
+// A refused value as the user can read it: a line of binary garbage must not fill the screen.
+QString shown(const QString& text)
+{
+    constexpr qsizetype kShown = 20;
+    QString out;
+    for (QChar c : QStringView(text).left(kShown))
+        out += c.isPrint() ? c : QChar(QChar::ReplacementCharacter);
+    if (text.size() > kShown)
+        out += QStringLiteral("...");
+    return out;
+}
+
 } // namespace
 
 QString CDriverDatabase::padPin(const QString& pin)
@@ -142,15 +154,15 @@ bool CDriverDatabase::import3db(const QString& path)
             continue;
         }
         if (!HidCardData::isHex(card.idNumber)) {
-            refuse(QStringLiteral("the raw card data \"%1\" is not hexadecimal").arg(card.idNumber));
+            refuse(QStringLiteral("the raw card data \"%1\" is not hexadecimal").arg(shown(card.idNumber)));
             continue;
         }
         if (!allDigits(card.pin.trimmed())) {
-            refuse(QStringLiteral("the PIN \"%1\" is not a number").arg(card.pin));
+            refuse(QStringLiteral("the PIN \"%1\" is not a number").arg(shown(card.pin)));
             continue;
         }
         if (card.pin.trimmed().size() > 4) {
-            refuse(QStringLiteral("the PIN \"%1\" has more than 4 digits").arg(card.pin));
+            refuse(QStringLiteral("the PIN \"%1\" has more than 4 digits").arg(shown(card.pin)));
             continue;
         }
         if (count() >= kMaxCards) {
