@@ -280,6 +280,13 @@ void TestDriverDb::failedSaveKeepsTheOldFile()
     QCOMPARE(TestSupport::readFile(file), before);
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("*keep*") }, QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("keep.tk4ddb") });
+
+    // The old text file a database was imported from is never written over.
+    const QString text = path(QStringLiteral("keep.3Db"));
+    QVERIFY(TestSupport::writeFile(text, "ABC,F1,F2,F3,12,345\n"));
+    QVERIFY(!db.save(text, TestSupport::defaultDriverDbPath()));
+    QVERIFY(db.errorString().contains(QStringLiteral("was left as it is")));
+    QCOMPARE(TestSupport::readFile(text), QByteArray("ABC,F1,F2,F3,12,345\n"));
 }
 
 void TestDriverDb::openRefusesOtherFiles_data()

@@ -178,6 +178,12 @@ bool CDriverDatabase::import3db(const QString& path)
 bool CDriverDatabase::save(const QString& path, const QString& defaultFile)
 {
     m_error.clear();
+    // The old text format is only ever read: a database under its name would replace
+    // the user's cards with bytes the next open takes for garbled text lines.
+    if (path.endsWith(QLatin1String(".3db"), Qt::CaseInsensitive)) {
+        m_error = QStringLiteral("Driver databases are saved as .tk4ddb files; %1 was left as it is.").arg(path);
+        return false;
+    }
     CSafeSave save(path);
     if (!save.begin(defaultFile)) {
         m_error = QStringLiteral("Could not open ") + path;
