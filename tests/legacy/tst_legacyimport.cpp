@@ -202,9 +202,13 @@ void TestLegacyImport::headerForms()
     QCOMPARE(reader.header().title, QString("North Gantry"));
     QCOMPARE(reader.recordCount(), 2);
 
+    CDownloadLog::instance().add("earlier line");
     auto doc = open(path);
     QVERIFY(doc);
     QVERIFY(m_ui->texts().isEmpty());
+    // An accepted file starts the log afresh under its own name.
+    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+    QCOMPARE(CDownloadLog::instance().documentTitle(), QFileInfo(path).fileName());
     const CLinkSettings s = doc->linkSettings();
     QCOMPARE(s.comPort, 3);
     QCOMPARE(s.comAddress, 7);
@@ -264,10 +268,14 @@ void TestLegacyImport::refusedFiles()
     const QByteArray bytes = (header(true) + rec(Recipe, 0, 1, "1") + rec(Recipe, 0, 2, "Gone")).left(length);
     QCOMPARE(bytes.size(), length);
     const QString path = write("refused.t3x", bytes);
+    // The log of an earlier import stays as it was.
+    CDownloadLog::instance().setDocumentTitle("earlier.t3x");
+    CDownloadLog::instance().add("earlier line");
     CBrivaneDoc doc;
     QVERIFY(!doc.openDocument(path));
     QCOMPARE(m_ui->texts(), QStringList { message.contains("%1") ? message.arg(path) : message });
-    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+    QCOMPARE(CDownloadLog::instance().lines(), QStringList { "earlier line" });
+    QCOMPARE(CDownloadLog::instance().documentTitle(), QString("earlier.t3x"));
     // The document never started: the refusal comes before anything is read into it.
     QVERIFY(doc.directories().empty());
     QVERIFY(!doc.isModified());

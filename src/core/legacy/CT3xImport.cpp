@@ -9,6 +9,7 @@
 #include "core/model/CMetadata.h"
 #include "core/model/ControllerLayout.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -95,8 +96,14 @@ bool CT3xImport::import(const QString& path, bool fromDefaults)
         reportMessage(reader.errorString());
         return false;
     }
-    if (fromDefaults && !m_doc.beginImport())
-        return false;
+    if (fromDefaults) {
+        if (!m_doc.beginImport())
+            return false;
+        // The log is the new file's only once the file is taken: a refused one leaves
+        // the lines of the import before it in place.
+        m_log.clear();
+        m_log.setDocumentTitle(QFileInfo(path).fileName());
+    }
 
     m_directoriesOfTable.clear();
     for (const auto& dir : m_doc.directories())
