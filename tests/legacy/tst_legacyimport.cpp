@@ -476,8 +476,18 @@ void TestLegacyImport::recipeCounter()
     for (int i = 3; i < 50; ++i)
         records += rec(Recipe, 0, 1, "0");
     records += rec(Recipe, 0, 1, "1") + rec(Recipe, 0, 2, "Fifty-first");
+    // The frame takes a line that comes while it is not busy for an edit of the active
+    // configuration; the import's own lines come while it is.
+    int idleLines = 0;
+    const auto watch = connect(&CDownloadLog::instance(), &CDownloadLog::lineAdded, this, [&] {
+        if (!BusyFlag::isSet())
+            ++idleLines;
+    });
     auto doc = open(write("recipes.t3x", header(false) + records));
+    disconnect(watch);
     QVERIFY(doc);
+    QCOMPARE(idleLines, 0);
+    QVERIFY(!BusyFlag::isSet());
     const QString gone = "Directory RECIPE 0 - Parameter %1 - Value (%2) option no longer available";
     QCOMPARE(CDownloadLog::instance().lines(),
         (QStringList { gone.arg(2).arg("Before any recipe"), gone.arg(1).arg("1"), gone.arg(2).arg("Fifty-first") }));

@@ -1,5 +1,6 @@
 #include "core/legacy/CT3xImport.h"
 
+#include "core/app/BusyFlag.h"
 #include "core/app/CCommLog.h"
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
@@ -112,9 +113,17 @@ bool CT3xImport::import(const QString& path, bool fromDefaults)
     applyHeader(reader.header());
     CCommLog::writeLine(QString());
     CCommLog::writeLine(QStringLiteral("\t\tDEBUG: Getting values from LookUp Table"));
-    CT3xRecord record;
-    while (reader.next(record))
-        apply(record);
+    {
+        // Busy while the records go in: the log's lines belong to this import, not to
+        // an edit of whichever configuration happens to be active.
+        struct Busy {
+            Busy() { BusyFlag::set(true); }
+            ~Busy() { BusyFlag::set(false); }
+        } busy;
+        CT3xRecord record;
+        while (reader.next(record))
+            apply(record);
+    }
     const bool complete = reader.errorString().isEmpty();
     if (!complete)
         reportMessage(reader.errorString());
