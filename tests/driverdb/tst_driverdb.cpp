@@ -195,6 +195,14 @@ void TestDriverDb::importText()
     CDriverDatabase other;
     QVERIFY(other.import3db(western));
     QCOMPARE(other.cards().first().field1, QStringLiteral("René €"));
+
+    // A binary line is named by a short, printable piece, never quoted whole.
+    const QString binary = path(QStringLiteral("binary.3DB"));
+    QVERIFY(TestSupport::writeFile(binary, "\x1b[2J" + QByteArray(5000, 'Z') + ",a,b,c,1,2\n"));
+    CDriverDatabase garbage;
+    QVERIFY(garbage.import3db(binary));
+    QCOMPARE(refusedLines(garbage),
+        QStringList { QStringLiteral("1: the raw card data \"\uFFFD[2JZZZZZZZZZZZZZZZZ...\" is not hexadecimal") });
 }
 
 void TestDriverDb::importStopsAtTheCardLimit()
@@ -272,6 +280,13 @@ void TestDriverDb::failedSaveKeepsTheOldFile()
     QCOMPARE(TestSupport::readFile(file), before);
     QCOMPARE(QDir(m_dir.path()).entryList({ QStringLiteral("*keep*") }, QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("keep.tk4ddb") });
+
+    // The old text file a database was imported from is never written over.
+    const QString text = path(QStringLiteral("keep.3Db"));
+    QVERIFY(TestSupport::writeFile(text, "ABC,F1,F2,F3,12,345\n"));
+    QVERIFY(!db.save(text, TestSupport::defaultDriverDbPath()));
+    QVERIFY(db.errorString().contains(QStringLiteral("was left as it is")));
+    QCOMPARE(TestSupport::readFile(text), QByteArray("ABC,F1,F2,F3,12,345\n"));
 }
 
 void TestDriverDb::openRefusesOtherFiles_data()

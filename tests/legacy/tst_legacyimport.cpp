@@ -202,9 +202,13 @@ void TestLegacyImport::headerForms()
     QCOMPARE(reader.header().title, QString("North Gantry"));
     QCOMPARE(reader.recordCount(), 2);
 
+    CDownloadLog::instance().add("earlier line");
     auto doc = open(path);
     QVERIFY(doc);
     QVERIFY(m_ui->texts().isEmpty());
+    // An accepted file starts the log afresh under its own name.
+    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+    QCOMPARE(CDownloadLog::instance().documentTitle(), QFileInfo(path).fileName());
     const CLinkSettings s = doc->linkSettings();
     QCOMPARE(s.comPort, 3);
     QCOMPARE(s.comAddress, 7);
@@ -264,10 +268,14 @@ void TestLegacyImport::refusedFiles()
     const QByteArray bytes = (header(true) + rec(Recipe, 0, 1, "1") + rec(Recipe, 0, 2, "Gone")).left(length);
     QCOMPARE(bytes.size(), length);
     const QString path = write("refused.t3x", bytes);
+    // The log of an earlier import stays as it was.
+    CDownloadLog::instance().setDocumentTitle("earlier.t3x");
+    CDownloadLog::instance().add("earlier line");
     CBrivaneDoc doc;
     QVERIFY(!doc.openDocument(path));
     QCOMPARE(m_ui->texts(), QStringList { message.contains("%1") ? message.arg(path) : message });
-    QVERIFY(CDownloadLog::instance().lines().isEmpty());
+    QCOMPARE(CDownloadLog::instance().lines(), QStringList { "earlier line" });
+    QCOMPARE(CDownloadLog::instance().documentTitle(), QString("earlier.t3x"));
     // The document never started: the refusal comes before anything is read into it.
     QVERIFY(doc.directories().empty());
     QVERIFY(!doc.isModified());
@@ -468,8 +476,18 @@ void TestLegacyImport::recipeCounter()
     for (int i = 3; i < 50; ++i)
         records += rec(Recipe, 0, 1, "0");
     records += rec(Recipe, 0, 1, "1") + rec(Recipe, 0, 2, "Fifty-first");
+    // The frame takes a line that comes while it is not busy for an edit of the active
+    // configuration; the import's own lines come while it is.
+    int idleLines = 0;
+    const auto watch = connect(&CDownloadLog::instance(), &CDownloadLog::lineAdded, this, [&] {
+        if (!BusyFlag::isSet())
+            ++idleLines;
+    });
     auto doc = open(write("recipes.t3x", header(false) + records));
+    disconnect(watch);
     QVERIFY(doc);
+    QCOMPARE(idleLines, 0);
+    QVERIFY(!BusyFlag::isSet());
     const QString gone = "Directory RECIPE 0 - Parameter %1 - Value (%2) option no longer available";
     QCOMPARE(CDownloadLog::instance().lines(),
         (QStringList { gone.arg(2).arg("Before any recipe"), gone.arg(1).arg("1"), gone.arg(2).arg("Fifty-first") }));

@@ -56,6 +56,18 @@ bool allDigits(const QString& text)
     return true;
 }
 
+// A refused value as the user can read it: a line of binary garbage must not fill the screen.
+QString shown(const QString& text)
+{
+    constexpr qsizetype kShown = 20;
+    QString out;
+    for (QChar c : QStringView(text).left(kShown))
+        out += c.isPrint() ? c : QChar(QChar::ReplacementCharacter);
+    if (text.size() > kShown)
+        out += QStringLiteral("...");
+    return out;
+}
+
 } // namespace
 
 QString CDriverDatabase::padPin(const QString& pin)
@@ -142,15 +154,15 @@ bool CDriverDatabase::import3db(const QString& path)
             continue;
         }
         if (!HidCardData::isHex(card.idNumber)) {
-            refuse(QStringLiteral("the raw card data \"%1\" is not hexadecimal").arg(card.idNumber));
+            refuse(QStringLiteral("the raw card data \"%1\" is not hexadecimal").arg(shown(card.idNumber)));
             continue;
         }
         if (!allDigits(card.pin.trimmed())) {
-            refuse(QStringLiteral("the PIN \"%1\" is not a number").arg(card.pin));
+            refuse(QStringLiteral("the PIN \"%1\" is not a number").arg(shown(card.pin)));
             continue;
         }
         if (card.pin.trimmed().size() > 4) {
-            refuse(QStringLiteral("the PIN \"%1\" has more than 4 digits").arg(card.pin));
+            refuse(QStringLiteral("the PIN \"%1\" has more than 4 digits").arg(shown(card.pin)));
             continue;
         }
         if (count() >= kMaxCards) {
@@ -166,6 +178,12 @@ bool CDriverDatabase::import3db(const QString& path)
 bool CDriverDatabase::save(const QString& path, const QString& defaultFile)
 {
     m_error.clear();
+    // The old text format is only ever read: a database under its name would replace
+    // the user's cards with bytes the next open takes for garbled text lines.
+    if (path.endsWith(QLatin1String(".3db"), Qt::CaseInsensitive)) {
+        m_error = QStringLiteral("Driver databases are saved as .tk4ddb files; %1 was left as it is.").arg(path);
+        return false;
+    }
     CSafeSave save(path);
     if (!save.begin(defaultFile)) {
         m_error = QStringLiteral("Could not open ") + path;

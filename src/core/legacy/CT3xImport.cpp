@@ -1,5 +1,6 @@
 #include "core/legacy/CT3xImport.h"
 
+#include "core/app/BusyFlag.h"
 #include "core/app/CCommLog.h"
 #include "core/app/CDownloadLog.h"
 #include "core/app/CUserInterface.h"
@@ -9,6 +10,7 @@
 #include "core/model/CMetadata.h"
 #include "core/model/ControllerLayout.h"
 
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -95,8 +97,14 @@ bool CT3xImport::import(const QString& path, bool fromDefaults)
         reportMessage(reader.errorString());
         return false;
     }
-    if (fromDefaults && !m_doc.beginImport())
-        return false;
+    if (fromDefaults) {
+        if (!m_doc.beginImport())
+            return false;
+        // The log is the new file's only once the file is taken: a refused one leaves
+        // the lines of the import before it in place.
+        m_log.clear();
+        m_log.setDocumentTitle(QFileInfo(path).fileName());
+    }
 
     m_directoriesOfTable.clear();
     for (const auto& dir : m_doc.directories())
@@ -105,9 +113,17 @@ bool CT3xImport::import(const QString& path, bool fromDefaults)
     applyHeader(reader.header());
     CCommLog::writeLine(QString());
     CCommLog::writeLine(QStringLiteral("\t\tDEBUG: Getting values from LookUp Table"));
-    CT3xRecord record;
-    while (reader.next(record))
-        apply(record);
+    {
+        // Busy while the records go in: the log's lines belong to this import, not to
+        // an edit of whichever configuration happens to be active.
+        struct Busy {
+            Busy() { BusyFlag::set(true); }
+            ~Busy() { BusyFlag::set(false); }
+        } busy;
+        CT3xRecord record;
+        while (reader.next(record))
+            apply(record);
+    }
     const bool complete = reader.errorString().isEmpty();
     if (!complete)
         reportMessage(reader.errorString());

@@ -82,13 +82,8 @@ bool CConfigDocument::onNewDocument()
 
 bool CConfigDocument::onOpenDocument(const QString& path)
 {
+    // An import starts the log afresh, named after the file, once it accepts the file.
     const bool import = CBrivaneDoc::isImportPath(path);
-    if (import) {
-        // The import's skipped values make a log of their own, named after the new document.
-        CDownloadLog& log = CDownloadLog::instance();
-        log.clear();
-        log.setDocumentTitle(QFileInfo(path).fileName());
-    }
     if (!m_doc->openDocument(path))
         return false;
     // Shown once the document's own frame is up, so that the log's tab comes first.
