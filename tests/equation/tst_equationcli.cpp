@@ -68,8 +68,8 @@ void TestEquationCli::parse_data()
     // Outputs and timers take their number from the type.
     QTest::newRow("digital output 5") << QStringList { "USERBOOL1", "--type", "8" } << 0 << "DIGOUT5 = USERBOOL1\n";
     QTest::newRow("timer 16") << QStringList { "ON", "--type", "98" } << 0 << "TIMER16 = ON\n";
-    QTest::newRow("analog output 2 given") << QStringList { "1.5", "--type", "101", "--register", "2" } << 0
-                                           << "ANA_OUT2 = 1.5\n";
+    QTest::newRow("analog output 2 given")
+        << QStringList { "1.5", "--type", "101", "--register", "2" } << 0 << "ANA_OUT2 = 1.5\n";
     QTest::newRow("output renumbered") << QStringList { "ON", "--type", "8", "--register", "200" } << 2 << "";
 }
 

@@ -221,6 +221,8 @@ void tst_reportfile::brokenFilesAreRefused_data()
     QTest::newRow("item below the last page") << handTk4rep("T", below) << "outside the page";
     const QList<HandItem> right = { { 0, 80, 2, 0, "", "A", 0, 0, 0 } };
     QTest::newRow("item right of the page") << handTk4rep("T", right) << "outside the page";
+    const QList<HandItem> farRight = { { 0, 2147483647, 2, 0, "", "A", 0, 0, 0 } };
+    QTest::newRow("item at the largest column") << handTk4rep("T", farRight) << "column 2147483648";
     QByteArray pageSize = good;
     pageSize.replace(74, 4, le32(0));
     QTest::newRow("zero columns") << pageSize << "page size";

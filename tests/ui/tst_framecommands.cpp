@@ -49,6 +49,7 @@ private slots:
     void generalOptionsSetThePorts();
     void bareFileName_data();
     void bareFileName();
+    void fileOnTheCommandLineTakesCommands();
     void ribbonFitsBeforeItScrolls_data();
     void ribbonFitsBeforeItScrolls();
 };
@@ -257,6 +258,19 @@ void TestFrameCommands::bareFileName()
 {
     QFETCH(QStringList, args);
     QTEST(CBrivaneApp::bareFileName(args), "file");
+}
+
+void TestFrameCommands::fileOnTheCommandLineTakesCommands()
+{
+    // Opened before the window shows, the document still has the commands at once.
+    const QString path = m_dir.filePath("site.tk4");
+    QVERIFY(QFile::copy(TestSupport::defaultConfigPath(), path));
+    QVERIFY(start({ path }));
+    QCOMPARE(docs()->documents().size(), 1);
+    frame()->updateCommandUI();
+    QVERIFY(frame()->activeDocument());
+    QVERIFY(frame()->action(ID_FILE_SAVE_AS)->isEnabled());
+    QVERIFY(frame()->action(ID_FILE_CLOSE)->isEnabled());
 }
 
 void TestFrameCommands::ribbonFitsBeforeItScrolls_data()

@@ -100,6 +100,12 @@ void TestFileTransferDlg::startWaitsForBrowse()
     QVERIFY(start->isEnabled());
     QCOMPARE(QDir::fromNativeSeparators(child<QLineEdit>(dlg, "path")->text()), file);
     QVERIFY(child<QLineEdit>(dlg, "path")->isReadOnly());
+    // A name typed without an extension gets the kind's own, with one dot.
+    if (fetch) {
+        m_ui.queueFileName(m_dir.filePath(QStringLiteral("pulled")));
+        child<QPushButton>(dlg, "browse")->click();
+        QCOMPARE(QDir::fromNativeSeparators(child<QLineEdit>(dlg, "path")->text()), m_dir.filePath("pulled.txt"));
+    }
 
     // A send from an editor comes with its file: Start at once, Browse fixed.
     if (!fetch && kind == AnyFile) {

@@ -319,8 +319,8 @@ bool CReport::fromBytes(const QByteArray& bytes, QString* error, bool* oldFormat
         if (item.line >= loaded.totalLines() || item.column >= loaded.columnsPerPage)
             in.fail(QStringLiteral("Item %1 lies at line %2, column %3, outside the page of %4 lines by %5 columns.")
                         .arg(i + 1)
-                        .arg(item.line + 1)
-                        .arg(item.column + 1)
+                        .arg(qint64(item.line) + 1) // a damaged file may hold the largest int
+                        .arg(qint64(item.column) + 1)
                         .arg(loaded.totalLines())
                         .arg(loaded.columnsPerPage));
     }

@@ -157,7 +157,7 @@ void CFileTransferDlg::browse()
         chosen = ui.saveFileName(kCaption, m_path->text(), filter);
         const QString ext = defaultExtension(m_request.kind);
         if (!chosen.isEmpty() && !ext.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
-            chosen += QLatin1Char('.') + ext;
+            chosen += ext; // the extension comes with its dot
     } else {
         chosen = ui.openFileName(kCaption, filter);
     }
