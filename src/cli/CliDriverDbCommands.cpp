@@ -149,7 +149,8 @@ int cmdDump(const QStringList& args, QTextStream& out)
             QStringList fields;
             for (int f = 0; f < CDriverCard::FieldCount; ++f)
                 fields << csvField(c.field(f));
-            out << fields.join(QLatin1Char(',')) << "\n";
+            // Control bytes inside a field are shown escaped on a terminal, kept in a file.
+            out << cliPrintable(fields.join(QLatin1Char(','))) << "\n";
         }
         return 0;
     }
