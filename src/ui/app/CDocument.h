@@ -41,8 +41,10 @@ public:
     // Asked before the document closes: false keeps it open.
     virtual bool saveModified();
 
-    // Save to the current file, asking for a name when it has none.
-    bool doFileSave();
+    // Save to the current file, asking for a name when it has none. A kind with
+    // save rules of its own (an old format goes to Save As) puts them here, and the
+    // save question and File Save both follow them.
+    virtual bool doFileSave();
     // Save under a name; an empty path asks for one. replace: the document takes the new name.
     bool doSave(const QString& path, bool replace = true);
 

@@ -144,19 +144,7 @@ bool CDriverDBDoc::fileSave()
     return onSaveDocument(pathName());
 }
 
-bool CDriverDBDoc::saveModified()
-{
-    if (!isModified())
-        return true;
-    const QString name = pathName().isEmpty() ? title() : QFileInfo(pathName()).fileName();
-    const int answer = reportMessage(
-        QStringLiteral("Save changes to %1?").arg(name), QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return fileSave();
-    return true;
-}
+bool CDriverDBDoc::doFileSave() { return fileSave(); }
 
 namespace {
 

@@ -21,7 +21,7 @@ public:
     bool onNewDocument() override;
     bool onOpenDocument(const QString& path) override;
     bool onSaveDocument(const QString& path) override;
-    bool saveModified() override;
+    bool doFileSave() override;
     void setPathName(const QString& path, bool addToRecent = true) override;
 
     // Save: a document without a database file of its own asks for a name first.

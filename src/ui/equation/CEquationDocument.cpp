@@ -82,18 +82,7 @@ bool CEquationDocument::onSaveDocument(const QString& path)
     return true;
 }
 
-bool CEquationDocument::saveModified()
-{
-    if (!isModified())
-        return true;
-    const int answer = CUserInterface::current().message(QStringLiteral("Save changes to %1?").arg(saveQuestionName()),
-        QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return save();
-    return true;
-}
+bool CEquationDocument::doFileSave() { return save(); }
 
 bool CEquationDocument::askAndSave()
 {

@@ -20,7 +20,7 @@ public:
     bool onNewDocument() override;
     bool onOpenDocument(const QString& path) override;
     bool onSaveDocument(const QString& path) override;
-    bool saveModified() override;
+    bool doFileSave() override;
 
     // Save: asks for a name when the set has no file yet, or came from a previous-
     // generation file and was changed; otherwise saves when modified.

@@ -165,18 +165,7 @@ bool CReportDocument::fileSave()
     return onSaveDocument(path);
 }
 
-bool CReportDocument::saveModified()
-{
-    if (!isModified())
-        return true;
-    const int answer = CUserInterface::current().message(QStringLiteral("Save changes to %1?").arg(saveQuestionName()),
-        QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return fileSave();
-    return true;
-}
+bool CReportDocument::doFileSave() { return fileSave(); }
 
 bool CReportDocument::canReachController()
 {

@@ -55,7 +55,7 @@ public:
     bool onNewDocument() override;
     bool onOpenDocument(const QString& path) override;
     bool onSaveDocument(const QString& path) override;
-    bool saveModified() override;
+    bool doFileSave() override;
     bool updateCommand(CCmdUI& ui) override;
     bool onCommand(int id) override;
 

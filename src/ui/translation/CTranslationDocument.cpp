@@ -37,18 +37,7 @@ bool CTranslationDocument::onOpenDocument(const QString& path) { return m_doc->o
 
 bool CTranslationDocument::onSaveDocument(const QString& path) { return m_doc->saveDocument(path); }
 
-bool CTranslationDocument::saveModified()
-{
-    if (!isModified())
-        return true;
-    const int answer = CUserInterface::current().message(QStringLiteral("Save changes to %1?").arg(saveQuestionName()),
-        QString(), MsgButtons::YesNoCancel, MsgIcon::Question);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return fileSave();
-    return true;
-}
+bool CTranslationDocument::doFileSave() { return fileSave(); }
 
 QString CTranslationDocument::proposedName() const
 {

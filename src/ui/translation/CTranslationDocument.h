@@ -25,7 +25,7 @@ public:
     bool onOpenDocument(const QString& path) override;
     bool onSaveDocument(const QString& path) override;
     // Yes saves through Save, with its rules.
-    bool saveModified() override;
+    bool doFileSave() override;
 
     // Save: a document without a file of its own, or read from an ".LGX" file, asks
     // for a name; otherwise a modified document is written to its file.
