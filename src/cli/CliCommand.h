@@ -27,6 +27,10 @@ QString cliEscaped(const QString& text);
 
 QList<CliCommand>& cliCommands();
 
+// Takes the settings and the data folder of this machine, as the program does at
+// start; false, with the reason on standard error, when there is none.
+bool cliUseDataFolder();
+
 struct CliRegistrar {
     explicit CliRegistrar(CliCommand command) { cliCommands().append(std::move(command)); }
 };

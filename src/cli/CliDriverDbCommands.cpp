@@ -68,17 +68,6 @@ Args parse(const QStringList& args, const QStringList& withValue, const QStringL
     return a;
 }
 
-bool findDataFolder()
-{
-    const CDataFolder::Result found = CDataFolder::locateForThisMachine();
-    if (!found.ok) {
-        cliErr() << found.error << "\n";
-        return false;
-    }
-    CDataFolder::setCurrent(found.folder);
-    return true;
-}
-
 QString defaultFile() { return CDataFolder::pathOf(CDataFolder::defaultDriverDbName()); }
 
 bool mayWrite(const QString& path, bool force)
@@ -104,7 +93,7 @@ int cmdNew(const QStringList& args, QTextStream&)
     if (!a.ok || !a.words.isEmpty() || !a.values.contains(QStringLiteral("-o")))
         return usage();
     const QString out = a.values.value(QStringLiteral("-o"));
-    if (!mayWrite(out, a.flags.contains(QStringLiteral("--force"))) || !findDataFolder())
+    if (!mayWrite(out, a.flags.contains(QStringLiteral("--force"))) || !cliUseDataFolder())
         return 1;
     CDriverDatabase db;
     if (!db.load(defaultFile()) || !db.save(out, defaultFile()))
@@ -186,7 +175,7 @@ int cmdImport(const QStringList& args, QTextStream& out)
     if (!a.ok || a.words.size() != 1 || !a.values.contains(QStringLiteral("-o")))
         return usage();
     const QString target = a.values.value(QStringLiteral("-o"));
-    if (!mayWrite(target, a.flags.contains(QStringLiteral("--force"))) || !findDataFolder())
+    if (!mayWrite(target, a.flags.contains(QStringLiteral("--force"))) || !cliUseDataFolder())
         return 1;
     CDriverDatabase db;
     if (!db.load(defaultFile()))
@@ -213,7 +202,7 @@ int cmdAdd(const QStringList& args, QTextStream&)
         || !a.values.contains(QStringLiteral("--pin")))
         return usage();
     const QString path = a.words.first();
-    if (!findDataFolder())
+    if (!cliUseDataFolder())
         return 1;
     CDriverDatabase db;
     if (!db.load(path))

@@ -25,18 +25,6 @@ int usage()
     return 2;
 }
 
-bool findDataFolder()
-{
-    CAppSettings::active() = CAppSettings::load();
-    const CDataFolder::Result found = CDataFolder::locateForThisMachine();
-    if (!found.ok) {
-        reportMessage(found.error);
-        return false;
-    }
-    CDataFolder::setCurrent(found.folder);
-    return true;
-}
-
 // Opens a translation; a file of an older revision is migrated and its new self opened.
 std::unique_ptr<CTranslation> openTranslation(const QString& path)
 {
@@ -75,7 +63,7 @@ int cmdNew(QStringList args, QTextStream& out)
         return usage();
     if (output.isEmpty())
         return 1;
-    if (!findDataFolder())
+    if (!cliUseDataFolder())
         return 1;
     CTranslation doc;
     if (!doc.newDocument() || !doc.saveDocument(output))
@@ -89,7 +77,7 @@ int cmdDump(QStringList args, QTextStream& out)
     const bool json = args.removeAll(QStringLiteral("--json")) > 0;
     if (args.size() != 1)
         return usage();
-    if (!findDataFolder())
+    if (!cliUseDataFolder())
         return 1;
     auto doc = openTranslation(args.at(0));
     if (!doc)
@@ -125,7 +113,7 @@ int cmdImport(QStringList args, QTextStream& out)
         cliErr() << "brivane-cli: " << input << " is not a .LGX file\n";
         return 2;
     }
-    if (!findDataFolder())
+    if (!cliUseDataFolder())
         return 1;
     CTranslation doc;
     if (!doc.openDocument(input) || !doc.saveDocument(output))
@@ -153,7 +141,7 @@ int cmdSet(const QStringList& args, QTextStream& out)
         cliErr() << "brivane-cli: " << path << " is a .LGX file; import it first\n";
         return 2;
     }
-    if (!findDataFolder())
+    if (!cliUseDataFolder())
         return 1;
     auto doc = openTranslation(path);
     if (!doc)

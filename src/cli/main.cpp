@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 #include "core/app/BrivaneVersion.h"
+#include "core/app/CAppSettings.h"
+#include "core/app/CDataFolder.h"
 #include "core/app/CUserInterface.h"
 #include "core/legacy/CT3xImport.h"
 
@@ -13,6 +15,18 @@ QList<CliCommand>& cliCommands()
 {
     static QList<CliCommand> commands;
     return commands;
+}
+
+bool cliUseDataFolder()
+{
+    CAppSettings::active() = CAppSettings::load();
+    const CDataFolder::Result found = CDataFolder::locateForThisMachine();
+    if (!found.ok) {
+        cliErr() << found.error << "\n";
+        return false;
+    }
+    CDataFolder::setCurrent(found.folder);
+    return true;
 }
 
 QTextStream& cliErr()
